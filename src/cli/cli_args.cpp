@@ -1,0 +1,102 @@
+#include "cli/cli_args.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace lumora::cli {
+
+Options::Options(const std::vector<std::string>& args, const std::set<std::string>& valued,
+                 const std::set<std::string>& switches) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (valued.count(arg)) {
+      if (i + 1 >= args.size()) throw UsageError("option " + arg + " needs a value");
+      m_values[arg] = args[++i];
+    } else if (switches.count(arg)) {
+      m_switches.insert(arg);
+    } else {
+      throw UsageError("unknown option '" + arg + "'");
+    }
+  }
+}
+
+bool Options::has(const std::string& name) const { return m_switches.count(name) || m_values.count(name); }
+
+std::optional<std::string> Options::value(const std::string& name) const {
+  const auto found = m_values.find(name);
+  if (found == m_values.end()) return std::nullopt;
+  return found->second;
+}
+
+std::string Options::required(const std::string& name) const {
+  const auto found = value(name);
+  if (!found) throw UsageError("option " + name + " is required");
+  return *found;
+}
+
+namespace {
+
+bool parseWholeInt(std::string_view text, int32_t& out) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return error == std::errc{} && end == text.data() + text.size() && !text.empty();
+}
+
+bool parseWholeReal(std::string_view text, double& out) {
+  if (text.empty() || text.front() == '+') return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return error == std::errc{} && end == text.data() + text.size() && std::isfinite(out);
+}
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (true) {
+    const size_t at = text.find(separator, start);
+    parts.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+    if (at == std::string_view::npos) break;
+    start = at + 1;
+  }
+  return parts;
+}
+
+[[noreturn]] void malformed(const std::string& option, const std::string& text, const std::string& expected) {
+  throw UsageError("option " + option + ": malformed value '" + text + "' (expected " + expected + ")");
+}
+
+}  // namespace
+
+IntPair parseIntPair(const std::string& option, const std::string& text, int32_t minimum) {
+  const auto parts = split(text, 'x');
+  IntPair pair;
+  if (parts.size() != 2 || !parseWholeInt(parts[0], pair.first) || !parseWholeInt(parts[1], pair.second) ||
+      pair.first < minimum || pair.second < minimum) {
+    malformed(option, text, "WxH, whole numbers of at least " + std::to_string(minimum));
+  }
+  return pair;
+}
+
+RealPair parseRealPair(const std::string& option, const std::string& text) {
+  const auto parts = split(text, 'x');
+  RealPair pair;
+  if (parts.size() != 2 || !parseWholeReal(parts[0], pair.first) || !parseWholeReal(parts[1], pair.second)) {
+    malformed(option, text, "AxB, two numbers");
+  }
+  return pair;
+}
+
+std::vector<double> parseRealList(const std::string& option, const std::string& text, size_t count) {
+  const auto parts = split(text, ',');
+  std::vector<double> values(parts.size());
+  bool good = parts.size() == count;
+  for (size_t i = 0; good && i < parts.size(); ++i) good = parseWholeReal(parts[i], values[i]);
+  if (!good) malformed(option, text, std::to_string(count) + " numbers separated by commas");
+  return values;
+}
+
+double parseReal(const std::string& option, const std::string& text) {
+  double value = 0;
+  if (!parseWholeReal(text, value)) malformed(option, text, "a number");
+  return value;
+}
+
+}  // namespace lumora::cli

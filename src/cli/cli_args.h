@@ -1,0 +1,56 @@
+#pragma once
+
+// Command-line options of lumora-cli: "--name value" pairs and "--flag"
+// switches. Values are parsed strictly: a malformed value is an error that
+// names the option and the text found.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace lumora::cli {
+
+// Bad input: printed as one line on standard error, exit status 2.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Options {
+ public:
+  // `valued` names the options that take a value, `switches` those that
+  // do not; anything else is refused.
+  Options(const std::vector<std::string>& args, const std::set<std::string>& valued,
+          const std::set<std::string>& switches);
+
+  [[nodiscard]] bool has(const std::string& name) const;
+  [[nodiscard]] std::optional<std::string> value(const std::string& name) const;
+  [[nodiscard]] std::string required(const std::string& name) const;
+
+ private:
+  std::map<std::string, std::string> m_values;
+  std::set<std::string> m_switches;
+};
+
+struct IntPair {
+  int32_t first = 0;
+  int32_t second = 0;
+};
+struct RealPair {
+  double first = 0;
+  double second = 0;
+};
+
+// "300x600": two whole numbers at least `minimum`.
+[[nodiscard]] IntPair parseIntPair(const std::string& option, const std::string& text, int32_t minimum);
+// "4x6", "4.25x6": two finite reals.
+[[nodiscard]] RealPair parseRealPair(const std::string& option, const std::string& text);
+// "0.1,0,0.9,1": exactly `count` finite reals.
+[[nodiscard]] std::vector<double> parseRealList(const std::string& option, const std::string& text, size_t count);
+[[nodiscard]] double parseReal(const std::string& option, const std::string& text);
+
+}  // namespace lumora::cli

@@ -1,0 +1,155 @@
+#include "cli/commands.h"
+
+#include "cli/cli_args.h"
+#include "cli/json_writer.h"
+#include "persist/layout_file.h"
+#include "queue/bound_fitting.h"
+#include "queue/layout_engine.h"
+#include "queue/page_setup.h"
+
+namespace lumora::cli {
+
+using namespace lumora::queue;
+
+namespace {
+
+FitMode parseFitMode(const std::string& text) {
+  for (FitMode mode : kFitModes) {
+    if (fitModeText(mode) == text) return mode;
+  }
+  throw UsageError("option --fit-mode: unknown mode '" + text +
+                   "' (expected \"Rotate Image\", \"Rotate Bounds\" or \"Crop Image\")");
+}
+
+void writePlacement(JsonWriter& json, const Placement& placement) {
+  json.key("left").value(placement.left);
+  json.key("top").value(placement.top);
+  json.key("right").value(placement.right);
+  json.key("bottom").value(placement.bottom);
+}
+
+}  // namespace
+
+std::string runFit(const std::vector<std::string>& args) {
+  const Options options(args, {"--size", "--rotation", "--crop", "--bounds", "--fit-mode", "--dpi", "--usable"},
+                        {"--refit"});
+  const IntPair size = parseIntPair("--size", options.required("--size"), 1);
+  const RealPair bounds = parseRealPair("--bounds", options.required("--bounds"));
+  const FitMode mode = parseFitMode(options.required("--fit-mode"));
+  const IntPair dpi = parseIntPair("--dpi", options.required("--dpi"), 1);
+  const IntPair usable = parseIntPair("--usable", options.required("--usable"), 1);
+
+  std::optional<FilterGeometry> filter;
+  if (options.has("--rotation") || options.has("--crop")) {
+    filter.emplace();
+    if (auto rotation = options.value("--rotation")) filter->rotationDegrees = parseReal("--rotation", *rotation);
+    if (auto crop = options.value("--crop")) {
+      const std::vector<double> fractions = parseRealList("--crop", *crop, 4);
+      filter->crop = {fractions[0], fractions[1], fractions[2], fractions[3]};
+    }
+  }
+  const ImageSize effective = effectiveSize({size.first, size.second}, filter);
+  if (!canBeFitted(effective)) {
+    throw UsageError("the image cannot be fitted: its effective size is " + std::to_string(effective.width) + " x " +
+                     std::to_string(effective.height) + " pixels");
+  }
+
+  PrinterMetrics metrics;
+  metrics.dpiX = dpi.first;
+  metrics.dpiY = dpi.second;
+  metrics.pageWidth = metrics.usableWidth = usable.first;
+  metrics.pageHeight = metrics.usableHeight = usable.second;
+  const Bounds limited = limitedBounds({bounds.first, bounds.second}, metrics);
+  const Placement placement = options.has("--refit") ? fitWhenRefitting(effective, limited, mode, metrics)
+                                                     : fitWhenAdding(effective, limited, mode, metrics);
+  JsonWriter json;
+  json.beginObject();
+  writePlacement(json, placement);
+  json.endObject();
+  return json.text();
+}
+
+std::string runLayout(const std::vector<std::string>& args) {
+  const Options options(args, {"--session", "--dpi", "--page", "--margins", "--write"}, {"--metric"});
+  const std::string sessionPath = options.required("--session");
+  const IntPair dpi = parseIntPair("--dpi", options.required("--dpi"), 1);
+  const IntPair page = parseIntPair("--page", options.required("--page"), 1);
+
+  LayoutState state;
+  state.unit = options.has("--metric") ? Unit::Metric : Unit::English;
+  if (auto margins = options.value("--margins")) {
+    const std::vector<double> m = parseRealList("--margins", *margins, 4);
+    const Margins wanted{m[0], m[1], m[2], m[3]};
+    PrinterMetrics page0;
+    page0.dpiX = dpi.first;
+    page0.dpiY = dpi.second;
+    page0.pageWidth = page.first;
+    page0.pageHeight = page.second;
+    if (auto refusal = checkMargins(wanted, page0)) {
+      std::string oneLine = *refusal;
+      for (char& c : oneLine) {
+        if (c == '\n') c = ' ';
+      }
+      throw UsageError("option --margins: " + oneLine);
+    }
+    state.marginLeft = wanted.left;
+    state.marginRight = wanted.right;
+    state.marginTop = wanted.top;
+    state.marginBottom = wanted.bottom;
+  }
+
+  const std::optional<persist::SessionRead> session = persist::readSessionFile(sessionPath);
+  if (!session) throw UsageError(sessionPath + ": cannot be read");
+
+  // The page is given for portrait; the device turns it for "Landscape".
+  FixedPrintDevice device(dpi.first, dpi.second, {page.first, page.second});
+  PrintQueue queue;
+  PrinterMetrics metrics;
+  PageTemplate pageTemplate;
+  persist::applyLayout(session->layout, state);
+  (void)computeTemplate(state, device, PrinterFont{}, metrics, pageTemplate);
+  (void)persist::loadSessionEntries(*session, queue, metrics);
+  const std::string status = layoutQueue(queue, state, metrics, pageTemplate);
+
+  if (auto out = options.value("--write")) {
+    const Status written =
+        persist::writeSessionFile(*out, persist::layoutLinesOf(state), queue, metrics.dpiX, metrics.dpiY);
+    if (!written.ok()) throw UsageError(written.message());
+  }
+
+  JsonWriter json;
+  json.beginObject();
+  json.key("boundX").value(state.boundX);
+  json.key("boundY").value(state.boundY);
+  json.key("pageCount").value(queue.pageCount());
+  json.key("status").value(status);
+  json.key("template").beginObject();
+  json.key("cellWidth").value(pageTemplate.cellWidth);
+  json.key("cellHeight").value(pageTemplate.cellHeight);
+  json.key("cols").value(pageTemplate.cols);
+  json.key("rows").value(pageTemplate.rows);
+  json.key("gapX").value(pageTemplate.gapX);
+  json.key("gapY").value(pageTemplate.gapY);
+  json.endObject();
+  json.key("entries").beginArray();
+  for (const QueueEntry& entry : queue.entries()) {
+    json.beginObject();
+    json.key("file").value(entry.fileName);
+    json.key("line").value(entry.line);
+    writePlacement(json, entry.placement);
+    json.key("page").value(entry.page);
+    json.endObject();
+  }
+  json.endArray();
+  json.endObject();
+  return json.text();
+}
+
+std::string usageText() {
+  return "usage: lumora-cli COMMAND [OPTIONS]\n"
+         "  fit --size WxH [--rotation DEG] [--crop L,T,R,B] --bounds BXxBY\n"
+         "      --fit-mode \"Rotate Image\"|\"Rotate Bounds\"|\"Crop Image\" --dpi XxY --usable WxH [--refit]\n"
+         "  layout --session FILE.ses --dpi XxY --page WxH [--margins L,R,T,B] [--metric] [--write OUT.ses]\n";
+}
+
+}  // namespace lumora::cli

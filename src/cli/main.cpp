@@ -1,0 +1,44 @@
+// lumora-cli: the core of Lumora for scripts and tests. JSON on standard
+// output; bad input gives one line on standard error and exit status 2.
+
+#include <exception>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/cli_args.h"
+#include "cli/commands.h"
+
+int main(int argc, char** argv) {
+  using Command = std::function<std::string(const std::vector<std::string>&)>;
+  const std::map<std::string, Command> commands{
+      {"fit", lumora::cli::runFit},
+      {"layout", lumora::cli::runLayout},
+  };
+  if (argc < 2) {
+    std::cerr << "lumora-cli: missing command (try lumora-cli --help)\n";
+    return 2;
+  }
+  if (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
+    std::cout << lumora::cli::usageText();
+    return 0;
+  }
+  const auto command = commands.find(argv[1]);
+  if (command == commands.end()) {
+    std::cerr << "lumora-cli: unknown command '" << argv[1] << "'\n";
+    return 2;
+  }
+  try {
+    const std::string output = command->second(std::vector<std::string>(argv + 2, argv + argc));
+    std::cout << output << '\n';
+    return 0;
+  } catch (const lumora::cli::UsageError& error) {
+    std::cerr << "lumora-cli " << argv[1] << ": " << error.what() << '\n';
+    return 2;
+  } catch (const std::exception& error) {
+    std::cerr << "lumora-cli " << argv[1] << ": " << error.what() << '\n';
+    return 1;
+  }
+}

@@ -1,0 +1,151 @@
+#include "common/line_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "common/numeric.h"
+
+namespace lumora {
+
+LineReader::LineReader(std::string content) : m_content(std::move(content)) {}
+
+std::optional<LineReader> LineReader::open(const std::filesystem::path& path) {
+  std::optional<std::string> content = readWholeFile(path);
+  if (!content) return std::nullopt;
+  return LineReader(std::move(*content));
+}
+
+std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return content;
+}
+
+bool LineReader::readText(std::string& value) {
+  if (atEnd()) return false;
+  const size_t end = m_content.find_first_of("\r\n", m_pos);
+  if (end == std::string::npos) {
+    value.assign(m_content, m_pos, std::string::npos);
+    m_pos = m_content.size();
+  } else {
+    value.assign(m_content, m_pos, end - m_pos);
+    m_pos = end + 1;
+    if (m_content[end] == '\r' && m_pos < m_content.size() && m_content[m_pos] == '\n') ++m_pos;
+  }
+  ++m_linesRead;
+  return true;
+}
+
+bool LineReader::readFlag(bool& value, bool ignoreCase) {
+  std::string line;
+  if (!readText(line)) return false;
+  value = (ignoreCase ? toUpperAscii(line) : line) == "TRUE";
+  return true;
+}
+
+bool LineReader::readInt(int32_t& value) {
+  std::string line;
+  if (!readText(line)) return false;
+  value = readLeadingInt(line);
+  return true;
+}
+
+bool LineReader::readReal(double& value) {
+  std::string line;
+  if (!readText(line)) return false;
+  value = readLeadingReal(line);
+  return true;
+}
+
+bool LineReader::skipLine() {
+  std::string ignored;
+  return readText(ignored);
+}
+
+void LineWriter::text(std::string_view value) {
+  m_content.append(value);
+  m_content.append("\r\n");
+}
+
+void LineWriter::flag(bool value) { text(value ? "TRUE" : "FALSE"); }
+
+void LineWriter::integer(int64_t value) { text(std::to_string(value)); }
+
+void LineWriter::real(double value) { text(formatReal(value)); }
+
+namespace {
+
+std::string describeErrno(int error) { return std::strerror(error); }
+
+// Writes all of `content` to `fd`; false with errno set on failure.
+bool writeAll(int fd, std::string_view content) {
+  const char* data = content.data();
+  size_t left = content.size();
+  while (left > 0) {
+    const ssize_t written = ::write(fd, data, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    left -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+Status writeFileAtomically(const std::filesystem::path& path, std::string_view content) {
+  const auto failure = [&](const std::string& why) {
+    return Status::failure(path.string() + ": could not be written (" + why + ")");
+  };
+  std::filesystem::path temp = path;
+  temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}() % 1000000);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return failure(describeErrno(errno));
+  const bool written = writeAll(fd, content) && ::fsync(fd) == 0;
+  const int writeError = errno;
+  if (::close(fd) != 0 || !written) {
+    const int error = written ? errno : writeError;
+    ::unlink(temp.c_str());
+    return failure(describeErrno(error));
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    return failure(describeErrno(error));
+  }
+  return {};
+}
+
+Status appendToFile(const std::filesystem::path& path, std::string_view content) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return Status::failure(path.string() + ": could not be opened for appending (" + describeErrno(errno) + ")");
+  const bool written = writeAll(fd, content);
+  const int error = errno;
+  if (::close(fd) != 0 || !written) {
+    return Status::failure(path.string() + ": could not be written (" + describeErrno(written ? errno : error) + ")");
+  }
+  return {};
+}
+
+std::string toUpperAscii(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+}  // namespace lumora

@@ -1,0 +1,75 @@
+#pragma once
+
+// Line-per-value text files (settings, layout, session and filter files).
+//
+// One value per line, lines ended by CR LF. Flags are "TRUE" or "FALSE",
+// integers plain decimal, reals in the 23-character form of formatReal().
+// A line is read only while the file has not ended; a read past the end
+// leaves the caller's value as it was, so missing lines keep their defaults.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/status.h"
+
+namespace lumora {
+
+class LineReader {
+ public:
+  // Splits on CR LF, and also on a lone LF or CR, so files edited by hand on
+  // any system read alike. A final line terminator does not start another
+  // (empty) line.
+  explicit LineReader(std::string content);
+
+  // Reads the whole file; std::nullopt when it cannot be opened or read.
+  [[nodiscard]] static std::optional<LineReader> open(const std::filesystem::path& path);
+
+  [[nodiscard]] bool atEnd() const { return m_pos >= m_content.size(); }
+  [[nodiscard]] int linesRead() const { return m_linesRead; }
+
+  // Each returns false, leaving `value` unchanged, when the file has ended.
+  bool readText(std::string& value);
+  // True exactly when the line equals "TRUE"; with `ignoreCase` it is
+  // compared after conversion to upper case.
+  bool readFlag(bool& value, bool ignoreCase = false);
+  bool readInt(int32_t& value);
+  bool readReal(double& value);
+  // Reads and drops one line; false at the end.
+  bool skipLine();
+
+ private:
+  std::string m_content;
+  size_t m_pos = 0;
+  int m_linesRead = 0;
+};
+
+class LineWriter {
+ public:
+  void text(std::string_view value);
+  void flag(bool value);
+  void integer(int64_t value);
+  void real(double value);
+
+  [[nodiscard]] const std::string& content() const { return m_content; }
+
+ private:
+  std::string m_content;
+};
+
+// The whole file as bytes; std::nullopt when it cannot be opened or read.
+[[nodiscard]] std::optional<std::string> readWholeFile(const std::filesystem::path& path);
+
+// Writes `content` to a temporary file beside `path`, flushes it and renames
+// it over `path`, so a failure at any point leaves the previous file intact
+// and no partial file behind. The message names the file on failure.
+[[nodiscard]] Status writeFileAtomically(const std::filesystem::path& path, std::string_view content);
+
+// Appends `content` to `path` (creating it when missing).
+[[nodiscard]] Status appendToFile(const std::filesystem::path& path, std::string_view content);
+
+[[nodiscard]] std::string toUpperAscii(std::string_view text);
+
+}  // namespace lumora

@@ -1,0 +1,227 @@
+#include "persist/layout_file.h"
+
+#include <algorithm>
+
+#include "common/numeric.h"
+#include "queue/units.h"
+
+namespace lumora::persist {
+
+using queue::LayoutState;
+using queue::Placement;
+using queue::PrintQueue;
+using queue::QueueEntry;
+using queue::Unit;
+
+namespace {
+
+// A coordinate or page number read from a file is kept within this range,
+// far beyond any page, so no later sum can overflow.
+constexpr int32_t kCoordinateLimit = 1 << 24;
+
+int32_t clampCoordinate(int32_t value) { return std::clamp(value, -kCoordinateLimit, kCoordinateLimit); }
+
+Placement sanePlacement(Placement p) {
+  p.left = clampCoordinate(p.left);
+  p.top = clampCoordinate(p.top);
+  p.right = std::max(clampCoordinate(p.right), p.left);
+  p.bottom = std::max(clampCoordinate(p.bottom), p.top);
+  return p;
+}
+
+int32_t sanePage(int32_t page) {
+  page = clampCoordinate(page);
+  return page == 0 ? 1 : page;
+}
+
+double boundFromBox(const std::string& text, Unit unit) {
+  const double value = readLeadingReal(text);
+  return unit == Unit::Metric ? value / queue::kMmPerInch : value;
+}
+
+}  // namespace
+
+LayoutLines layoutLinesOf(const LayoutState& state) {
+  LayoutLines lines;
+  lines.boundXText = queue::boundBoxText(state.boundX, state.unit);
+  lines.boundYText = queue::boundBoxText(state.boundY, state.unit);
+  lines.orientation = queue::orientationText(state.orientation);
+  lines.fitMode = queue::fitModeText(state.fitMode);
+  lines.printInformation = state.printInformation;
+  lines.layoutMode = queue::layoutModeText(state.layoutMode);
+  lines.manualXText = formatFixed(state.manualX, 2);
+  lines.manualYText = formatFixed(state.manualY, 2);
+  return lines;
+}
+
+void applyLayout(const LayoutRead& read, LayoutState& state) {
+  if (read.boundXText) state.boundX = boundFromBox(*read.boundXText, state.unit);
+  if (read.boundYText) state.boundY = boundFromBox(*read.boundYText, state.unit);
+  if (read.orientation) state.orientation = queue::orientationFromText(*read.orientation);
+  if (read.fitMode) state.fitMode = queue::fitModeFromText(*read.fitMode);
+  if (read.printInformation) state.printInformation = *read.printInformation;
+  if (read.layoutMode) state.layoutMode = queue::layoutModeFromText(*read.layoutMode);
+  if (read.manualXText) state.manualX = readLeadingReal(*read.manualXText);
+  if (read.manualYText) state.manualY = readLeadingReal(*read.manualYText);
+}
+
+std::optional<std::string> standardSizeAfterLoad(const LayoutRead& read) {
+  if (!read.boundXText && !read.boundYText) return std::nullopt;
+  const double first = read.boundXText ? readLeadingReal(*read.boundXText) : -1;
+  const double second = read.boundYText ? readLeadingReal(*read.boundYText) : -1;
+  return std::string(queue::standardSizeText(first, second));
+}
+
+std::string layoutFileContent(const LayoutLines& lines) {
+  LineWriter writer;
+  writer.text(lines.boundXText);
+  writer.text(lines.boundYText);
+  writer.text(lines.orientation);
+  writer.text(lines.fitMode);
+  writer.flag(lines.printInformation);
+  writer.text(lines.layoutMode);
+  writer.text(lines.manualXText);
+  writer.text(lines.manualYText);
+  return writer.content();
+}
+
+LayoutRead readLayoutLines(LineReader& reader) {
+  LayoutRead read;
+  const auto text = [&](std::optional<std::string>& field) {
+    std::string line;
+    if (reader.readText(line)) field = std::move(line);
+  };
+  text(read.boundXText);
+  text(read.boundYText);
+  text(read.orientation);
+  text(read.fitMode);
+  bool flag = false;
+  if (reader.readFlag(flag, /*ignoreCase=*/true)) read.printInformation = flag;
+  text(read.layoutMode);
+  text(read.manualXText);
+  text(read.manualYText);
+  return read;
+}
+
+std::string saveFailedMessage(const std::filesystem::path& path) {
+  return path.string() + " could not be saved.\nWrite access denied.";
+}
+
+Status writeLayoutFile(const std::filesystem::path& path, const LayoutLines& lines) {
+  if (!writeFileAtomically(path, layoutFileContent(lines)).ok()) return Status::failure(saveFailedMessage(path));
+  return {};
+}
+
+std::optional<LayoutRead> readLayoutFile(const std::filesystem::path& path) {
+  std::optional<LineReader> reader = LineReader::open(path);
+  if (!reader) return std::nullopt;
+  return readLayoutLines(*reader);
+}
+
+SessionRead parseSession(std::string content) {
+  LineReader reader(std::move(content));
+  SessionRead session;
+  session.layout = readLayoutLines(reader);
+  while (!reader.atEnd()) {
+    std::string first;
+    std::string second;
+    reader.readText(first);
+    const bool hadSecond = reader.readText(second);
+    // A queue line always holds "<"; a resolution line never does. A file
+    // cut right after an entry's first line or two is an entry, not the pair.
+    const bool cutEntry = first.find('<') != std::string::npos;
+    if (reader.atEnd() && !cutEntry) {
+      // The trailing pair: the resolutions the placements were saved at.
+      session.savedDpiX = readLeadingInt(first);
+      session.savedDpiY = hadSecond ? readLeadingInt(second) : 0;
+      if (session.savedDpiX <= 0 || session.savedDpiY <= 0) {
+        session.problems.push_back("The session's printer resolution is missing or damaged; "
+                                   "placements are used as saved.");
+      }
+      break;
+    }
+    SessionEntry entry;
+    entry.line = std::move(first);
+    entry.annotation = std::move(second);
+    int32_t values[5] = {0, 0, 0, 0, 0};
+    int present = 0;
+    for (int32_t& value : values) {
+      if (reader.readInt(value)) ++present;
+    }
+    entry.placement = {values[0], values[1], values[2], values[3]};
+    entry.page = values[4];
+    if (present < 5) {
+      session.problems.push_back("The session file ends inside the entry for " + queue::fileNameOfLine(entry.line) +
+                                 "; its missing values read as 0.");
+    }
+    session.entries.push_back(std::move(entry));
+  }
+  return session;
+}
+
+std::optional<SessionRead> readSessionFile(const std::filesystem::path& path) {
+  std::optional<std::string> content = readWholeFile(path);
+  if (!content) return std::nullopt;
+  return parseSession(std::move(*content));
+}
+
+std::string sessionFileContent(const LayoutLines& lines, const PrintQueue& queue, int32_t dpiX, int32_t dpiY) {
+  LineWriter writer;
+  for (const QueueEntry& entry : queue.entries()) {
+    writer.text(entry.line);
+    writer.text(entry.annotation);
+    writer.integer(entry.placement.left);
+    writer.integer(entry.placement.top);
+    writer.integer(entry.placement.right);
+    writer.integer(entry.placement.bottom);
+    writer.integer(entry.page);
+  }
+  writer.integer(dpiX);
+  writer.integer(dpiY);
+  return layoutFileContent(lines) + writer.content();
+}
+
+Status writeSessionFile(const std::filesystem::path& path, const LayoutLines& lines, const PrintQueue& queue,
+                        int32_t dpiX, int32_t dpiY) {
+  if (!writeFileAtomically(path, sessionFileContent(lines, queue, dpiX, dpiY)).ok()) {
+    return Status::failure(saveFailedMessage(path));
+  }
+  return {};
+}
+
+std::vector<std::string> loadSessionEntries(const SessionRead& session, PrintQueue& queue,
+                                            const queue::PrinterMetrics& metrics) {
+  std::vector<std::string> problems;
+  queue.clear();
+  const bool rescaleX = session.savedDpiX > 0 && session.savedDpiY > 0 && session.savedDpiX != metrics.dpiX;
+  const bool rescaleY = session.savedDpiX > 0 && session.savedDpiY > 0 && session.savedDpiY != metrics.dpiY;
+  const auto scale = [](int32_t value, int32_t now, int32_t saved) {
+    return roundToInt(static_cast<long double>(value) * now / saved);
+  };
+  for (const SessionEntry& saved : session.entries) {
+    QueueEntry entry;
+    entry.line = saved.line;
+    entry.fileName = queue::fileNameOfLine(saved.line);
+    entry.annotation = saved.annotation;
+    Placement p = sanePlacement(saved.placement);
+    if (rescaleX) {
+      p.left = scale(p.left, metrics.dpiX, session.savedDpiX);
+      p.right = scale(p.right, metrics.dpiX, session.savedDpiX);
+    }
+    if (rescaleY) {
+      p.top = scale(p.top, metrics.dpiY, session.savedDpiY);
+      p.bottom = scale(p.bottom, metrics.dpiY, session.savedDpiY);
+    }
+    entry.placement = sanePlacement(p);
+    entry.page = sanePage(saved.page);
+    if (!queue.addEntry(0, std::move(entry)).ok()) {
+      problems.push_back(queue::queueFullMessage() + " " +
+                         std::to_string(session.entries.size() - queue.entries().size()) +
+                         " images of the session were not loaded.");
+      break;
+    }
+  }
+  return problems;
+}
+
+}  // namespace lumora::persist

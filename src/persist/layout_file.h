@@ -1,0 +1,105 @@
+#pragma once
+
+// Layout files (".lay"): the page options of the main window, 8 lines.
+// Session files (".ses"): the same 8 lines, then 7 lines per queue entry
+// (queue line, annotation, left, top, right, bottom, signed page), then the
+// printer's dpiX and dpiY at saving. A pair of lines followed directly by the
+// end of the file is that resolution pair; any other pair starts an entry.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/line_file.h"
+#include "common/status.h"
+#include "queue/layout_options.h"
+#include "queue/print_device.h"
+#include "queue/print_queue.h"
+
+namespace lumora::persist {
+
+// The eight layout lines as the main window shows them.
+struct LayoutLines {
+  std::string boundXText;  // bound boxes, display unit
+  std::string boundYText;
+  std::string orientation;
+  std::string fitMode;
+  bool printInformation = false;
+  std::string layoutMode;
+  std::string manualXText;  // inches, 2 decimals
+  std::string manualYText;
+};
+
+// The lines of the current state, bound boxes rewritten from the bounds.
+[[nodiscard]] LayoutLines layoutLinesOf(const queue::LayoutState& state);
+
+// The lines a file held; a line the file does not reach stays empty.
+struct LayoutRead {
+  std::optional<std::string> boundXText;
+  std::optional<std::string> boundYText;
+  std::optional<std::string> orientation;
+  std::optional<std::string> fitMode;
+  std::optional<bool> printInformation;
+  std::optional<std::string> layoutMode;
+  std::optional<std::string> manualXText;
+  std::optional<std::string> manualYText;
+};
+
+// Applies the lines read onto the state; lines missing from the file leave
+// their values as they were. Bound numbers are in `state.unit` (the file
+// records none) and become inches; the template step limits them later.
+void applyLayout(const LayoutRead& read, queue::LayoutState& state);
+
+// The "Std:" box after loading: the standard size equal to the two bound
+// numbers as read, else "Custom"; std::nullopt when the file held no bounds.
+[[nodiscard]] std::optional<std::string> standardSizeAfterLoad(const LayoutRead& read);
+
+[[nodiscard]] std::string layoutFileContent(const LayoutLines& lines);
+[[nodiscard]] LayoutRead readLayoutLines(LineReader& reader);
+
+// Replaces `path` whole, or leaves it as it was on failure.
+[[nodiscard]] Status writeLayoutFile(const std::filesystem::path& path, const LayoutLines& lines);
+// std::nullopt when the file does not exist or cannot be read.
+[[nodiscard]] std::optional<LayoutRead> readLayoutFile(const std::filesystem::path& path);
+
+// file name + " could not be saved." + line break + "Write access denied."
+[[nodiscard]] std::string saveFailedMessage(const std::filesystem::path& path);
+
+struct SessionEntry {
+  std::string line;
+  std::string annotation;
+  queue::Placement placement;
+  int32_t page = 1;
+};
+
+struct SessionRead {
+  LayoutRead layout;
+  std::vector<SessionEntry> entries;
+  // The resolution pair as read; 0 when missing or unreadable.
+  int32_t savedDpiX = 0;
+  int32_t savedDpiY = 0;
+  // What was damaged or dropped, for the user; empty for a sound file.
+  std::vector<std::string> problems;
+};
+
+[[nodiscard]] SessionRead parseSession(std::string content);
+// std::nullopt when the file does not exist or cannot be read.
+[[nodiscard]] std::optional<SessionRead> readSessionFile(const std::filesystem::path& path);
+
+[[nodiscard]] std::string sessionFileContent(const LayoutLines& lines, const queue::PrintQueue& queue, int32_t dpiX,
+                                             int32_t dpiY);
+// Writes the whole session at once: the file is either the complete new
+// session or the previous file.
+[[nodiscard]] Status writeSessionFile(const std::filesystem::path& path, const LayoutLines& lines,
+                                      const queue::PrintQueue& queue, int32_t dpiX, int32_t dpiY);
+
+// Replaces the queue with the session's entries, rescaled from the saved
+// resolution to `metrics` (a resolution that reads 0 or less is not used).
+// Placements are held within a sane range of pixels. Entries past the
+// queue's capacity are dropped and reported in the returned problems.
+[[nodiscard]] std::vector<std::string> loadSessionEntries(const SessionRead& session, queue::PrintQueue& queue,
+                                                          const queue::PrinterMetrics& metrics);
+
+}  // namespace lumora::persist

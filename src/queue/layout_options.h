@@ -1,0 +1,74 @@
+#pragma once
+
+// The queue-wide options that every layout reads, with the texts under
+// which the windows and the files show them.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace lumora::queue {
+
+enum class Unit { English, Metric };
+
+enum class FitMode { RotateImage, RotateBounds, CropImage };
+
+enum class LayoutMode { Center, Compact, Template, Optimize, Manual, Freehand };
+
+enum class Orientation { Portrait, Landscape };
+
+// "Rotate Image", "Rotate Bounds", "Crop Image".
+[[nodiscard]] std::string_view fitModeText(FitMode mode);
+// Any other text gives "Rotate Image".
+[[nodiscard]] FitMode fitModeFromText(std::string_view text);
+
+// "Center", "Compact", "Template", "Optimize", "Manual", "Freehand".
+[[nodiscard]] std::string_view layoutModeText(LayoutMode mode);
+// Any other text gives "Center", the default mode.
+[[nodiscard]] LayoutMode layoutModeFromText(std::string_view text);
+
+// "Portrait", "Landscape".
+[[nodiscard]] std::string_view orientationText(Orientation orientation);
+// Any other text gives "Portrait".
+[[nodiscard]] Orientation orientationFromText(std::string_view text);
+
+inline constexpr std::array kFitModes{FitMode::RotateImage, FitMode::RotateBounds, FitMode::CropImage};
+inline constexpr std::array kLayoutModes{LayoutMode::Center,   LayoutMode::Compact, LayoutMode::Template,
+                                         LayoutMode::Optimize, LayoutMode::Manual,  LayoutMode::Freehand};
+
+struct Point {
+  int x = 0;
+  int y = 0;
+};
+
+// Queue-wide state read by bound fitting, layout, preview and printing.
+// Lengths are inches in both units; only display and entry change with
+// `unit`.
+struct LayoutState {
+  double boundX = 4.0;
+  double boundY = 6.0;
+  FitMode fitMode = FitMode::RotateImage;
+  LayoutMode layoutMode = LayoutMode::Center;
+  Orientation orientation = Orientation::Portrait;
+  // What the printer reported at the last template step; detects a change.
+  Orientation previousOrientation = Orientation::Portrait;
+  double manualX = 0.0;
+  double manualY = 0.0;
+  double marginLeft = 0.0;
+  double marginRight = 0.0;
+  double marginTop = 0.0;
+  double marginBottom = 0.0;
+  Unit unit = Unit::English;
+  int copies = 1;
+  // Last drop point on the sample page, preview pixels.
+  Point freehandDrop;
+  // Queue position after which Freehand adds insert new entries.
+  int freehandInsertAfter = 0;
+  // Caption option ("Print image/file information"), kept with the layout.
+  bool printInformation = false;
+};
+
+// Copies are held to 1..999.
+[[nodiscard]] int clampCopies(int copies);
+
+}  // namespace lumora::queue
