@@ -1,5 +1,6 @@
 #include "queue/bound_fitting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -78,6 +79,9 @@ Placement fitWhenAdding(ImageSize effective, Bounds bounds, FitMode mode, const 
     right = saturate(fullWidth - 1);
     bottom = saturate(int64_t{roundToInt(static_cast<Real>(fullWidth * in.h) / in.w * dpiY / dpiX)} - 1);
   }
+  // Bounds cut to nothing by the margins still give a one-pixel rectangle.
+  right = std::max(right, 0);
+  bottom = std::max(bottom, 0);
   Placement placement{origin.x, origin.y, saturate(int64_t{origin.x} + right), saturate(int64_t{origin.y} + bottom)};
   // Keep the rectangle inside the usable area, even if its left or top then
   // passes the origin.
@@ -104,6 +108,8 @@ Placement fitWhenRefitting(ImageSize effective, Bounds bounds, FitMode mode, con
     placement.right = roundToInt(dpiX * in.bx - 1);
     placement.bottom = roundToInt(static_cast<Real>(placement.right) * in.h / in.w * dpiY / dpiX - 1);
   }
+  placement.right = std::max(placement.right, 0);
+  placement.bottom = std::max(placement.bottom, 0);
   return placement;
 }
 

@@ -50,6 +50,75 @@ void sortByHeight(PrintQueue& queue) {
   queue.reorder(order);
 }
 
+// Spreads the rows of entries first..last across and down the usable area.
+void centerEntries(PrintQueue& queue, int first, int last, const PrinterMetrics& metrics) {
+  if (first == 0 || last < first) return;
+
+  // Rows are runs of consecutive entries with equal top.
+  struct Row {
+    int first;
+    int last;
+  };
+  std::vector<Row> rows;
+  for (int i = first; i <= last; ++i) {
+    if (rows.empty() || queue.entry(i).placement.top != queue.entry(rows.back().last).placement.top) {
+      rows.push_back({i, i});
+    } else {
+      rows.back().last = i;
+    }
+  }
+
+  Px tallest = 0;
+  for (const Row& row : rows) {
+    Px widths = 0;
+    Px rowHeight = 0;
+    for (int i = row.first; i <= row.last; ++i) {
+      widths += queue.entry(i).placement.width();
+      rowHeight = std::max<Px>(rowHeight, queue.entry(i).placement.spanY());
+    }
+    tallest += rowHeight;
+    const Px n = row.last - row.first + 1;
+    const Px step = (metrics.usableWidth - widths - 2) / (n + 1);
+    for (int i = row.first; i <= row.last; ++i) {
+      Placement& p = queue.entry(i).placement;
+      const Px shift = (i - row.first + 1) * step;
+      p = makePlacement(p.left + shift, p.top, p.right + shift, p.bottom);
+    }
+  }
+  const Px stepY = (metrics.usableHeight - tallest - 2) / (static_cast<Px>(rows.size()) + 1);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const Px shift = static_cast<Px>(r + 1) * stepY;
+    for (int i = rows[r].first; i <= rows[r].last; ++i) {
+      Placement& p = queue.entry(i).placement;
+      p = makePlacement(p.left, p.top + shift, p.right, p.bottom + shift);
+    }
+  }
+}
+
+
+// Centres every page 1..pageCount. A page's entries run from the lowest
+// position whose page is at least p to the highest whose page is at most
+// p; both bounds of all pages are found in one pass each way.
+void centerAllPages(PrintQueue& queue, const PrinterMetrics& metrics) {
+  const int32_t pages = queue.pageCount();
+  const int count = queue.entryCount();
+  std::vector<int> first(pages + 2, 0);
+  std::vector<int> last(pages + 2, 0);
+  int32_t highest = 0;
+  for (int i = 1; i <= count; ++i) {
+    const int32_t magnitude = std::min(queue.entry(i).pageNumber(), pages + 1);
+    for (int32_t p = highest + 1; p <= magnitude; ++p) first[p] = i;
+    highest = std::max(highest, magnitude);
+  }
+  int32_t lowest = pages + 1;
+  for (int i = count; i >= 1; --i) {
+    const int32_t magnitude = std::min(queue.entry(i).pageNumber(), pages + 1);
+    for (int32_t p = std::max(magnitude, 1); p < lowest; ++p) last[p] = i;
+    lowest = std::min(lowest, std::max(magnitude, 1));
+  }
+  for (int32_t p = 1; p <= pages; ++p) centerEntries(queue, first[p], last[p], metrics);
+}
+
 class FlowPlacer {
  public:
   FlowPlacer(PrintQueue& queue, const LayoutState& state, const PrinterMetrics& metrics)
@@ -302,7 +371,7 @@ std::string layoutQueue(PrintQueue& queue, const LayoutState& state, const Print
     default:
       FlowPlacer(queue, state, metrics).run();
       if (state.layoutMode == LayoutMode::Center || state.layoutMode == LayoutMode::Optimize) {
-        for (int32_t page = 1; page <= queue.pageCount(); ++page) centerPage(queue, page, metrics);
+        centerAllPages(queue, metrics);
       }
       break;
   }
@@ -318,47 +387,7 @@ void centerPage(PrintQueue& queue, int32_t page, const PrinterMetrics& metrics) 
     if (first == 0 && magnitude >= page) first = i;
     if (magnitude <= page) last = i;
   }
-  if (first == 0 || last < first) return;
-
-  // Rows are runs of consecutive entries with equal top.
-  struct Row {
-    int first;
-    int last;
-  };
-  std::vector<Row> rows;
-  for (int i = first; i <= last; ++i) {
-    if (rows.empty() || queue.entry(i).placement.top != queue.entry(rows.back().last).placement.top) {
-      rows.push_back({i, i});
-    } else {
-      rows.back().last = i;
-    }
-  }
-
-  Px tallest = 0;
-  for (const Row& row : rows) {
-    Px widths = 0;
-    Px rowHeight = 0;
-    for (int i = row.first; i <= row.last; ++i) {
-      widths += queue.entry(i).placement.width();
-      rowHeight = std::max<Px>(rowHeight, queue.entry(i).placement.spanY());
-    }
-    tallest += rowHeight;
-    const Px n = row.last - row.first + 1;
-    const Px step = (metrics.usableWidth - widths - 2) / (n + 1);
-    for (int i = row.first; i <= row.last; ++i) {
-      Placement& p = queue.entry(i).placement;
-      const Px shift = (i - row.first + 1) * step;
-      p = makePlacement(p.left + shift, p.top, p.right + shift, p.bottom);
-    }
-  }
-  const Px stepY = (metrics.usableHeight - tallest - 2) / (static_cast<Px>(rows.size()) + 1);
-  for (size_t r = 0; r < rows.size(); ++r) {
-    const Px shift = static_cast<Px>(r + 1) * stepY;
-    for (int i = rows[r].first; i <= rows[r].last; ++i) {
-      Placement& p = queue.entry(i).placement;
-      p = makePlacement(p.left, p.top + shift, p.right, p.bottom + shift);
-    }
-  }
+  centerEntries(queue, first, last, metrics);
 }
 
 Point marginOffset(const LayoutState& state, const PrinterMetrics& metrics) {
