@@ -1,1 +1,221 @@
+#include "persist/layout_file.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/line_file.h"
+#include "queue/units.h"
+#include "support/temp_dir.h"
+
+namespace lumora::persist {
+namespace {
+
+using namespace lumora::queue;
+using test_support::TempDir;
+
+PrinterMetrics metricsAt(int32_t dpi) {
+  PrinterMetrics metrics;
+  metrics.dpiX = metrics.dpiY = dpi;
+  metrics.pageWidth = metrics.usableWidth = 8 * dpi;
+  metrics.pageHeight = metrics.usableHeight = 10 * dpi;
+  return metrics;
+}
+
+PrintQueue twoEntries() {
+  PrintQueue queue;
+  QueueEntry a;
+  a.fileName = "/photos/a.jpg";
+  a.line = "/photos/a.jpg <4.00 x 6.00>";
+  a.annotation = "Grandma's birthday";
+  a.placement = {10, 20, 1209, 1819};
+  a.page = 1;
+  QueueEntry b;
+  b.fileName = "/photos/b c.tif";
+  b.line = "/photos/b c.tif <2.00 x 2.00 - filtered>";
+  b.placement = {0, 0, 599, 599};
+  b.page = -2;
+  EXPECT_TRUE(queue.addEntry(0, a).ok());
+  EXPECT_TRUE(queue.addEntry(0, b).ok());
+  return queue;
+}
+
+TEST(LayoutFile, WritesTheEightLinesAndReadsThemBack) {
+  LayoutState state;
+  state.boundX = 5;
+  state.boundY = 7;
+  state.orientation = Orientation::Landscape;
+  state.fitMode = FitMode::CropImage;
+  state.printInformation = true;
+  state.layoutMode = LayoutMode::Template;
+  state.manualX = 1.25;
+  state.manualY = 0.5;
+  const LayoutLines lines = layoutLinesOf(state);
+  EXPECT_EQ(layoutFileContent(lines),
+            " 5.00\r\n 7.00\r\nLandscape\r\nCrop Image\r\nTRUE\r\nTemplate\r\n1.25\r\n0.50\r\n");
+
+  TempDir dir;
+  const auto path = dir.path() / "favourite.lay";
+  ASSERT_TRUE(writeLayoutFile(path, lines).ok());
+  const std::optional<LayoutRead> read = readLayoutFile(path);
+  ASSERT_TRUE(read.has_value());
+  LayoutState loaded;
+  applyLayout(*read, loaded);
+  EXPECT_DOUBLE_EQ(loaded.boundX, 5);
+  EXPECT_DOUBLE_EQ(loaded.boundY, 7);
+  EXPECT_EQ(loaded.orientation, Orientation::Landscape);
+  EXPECT_EQ(loaded.fitMode, FitMode::CropImage);
+  EXPECT_TRUE(loaded.printInformation);
+  EXPECT_EQ(loaded.layoutMode, LayoutMode::Template);
+  EXPECT_DOUBLE_EQ(loaded.manualX, 1.25);
+  EXPECT_DOUBLE_EQ(loaded.manualY, 0.5);
+  EXPECT_EQ(standardSizeAfterLoad(*read), "Custom");  // 5 x 7 is not "7 x 5"
+}
+
+TEST(LayoutFile, AShortFileChangesOnlyTheLinesItHolds) {
+  LineReader reader(" 4.00\r\n 6.00\r\nLandscape\r\n");
+  const LayoutRead read = readLayoutLines(reader);
+  LayoutState state;
+  state.fitMode = FitMode::RotateBounds;
+  state.layoutMode = LayoutMode::Compact;
+  state.manualX = 2;
+  applyLayout(read, state);
+  EXPECT_EQ(state.orientation, Orientation::Landscape);
+  EXPECT_EQ(state.fitMode, FitMode::RotateBounds);
+  EXPECT_EQ(state.layoutMode, LayoutMode::Compact);
+  EXPECT_DOUBLE_EQ(state.manualX, 2);
+  EXPECT_EQ(standardSizeAfterLoad(read), "4 x 6");
+}
+
+TEST(LayoutFile, BoundNumbersAreInTheDisplayUnit) {
+  LineReader english(" 4.00\r\n 6.00\r\n");
+  const LayoutRead read = readLayoutLines(english);
+  LayoutState metric;
+  metric.unit = Unit::Metric;
+  applyLayout(read, metric);
+  // 4 mm and 6 mm: the first is raised to the minimum by the template step.
+  EXPECT_NEAR(metric.boundX, 4 / 25.4, 1e-12);
+  EXPECT_NEAR(metric.boundY, 6 / 25.4, 1e-12);
+  EXPECT_DOUBLE_EQ(limitBound(metric.boundX, 2400, 300), 0.2);
+
+  LineReader millimetres("  102\r\n  152\r\n");
+  const LayoutRead mm = readLayoutLines(millimetres);
+  EXPECT_EQ(standardSizeAfterLoad(mm), "Custom");
+}
+
+TEST(LayoutFile, PrintInformationIsComparedInUpperCaseAndAMissingFileIsNothing) {
+  LineReader reader("1\r\n2\r\nPortrait\r\nRotate Image\r\ntrue\r\n");
+  const LayoutRead read = readLayoutLines(reader);
+  EXPECT_EQ(read.printInformation, true);
+  TempDir dir;
+  EXPECT_FALSE(readLayoutFile(dir.path() / "absent.lay").has_value());
+}
+
+TEST(LayoutFile, AnUnwritableFileGivesTheSaveMessage) {
+  TempDir dir;
+  const auto path = dir.path() / "no such folder" / "x.lay";
+  const Status status = writeLayoutFile(path, layoutLinesOf(LayoutState{}));
+  EXPECT_EQ(status.message(), path.string() + " could not be saved.\nWrite access denied.");
+  EXPECT_FALSE(writeSessionFile(path, layoutLinesOf(LayoutState{}), twoEntries(), 300, 300).ok());
+}
+
+TEST(SessionFile, RoundTripsEntriesAnnotationsAndPageBreaks) {
+  TempDir dir;
+  const auto path = dir.path() / "job.ses";
+  const PrintQueue saved = twoEntries();
+  ASSERT_TRUE(writeSessionFile(path, layoutLinesOf(LayoutState{}), saved, 300, 300).ok());
+  const std::optional<SessionRead> session = readSessionFile(path);
+  ASSERT_TRUE(session.has_value());
+  EXPECT_TRUE(session->problems.empty());
+  EXPECT_EQ(session->savedDpiX, 300);
+
+  PrintQueue loaded;
+  EXPECT_TRUE(loadSessionEntries(*session, loaded, metricsAt(300)).empty());
+  ASSERT_EQ(loaded.entryCount(), 2);
+  for (int i = 1; i <= 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(loaded.entry(i).fileName, saved.entry(i).fileName);
+    EXPECT_EQ(loaded.entry(i).line, saved.entry(i).line);
+    EXPECT_EQ(loaded.entry(i).annotation, saved.entry(i).annotation);
+    EXPECT_EQ(loaded.entry(i).placement, saved.entry(i).placement);
+    EXPECT_EQ(loaded.entry(i).page, saved.entry(i).page);
+  }
+}
+
+TEST(SessionFile, PlacementsFollowTheResolutionOfThePrinter) {
+  const std::string content = sessionFileContent(layoutLinesOf(LayoutState{}), twoEntries(), 300, 300);
+  PrintQueue queue;
+  (void)loadSessionEntries(parseSession(content), queue, metricsAt(600));
+  EXPECT_EQ(queue.entry(1).placement, (Placement{20, 40, 2418, 3638}));
+  EXPECT_EQ(queue.entry(2).page, -2);
+}
+
+TEST(SessionFile, AnEmptyQueueIsTheLayoutAndTheResolutionPair) {
+  const std::string content = sessionFileContent(layoutLinesOf(LayoutState{}), PrintQueue{}, 300, 600);
+  EXPECT_EQ(content.substr(content.size() - 10), "300\r\n600\r\n");
+  PrintQueue queue = twoEntries();
+  const SessionRead session = parseSession(content);
+  EXPECT_EQ(session.savedDpiY, 600);
+  (void)loadSessionEntries(session, queue, metricsAt(300));
+  EXPECT_TRUE(queue.empty());
+}
+
+TEST(SessionFile, DamagedFilesLoadWhatIsThere) {
+  const std::string layout = layoutFileContent(layoutLinesOf(LayoutState{}));
+  struct Case {
+    const char* name;
+    std::string entries;
+    size_t count;
+    Placement last;
+    bool rescaled;
+  };
+  const Case cases[] = {
+      // The resolution pair reads 0: placements are kept as saved.
+      {"zero resolution", "/a.jpg <1 x 1>\r\n\r\n10\r\n20\r\n309\r\n319\r\n1\r\n0\r\n0\r\n", 1, {10, 20, 309, 319},
+       false},
+      // Cut inside an entry: the values present, the rest 0 (held non-inverted).
+      {"cut after left", "/a.jpg <1 x 1>\r\nnote\r\n10\r\n", 1, {10, 0, 10, 0}, false},
+      // Cut right after an entry's queue line: still an entry, not the pair.
+      {"cut after line", "/a.jpg <1 x 1>\r\n\r\n10\r\n20\r\n309\r\n319\r\n1\r\n/b.jpg <2 x 2>\r\n", 2, {0, 0, 0, 0},
+       false},
+      {"cut after annotation", "/a.jpg <1 x 1>\r\nnote\r\n", 1, {0, 0, 0, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SessionRead session = parseSession(layout + c.entries);
+    EXPECT_FALSE(session.problems.empty());
+    PrintQueue queue;
+    (void)loadSessionEntries(session, queue, metricsAt(600));
+    ASSERT_EQ(static_cast<size_t>(queue.entryCount()), c.count);
+    EXPECT_EQ(queue.entry(queue.entryCount()).placement, c.last);
+    EXPECT_GE(queue.entry(queue.entryCount()).pageNumber(), 1);
+  }
+}
+
+TEST(SessionFile, HostileNumbersAreHeldInRange) {
+  const std::string layout = layoutFileContent(layoutLinesOf(LayoutState{}));
+  const SessionRead session =
+      parseSession(layout + "/a.jpg <1 x 1>\r\n\r\n-99999999999\r\n5\r\n99999999999\r\n-4\r\n-2147483648\r\n1\r\n1\r\n");
+  PrintQueue queue;
+  (void)loadSessionEntries(session, queue, metricsAt(1200));
+  const QueueEntry& entry = queue.entry(1);
+  EXPECT_LT(entry.placement.left, 0);
+  EXPECT_GE(entry.placement.right, entry.placement.left);
+  EXPECT_GE(entry.placement.bottom, entry.placement.top);
+  EXPECT_LT(entry.page, 0);
+  EXPECT_GT(entry.pageNumber(), 0);  // no overflow taking the magnitude
+}
+
+TEST(SessionFile, EntriesPastTheCapacityAreReported) {
+  std::string content = layoutFileContent(layoutLinesOf(LayoutState{}));
+  for (int i = 0; i < PrintQueue::kCapacity + 2; ++i) content += "/a.jpg <1 x 1>\r\n\r\n0\r\n0\r\n9\r\n9\r\n1\r\n";
+  content += "300\r\n300\r\n";
+  PrintQueue queue;
+  const std::vector<std::string> problems = loadSessionEntries(parseSession(content), queue, metricsAt(300));
+  EXPECT_EQ(queue.entryCount(), PrintQueue::kCapacity);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("2 images"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumora::persist

@@ -1,0 +1,159 @@
+// lumora-cli as scripts use it: JSON on standard output, one line on
+// standard error and exit status 2 for bad input.
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/line_file.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using lumora::test_support::TempDir;
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string quote(const std::string& arg) {
+  std::string quoted = "'";
+  for (char c : arg) {
+    if (c == '\'') quoted += "'\\''";
+    else quoted += c;
+  }
+  return quoted + "'";
+}
+
+Result runCli(const std::vector<std::string>& args) {
+  static TempDir scratch;
+  const std::string errFile = (scratch.path() / "stderr").string();
+  std::string command = quote(LUMORA_CLI_PATH);
+  for (const std::string& arg : args) command += " " + quote(arg);
+  command += " 2>" + quote(errFile);
+  Result result;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  std::array<char, 4096> buffer{};
+  size_t got = 0;
+  while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.out.append(buffer.data(), got);
+  const int status = ::pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.err = lumora::readWholeFile(errFile).value_or("");
+  return result;
+}
+
+TEST(CliFit, PrintsThePlacementOfEachMode) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* json;
+  };
+  const std::vector<std::string> base{"fit", "--size", "1600x1200", "--bounds", "4x6", "--dpi", "300x300",
+                                      "--usable", "2400x3000"};
+  const auto with = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = base;
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  };
+  const Case cases[] = {
+      {with({"--fit-mode", "Rotate Image"}), R"({"left":0,"top":0,"right":1199,"bottom":1599})"},
+      {with({"--fit-mode", "Rotate Bounds"}), R"({"left":0,"top":0,"right":1599,"bottom":1199})"},
+      {with({"--fit-mode", "Crop Image"}), R"({"left":0,"top":0,"right":1199,"bottom":1799})"},
+      {with({"--fit-mode", "Rotate Image", "--refit"}), R"({"left":0,"top":0,"right":1199,"bottom":1598})"},
+      // A quarter turn gives 1200 x 1600, the crop 1199 x 800: landscape, so
+      // the bounds turn to 6 x 4 and the height fills.
+      {with({"--fit-mode", "Rotate Bounds", "--rotation", "-90", "--crop", "0,0,1,0.5"}),
+       R"({"left":0,"top":0,"right":1797,"bottom":1199})"},
+  };
+  for (const Case& c : cases) {
+    const Result result = runCli(c.args);
+    SCOPED_TRACE(result.err);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, std::string(c.json) + "\n");
+  }
+}
+
+TEST(CliErrors, BadInputGivesOneLineOnStandardErrorAndStatus2) {
+  const std::vector<std::vector<std::string>> cases{
+      {},
+      {"nonsense"},
+      {"fit", "--size", "1600x", "--bounds", "4x6", "--fit-mode", "Rotate Image", "--dpi", "300x300", "--usable",
+       "2400x3000"},
+      {"fit", "--size", "1600x1200", "--bounds", "4x6", "--fit-mode", "Sideways", "--dpi", "300x300", "--usable",
+       "2400x3000"},
+      {"fit", "--size", "1600x1200", "--bounds", "4x6", "--fit-mode", "Rotate Image", "--dpi", "0x300", "--usable",
+       "2400x3000"},
+      {"fit", "--size", "1600x1200", "--bounds", "4x6", "--fit-mode", "Rotate Image", "--dpi", "300x300"},
+      {"fit", "--size", "1600x1200", "--crop", "0.5,0,0.5,1", "--bounds", "4x6", "--fit-mode", "Rotate Image",
+       "--dpi", "300x300", "--usable", "2400x3000"},
+      {"layout", "--session", "/nonexistent/x.ses", "--dpi", "300x300", "--page", "2400x3150"},
+      {"layout", "--session", "/dev/null", "--dpi", "300x300", "--page", "2400x3150", "--margins", "5,5,0,0"},
+      {"layout", "--session", "/dev/null", "--dpi", "300x300", "--page", "2400x3150", "--bogus"},
+  };
+  for (const auto& args : cases) {
+    const Result result = runCli(args);
+    SCOPED_TRACE(args.empty() ? std::string("(no arguments)") : args.back());
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    ASSERT_FALSE(result.err.empty());
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+  }
+}
+
+const char* kSession =
+    " 4.00\r\n 6.00\r\nPortrait\r\nRotate Image\r\nFALSE\r\nCompact\r\n0.00\r\n0.00\r\n"
+    "/photos/a.jpg <4.00 x 6.00>\r\n\r\n0\r\n0\r\n1199\r\n1799\r\n1\r\n"
+    "/photos/b.jpg <4.00 x 6.00>\r\nnote\r\n0\r\n0\r\n1199\r\n1799\r\n1\r\n"
+    "/photos/c.jpg <4.00 x 6.00>\r\n\r\n0\r\n0\r\n1199\r\n1799\r\n1\r\n"
+    "300\r\n300\r\n";
+
+TEST(CliLayout, LaysOutTheSessionAndWritesIt) {
+  TempDir dir;
+  const auto session = dir.path() / "three.ses";
+  std::ofstream(session, std::ios::binary) << kSession;
+  const auto written = dir.path() / "out.ses";
+  const Result result = runCli({"layout", "--session", session.string(), "--dpi", "300x300", "--page", "2400x3000",
+                                "--write", written.string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            R"({"boundX":4,"boundY":6,"pageCount":1,"status":"1 page in the queue",)"
+            R"("template":{"cellWidth":1200,"cellHeight":1800,"cols":2,"rows":2,"gapX":0,"gapY":0},"entries":[)"
+            R"({"file":"/photos/a.jpg","line":"/photos/a.jpg <4.00 x 6.00>","left":0,"top":0,"right":1199,"bottom":1799,"page":1},)"
+            R"({"file":"/photos/b.jpg","line":"/photos/b.jpg <4.00 x 6.00>","left":1200,"top":0,"right":2399,"bottom":1799,"page":1},)"
+            R"({"file":"/photos/c.jpg","line":"/photos/c.jpg <6.00 x 4.00>","left":0,"top":1800,"right":1799,"bottom":2999,"page":1}]})"
+            "\n");
+  const std::string saved = lumora::readWholeFile(written).value_or("");
+  EXPECT_NE(saved.find("/photos/c.jpg <6.00 x 4.00>\r\n\r\n0\r\n1800\r\n1799\r\n2999\r\n1\r\n300\r\n300\r\n"),
+            std::string::npos);
+  EXPECT_NE(saved.find("/photos/b.jpg <4.00 x 6.00>\r\nnote\r\n"), std::string::npos);
+}
+
+TEST(CliLayout, MetricBoundsMarginsAndAHigherResolution) {
+  TempDir dir;
+  const auto session = dir.path() / "metric.ses";
+  std::string text = kSession;
+  text.replace(0, 14, "  102\r\n  152\r\n");  // millimetres, as a Metric session holds them
+  std::ofstream(session, std::ios::binary) << text;
+  const Result result = runCli({"layout", "--session", session.string(), "--dpi", "600x600", "--page", "4800x6000",
+                                "--metric", "--margins", "1,0,0.5,0"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  // 102 mm = 4.0157 inches; 600 dpi doubles the saved 300 dpi spans, and the
+  // margins move every placement by (600, 300). Two do not fit across 4200.
+  EXPECT_NE(result.out.find(R"("boundX":4.015748031496063,)"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find(R"("cellWidth":2409,)"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find(R"("pageCount":3,)"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find(R"("file":"/photos/a.jpg","line":"/photos/a.jpg <4.00 x 6.00>","left":600,"top":300,)"
+                            R"("right":2998,"bottom":3898,"page":1},)"),
+            std::string::npos)
+      << result.out;
+}
+
+}  // namespace
