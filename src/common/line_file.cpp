@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -74,7 +75,12 @@ bool LineReader::skipLine() {
 }
 
 void LineWriter::text(std::string_view value) {
+  // A line break inside a value would shift every later line of the file;
+  // such a value (a path may hold one) is written with blanks instead.
+  const size_t start = m_content.size();
   m_content.append(value);
+  std::replace_if(m_content.begin() + static_cast<std::ptrdiff_t>(start), m_content.end(),
+                  [](char c) { return c == '\r' || c == '\n'; }, ' ');
   m_content.append("\r\n");
 }
 

@@ -48,6 +48,7 @@ class LineReader {
 
 class LineWriter {
  public:
+  // A CR or LF inside `value` is written as a blank: one value, one line.
   void text(std::string_view value);
   void flag(bool value);
   void integer(int64_t value);

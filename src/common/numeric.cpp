@@ -21,6 +21,19 @@ int32_t roundToInt(long double value) {
   return static_cast<int32_t>(rounded);
 }
 
+int64_t divideRoundHalfEven(int64_t numerator, int64_t denominator) {
+  if (denominator == 0) return 0;
+  if (denominator < 0) {
+    numerator = -numerator;
+    denominator = -denominator;
+  }
+  int64_t quotient = numerator / denominator;
+  const int64_t twiceRemainder = 2 * (numerator % denominator);
+  if (twiceRemainder > denominator || (twiceRemainder == denominator && quotient % 2 != 0)) ++quotient;
+  if (-twiceRemainder > denominator || (-twiceRemainder == denominator && quotient % 2 != 0)) --quotient;
+  return quotient;
+}
+
 int32_t truncToInt(long double value) {
   if (std::isnan(value)) return 0;
   const long double cut = std::truncl(value);

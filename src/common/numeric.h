@@ -31,6 +31,11 @@ namespace lumora {
   return numerator / denominator;
 }
 
+// numerator / denominator rounded to nearest, halves to even, computed
+// exactly on integers (30 * 255 / 100 = 76.5 gives 76). A zero denominator
+// gives 0.
+[[nodiscard]] int64_t divideRoundHalfEven(int64_t numerator, int64_t denominator);
+
 // Truncation of a real toward zero, saturating at the int32 range.
 [[nodiscard]] int32_t truncToInt(long double value);
 

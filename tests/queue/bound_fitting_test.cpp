@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"AgreeingOrientationsStay", {1200, 1600}, {4, 6}, FitMode::RotateImage, false, {0, 0, 1199, 1599}},
         FitCase{"RefitHeightFills", {1200, 1800}, {4, 6}, FitMode::RotateImage, true, {0, 0, 1198, 1799}},
         FitCase{"RefitWidthFills", {1600, 1200}, {4, 6}, FitMode::RotateImage, true, {0, 0, 1199, 1598}}),
-    [](const ::testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FitCase>& param) { return std::string(param.param.name); });
 
 TEST(FitWhenAdding, ShiftsARectangleThatPassesTheUsableAreaBack) {
   const PrinterMetrics metrics = metricsAt(300, 300, 2400, 3000);

@@ -1,0 +1,280 @@
+#include "persist/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "common/line_file.h"
+#include "queue/units.h"
+#include "support/temp_dir.h"
+
+namespace lumora::persist {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::TempDir;
+
+std::string joinLines(const std::vector<std::string>& lines) {
+  std::string content;
+  for (const std::string& line : lines) content += line + "\r\n";
+  return content;
+}
+
+void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+TEST(Settings, AFirstRunWritesTheDefaults) {
+  const std::vector<std::string> lines = settingsLines(defaultSettings("/home/ann/photos"));
+  ASSERT_EQ(lines.size(), 81u);
+  const std::vector<std::pair<int, std::string>> expected{
+      {1, "/home/ann/photos/"},
+      {2, " 4.00"},
+      {3, " 6.00"},
+      {4, "Portrait"},
+      {5, "Rotate Image"},
+      {6, "FALSE"},
+      {7, " 1.00000000000000E+0000"},
+      {8, "Center"},
+      {9, " 0.00"},
+      {11, "xdg-open"},
+      {12, "All Images"},
+      {13, "TRUE"},
+      {14, "TRUE"},
+      {15, " 1.33000000000000E+0000"},
+      {20, "*.jpg"},
+      {23, "0"},
+      {25, " 8.00000000000000E+0000"},
+      {26, " 1.00000000000000E+0001"},
+      {41, " 3.00000000000000E+0000"},
+      {42, " 2.00000000000000E+0000"},
+      {43, "1"},
+      {44, "160"},
+      {45, "Small Fonts"},
+      {46, "7"},
+      {47, "normal"},
+      {48, " 0.00000000000000E+0000"},
+      {61, "<not used>"},
+      {64, "?y-?m-?d ?h.?n.?s"},
+      {65, "0"},
+      {66, "TRUE"},
+      {73, "TRUE"},
+      {74, "FALSE"},
+      {79, "5"},
+      {81, "FALSE"},
+  };
+  for (const auto& [number, text] : expected) {
+    SCOPED_TRACE(number);
+    EXPECT_EQ(lines[number - 1], text);
+  }
+}
+
+TEST(Settings, EveryValueRoundTrips) {
+  Settings settings = defaultSettings("/data/");
+  settings.browseFolder = "/data/holiday/";
+  settings.boundX = 5;
+  settings.boundY = 7.5;
+  settings.orientation = queue::Orientation::Landscape;
+  settings.fitMode = queue::FitMode::CropImage;
+  settings.printInformation = true;
+  settings.monitorGamma = 1.8;
+  settings.layoutMode = queue::LayoutMode::Optimize;
+  settings.manualX = 1.25;
+  settings.manualY = 0.75;
+  settings.fileManager = "/usr/bin/nautilus";
+  settings.pageEditorDisplay = "Selected Image";
+  settings.thumbnailView = false;
+  settings.screenAspect = 1.78;
+  settings.slideShowImages = false;
+  settings.saveThumbnails = false;
+  settings.flashFrom = "/media/card/DCIM/";
+  settings.flashTo = "/data/in/";
+  settings.flashSpec = "*.*";
+  settings.mainWindow = {10, 20, 1024, 700};
+  settings.dropSizes[8] = {2.5, 3.5};
+  settings.interpolationFilter = InterpolationFilter::Mitchell;
+  settings.interpolationThreshold = 0;
+  settings.printerFont = {"DejaVu Sans", 9, true};
+  settings.marginLeft = 0.25;
+  settings.marginRight = 0.5;
+  settings.marginTop = 0.125;
+  settings.marginBottom = 1;
+  settings.thumbnailFont = {"Sans", 8, false};
+  settings.printPrescaling = true;
+  settings.pageEditorWindow = {1, 2, 3, 4};
+  settings.globalFilter = true;
+  settings.infoWindowTop = 5;
+  settings.infoWindowLeft = 6;
+  settings.renameTemplate = "?y?m?d-?c";
+  settings.filePanelHeight = 321;
+  settings.typeFilters[3] = false;
+  settings.slideShowFullScreen = true;
+  settings.stampSlideNumber = false;
+  settings.stampDateTime = true;
+  settings.userAdvance = false;
+  settings.nextSlideOrder = false;
+  settings.displayForText = "12";
+  settings.showSlideShowOptions = false;
+  settings.hairlineBorder = true;
+
+  const SettingsRead read = parseSettings(joinLines(settingsLines(settings)), "/data/");
+  EXPECT_FALSE(read.earlierForm);
+  EXPECT_EQ(read.settings, settings);
+
+  // Metric keeps the bounds in inches through the millimetre text.
+  settings.unit = queue::Unit::Metric;
+  settings.boundX = 4;
+  const std::vector<std::string> metricLines = settingsLines(settings);
+  EXPECT_EQ(metricLines[1], "  102");
+  EXPECT_NEAR(parseSettings(joinLines(metricLines), "/data/").settings.boundX, 102 / 25.4, 1e-12);
+}
+
+TEST(Settings, ShortEarlierAndDamagedFiles) {
+  struct Case {
+    const char* name;
+    const char* content;
+    double boundX;
+    double boundY;
+    queue::Orientation orientation;
+    bool earlier;
+  };
+  const Case cases[] = {
+      {"earlier form", "C:\\PHOTOS\r\n5\r\nLandscape\r\n", 5, 4, queue::Orientation::Landscape, true},
+      {"earlier form, bad orientation", "/p/\r\n5\r\nSideways\r\n", 5, 4, queue::Orientation::Portrait, true},
+      {"two lines", "/p/\r\n5\r\n", 5, 6, queue::Orientation::Portrait, false},
+      {"zero bound raised", "/p/\r\n0\r\n6\r\nLandscape\r\n", 0.2, 6, queue::Orientation::Landscape, false},
+      {"unreadable bound", "/p/\r\nabc\r\n7\r\n", 0.2, 7, queue::Orientation::Portrait, false},
+      {"empty file", "", 4, 6, queue::Orientation::Portrait, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SettingsRead read = parseSettings(c.content, "/start/");
+    EXPECT_DOUBLE_EQ(read.settings.boundX, c.boundX);
+    EXPECT_DOUBLE_EQ(read.settings.boundY, c.boundY);
+    EXPECT_EQ(read.settings.orientation, c.orientation);
+    EXPECT_EQ(read.earlierForm, c.earlier);
+    // Everything past the end keeps its default.
+    EXPECT_EQ(read.settings.interpolationThreshold, 160);
+    EXPECT_EQ(read.settings.dropSizes, kDefaultDropSizes);
+  }
+}
+
+TEST(Settings, LineRulesOfSingleValues) {
+  std::vector<std::string> lines = settingsLines(defaultSettings("/p/"));
+  lines[5] = "true";           // line 6 is compared in upper case
+  lines[12] = "true";          // other flags are not
+  lines[4] = "Rotate Sideways";  // no such fit mode
+  lines[7] = "Mosaic";         // no such layout mode
+  lines[11] = "Huge";          // no such page editor display
+  lines[13] = "FALSE";         // Metric: bounds are millimetres
+  lines[1] = "102";
+  lines[2] = "152";
+  lines[64] = "  250 pixels";  // a number token and the rest of the line
+  lines[42] = "7";             // any filter but 1 is Mitchell
+  lines[46] = "Bold";          // only "bold" is bold
+  const Settings s = parseSettings(joinLines(lines), "/p/").settings;
+  EXPECT_TRUE(s.printInformation);
+  EXPECT_FALSE(s.thumbnailView);
+  EXPECT_EQ(s.fitMode, queue::FitMode::RotateImage);
+  EXPECT_EQ(s.layoutMode, queue::LayoutMode::Center);
+  EXPECT_EQ(s.pageEditorDisplay, "All Images");
+  EXPECT_EQ(s.unit, queue::Unit::Metric);
+  EXPECT_NEAR(s.boundX, 102 / 25.4, 1e-12);
+  EXPECT_EQ(queue::confirmedSizeText(s.boundX, s.boundY, s.unit), "Custom");
+  EXPECT_EQ(s.filePanelHeight, 250);
+  EXPECT_EQ(s.interpolationFilter, InterpolationFilter::Mitchell);
+  EXPECT_FALSE(s.printerFont.bold);
+}
+
+TEST(ReadSettings, MissingFileShiftAndAVanishedBrowseFolder) {
+  TempDir dir;
+  const SettingsRead none = readSettings(dir.path(), false);
+  EXPECT_FALSE(none.fileFound);
+  EXPECT_EQ(none.settings, defaultSettings(dir.path()));
+
+  Settings saved = defaultSettings(dir.path());
+  saved.browseFolder = (dir.path() / "gone").string() + "/";
+  ASSERT_TRUE(writeSettings(dir.path(), saved).ok());
+  writeText(dir.path() / kPrinterSetupFileName, std::string(104, '\0'));
+
+  const SettingsRead normal = readSettings(dir.path(), false);
+  EXPECT_TRUE(normal.fileFound);
+  EXPECT_EQ(normal.settings.browseFolder, dir.path().string() + "/");
+  EXPECT_TRUE(normal.settings.thumbnailView);
+  EXPECT_TRUE(shouldReadPrinterSetup(dir.path(), normal));
+
+  const SettingsRead shifted = readSettings(dir.path(), true);
+  EXPECT_TRUE(shifted.safeStart);
+  EXPECT_FALSE(shifted.settings.thumbnailView);
+  EXPECT_FALSE(shouldReadPrinterSetup(dir.path(), shifted));
+}
+
+TEST(WriteSettings, AnInterruptedWriteLeavesThePreviousFileIntact) {
+  TempDir dir;
+  Settings first = defaultSettings(dir.path());
+  first.boundX = 5;
+  ASSERT_TRUE(writeSettings(dir.path(), first).ok());
+  const std::string before = readWholeFile(dir.path() / kSettingsFileName).value();
+
+  Settings second = first;
+  second.boundX = 7;
+  // A folder that refuses new files: the temporary file cannot be made. As
+  // root permissions do not stop writes, a full file system is simulated by
+  // a settings path that is a folder of the same name instead.
+  if (::geteuid() != 0) {
+    ::chmod(dir.path().c_str(), 0500);
+    EXPECT_FALSE(writeSettings(dir.path(), second).ok());
+    ::chmod(dir.path().c_str(), 0700);
+    EXPECT_EQ(readWholeFile(dir.path() / kSettingsFileName), before);
+  }
+  TempDir blocked;
+  fs::create_directory(blocked.path() / kSettingsFileName);
+  fs::create_directory(blocked.path() / kSettingsFileName / "keep");
+  EXPECT_FALSE(writeSettings(blocked.path(), second).ok());
+  EXPECT_TRUE(fs::is_directory(blocked.path() / kSettingsFileName / "keep"));
+  // No temporary file is left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(blocked.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(readWholeFile(dir.path() / kSettingsFileName), before);
+}
+
+TEST(WriteSettings, AFullDiskDuringTheWriteLeavesThePreviousFileIntact) {
+  TempDir dir;
+  Settings first = defaultSettings(dir.path());
+  ASSERT_TRUE(writeSettings(dir.path(), first).ok());
+  const std::string before = readWholeFile(dir.path() / kSettingsFileName).value();
+
+  // A file size limit makes the write fail part way, as a full disk would.
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 200;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  Settings second = first;
+  second.boundX = 7;
+  const Status status = writeSettings(dir.path(), second);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_FALSE(status.ok());
+  EXPECT_NE(status.message().find("lumora.ini"), std::string::npos);
+  EXPECT_EQ(readWholeFile(dir.path() / kSettingsFileName), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(ReadSettings, TwoStartFoldersKeepTwoFiles) {
+  TempDir a;
+  TempDir b;
+  Settings inA = defaultSettings(a.path());
+  inA.boundX = 5;
+  ASSERT_TRUE(writeSettings(a.path(), inA).ok());
+  EXPECT_DOUBLE_EQ(readSettings(a.path(), false).settings.boundX, 5);
+  EXPECT_DOUBLE_EQ(readSettings(b.path(), false).settings.boundX, 4);
+}
+
+}  // namespace
+}  // namespace lumora::persist
