@@ -16,6 +16,12 @@ namespace lumora::cli {
 //        [--metric] [--write OUT.ses]
 [[nodiscard]] std::string runLayout(const std::vector<std::string>& args);
 
+// settings [FILE] | settings --write-defaults FILE
+[[nodiscard]] std::string runSettings(const std::vector<std::string>& args);
+
+// filter-file FILE.flt | filter-file --stem IMAGE
+[[nodiscard]] std::string runFilterFile(const std::vector<std::string>& args);
+
 [[nodiscard]] std::string usageText();
 
 }  // namespace lumora::cli

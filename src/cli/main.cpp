@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
   const std::map<std::string, Command> commands{
       {"fit", lumora::cli::runFit},
       {"layout", lumora::cli::runLayout},
+      {"settings", lumora::cli::runSettings},
+      {"filter-file", lumora::cli::runFilterFile},
   };
   if (argc < 2) {
     std::cerr << "lumora-cli: missing command (try lumora-cli --help)\n";

@@ -144,21 +144,35 @@ SettingsRead parseSettings(std::string_view content, const fs::path& startupFold
   return read;
 }
 
-SettingsRead readSettings(const fs::path& startupFolder, bool shiftHeld) {
-  SettingsRead read;
-  const std::optional<std::string> content = readWholeFile(startupFolder / kSettingsFileName);
-  if (content) {
-    read = parseSettings(*content, startupFolder);
-  } else {
-    read.settings = defaultSettings(startupFolder);
-  }
+namespace {
+
+void finishStartupRead(SettingsRead& read, const fs::path& startupFolder, bool shiftHeld) {
   if (shiftHeld) {
     read.safeStart = true;
     read.settings.thumbnailView = false;
   }
   std::error_code error;
   if (!fs::is_directory(read.settings.browseFolder, error)) read.settings.browseFolder = folderText(startupFolder);
+}
+
+}  // namespace
+
+std::optional<SettingsRead> readSettingsFile(const fs::path& file, const fs::path& startupFolder, bool shiftHeld) {
+  const std::optional<std::string> content = readWholeFile(file);
+  if (!content) return std::nullopt;
+  SettingsRead read = parseSettings(*content, startupFolder);
+  finishStartupRead(read, startupFolder, shiftHeld);
   return read;
+}
+
+SettingsRead readSettings(const fs::path& startupFolder, bool shiftHeld) {
+  // A missing or unreadable file leaves the defaults of a first run.
+  std::optional<SettingsRead> read = readSettingsFile(startupFolder / kSettingsFileName, startupFolder, shiftHeld);
+  if (read) return *read;
+  SettingsRead first;
+  first.settings = defaultSettings(startupFolder);
+  finishStartupRead(first, startupFolder, shiftHeld);
+  return first;
 }
 
 bool shouldReadPrinterSetup(const fs::path& startupFolder, const SettingsRead& read) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -126,6 +127,11 @@ struct SettingsRead {
 // defaults; `shiftHeld` sets safeStart; a browse folder that no longer
 // exists falls back to the start-up folder.
 [[nodiscard]] SettingsRead readSettings(const std::filesystem::path& startupFolder, bool shiftHeld);
+
+// The same reading from any file, with `startupFolder` as the start-up
+// folder; std::nullopt when the file cannot be read.
+[[nodiscard]] std::optional<SettingsRead> readSettingsFile(const std::filesystem::path& file,
+                                                           const std::filesystem::path& startupFolder, bool shiftHeld);
 
 // Whether start-up loads "lumora.prn": it exists and safeStart is off.
 [[nodiscard]] bool shouldReadPrinterSetup(const std::filesystem::path& startupFolder, const SettingsRead& read);

@@ -157,3 +157,48 @@ TEST(CliLayout, MetricBoundsMarginsAndAHigherResolution) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CliSettings, ReadsAsStartUpDoesAndShowsTheLinesItWouldWrite) {
+  TempDir dir;
+  const auto old = dir.path() / "old.ini";
+  std::ofstream(old, std::ios::binary) << "/nowhere/\r\n5\r\nLandscape\r\n";
+  const Result result = runCli({"settings", old.string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find(R"("earlierForm":true,)"), std::string::npos);
+  EXPECT_NE(result.out.find(R"("boundX":5,"boundY":4,"orientation":"Landscape",)"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find(R"("lines":[")"), std::string::npos);
+  EXPECT_NE(result.out.find(R"(," 5.00"," 4.00","Landscape","Rotate Image","FALSE",)"), std::string::npos);
+
+  const auto fresh = dir.path() / "fresh.ini";
+  ASSERT_EQ(runCli({"settings", "--write-defaults", fresh.string()}).status, 0);
+  const std::string written = lumora::readWholeFile(fresh).value_or("");
+  EXPECT_NE(written.find("\r\n 4.00\r\n 6.00\r\nPortrait\r\n"), std::string::npos);
+  EXPECT_EQ(runCli({"settings", (dir.path() / "absent.ini").string()}).status, 2);
+}
+
+TEST(CliFilterFile, PrintsTheParsedFilter) {
+  TempDir dir;
+  const auto file = dir.path() / "a_.jpg.flt";
+  std::ofstream(file, std::ios::binary)
+      << "v5.5\r\n50\r\n100\r\n12\r\n150\r\n0\r\n0\r\n0\r\n0\r\n0\r\n90\r\n"
+         " 0.00000000000000E+0000\r\n 0.00000000000000E+0000\r\n 5.00000000000000E-0001\r\n"
+         " 1.00000000000000E+0000\r\nFALSE\r\nFALSE\r\nTRUE\r\nFALSE\r\nAlways\r\n2\r\n10\r\n20\r\n3\r\n30\r\n40\r\n5\r\n"
+         "TRUE\r\n";
+  const Result result = runCli({"filter-file", file.string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find(R"("working":{"brightness":128,"contrast":255,"sharpen":9,"red":100,)"),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find(R"("cropRight":0.5,"cropBottom":1,)"), std::string::npos);
+  EXPECT_NE(result.out.find(R"("blemishMode":"Always","blemishCount":2,"blemishes":[[10,20,3],[30,40,5]],)"
+                            R"("neutral":false})"),
+            std::string::npos)
+      << result.out;
+  EXPECT_EQ(runCli({"filter-file", "--stem", "/photos/img.jpg"}).out,
+            "{\"stem\":\"/photos/img_.jpg\",\"filterFile\":\"/photos/img_.jpg.flt\"}\n");
+  EXPECT_EQ(runCli({"filter-file", (dir.path() / "none.flt").string()}).status, 2);
+}
+
+}  // namespace

@@ -149,7 +149,9 @@ std::string usageText() {
   return "usage: lumora-cli COMMAND [OPTIONS]\n"
          "  fit --size WxH [--rotation DEG] [--crop L,T,R,B] --bounds BXxBY\n"
          "      --fit-mode \"Rotate Image\"|\"Rotate Bounds\"|\"Crop Image\" --dpi XxY --usable WxH [--refit]\n"
-         "  layout --session FILE.ses --dpi XxY --page WxH [--margins L,R,T,B] [--metric] [--write OUT.ses]\n";
+         "  layout --session FILE.ses --dpi XxY --page WxH [--margins L,R,T,B] [--metric] [--write OUT.ses]\n"
+         "  settings [FILE] | settings --write-defaults FILE\n"
+         "  filter-file FILE.flt | filter-file --stem IMAGE\n";
 }
 
 }  // namespace lumora::cli
