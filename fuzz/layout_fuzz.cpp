@@ -1,0 +1,21 @@
+// Any bytes as a layout file, applied in both units.
+
+#include <cstdint>
+#include <string>
+
+#include "common/line_file.h"
+#include "persist/layout_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace lumora;
+  LineReader reader(std::string(reinterpret_cast<const char*>(data), size));
+  const persist::LayoutRead read = persist::readLayoutLines(reader);
+  for (queue::Unit unit : {queue::Unit::English, queue::Unit::Metric}) {
+    queue::LayoutState state;
+    state.unit = unit;
+    persist::applyLayout(read, state);
+    (void)persist::standardSizeAfterLoad(read);
+    (void)persist::layoutFileContent(persist::layoutLinesOf(state));
+  }
+  return 0;
+}
