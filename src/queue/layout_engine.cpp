@@ -1,7 +1,6 @@
 #include "queue/layout_engine.h"
 
 #include <algorithm>
-#include <numeric>
 #include <utility>
 
 #include "common/numeric.h"
@@ -94,7 +93,6 @@ void centerEntries(PrintQueue& queue, int first, int last, const PrinterMetrics&
     }
   }
 }
-
 
 // Centres every page 1..pageCount. A page's entries run from the lowest
 // position whose page is at least p to the highest whose page is at most

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,25 @@ TEST(Center, RepeatedLayoutsGiveTheSameResult) {
   const std::vector<Placement> first = placements(queue);
   layout(queue, LayoutMode::Center, state);
   EXPECT_EQ(placements(queue), first);
+}
+
+TEST(Center, IsTheCompactFlowWithEveryPageCentred) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 20; ++round) {
+    PrintQueue compact;
+    for (int i = 0; i < 60; ++i) {
+      QueueEntry entry;
+      entry.fileName = std::to_string(i);
+      entry.placement = {0, 0, static_cast<int32_t>(200 + random() % 2000), static_cast<int32_t>(200 + random() % 2500)};
+      entry.page = random() % 9 == 0 ? -1 : 1;
+      ASSERT_TRUE(compact.addEntry(0, entry).ok());
+    }
+    PrintQueue centred = compact;
+    layout(compact, LayoutMode::Compact);
+    layout(centred, LayoutMode::Center);
+    for (int32_t page = 1; page <= compact.pageCount(); ++page) centerPage(compact, page, page2400x3000());
+    ASSERT_EQ(placements(centred), placements(compact));
+  }
 }
 
 TEST(Optimize, SortsByHeightTheWayTheExchangeSortDoes) {
