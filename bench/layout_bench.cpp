@@ -5,11 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 
 #include "queue/bound_fitting.h"
+#include "recording_reporter.h"
 #include "queue/layout_engine.h"
 
 namespace {
@@ -71,37 +71,20 @@ BENCHMARK(layoutBenchmark)
     ->ArgNames({"mode", "entries"})
     ->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time so the growth factors can be printed at the end.
-class GrowthReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
-      m_times[run.report_label][run.benchmark_name().find("entries:5000") != std::string::npos ? kLarge : kSmall] =
-          run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void printGrowth() const {
-    std::printf("\nGrowth of layoutQueue from %d to %d entries (10 = linear):\n", kSmall, kLarge);
-    for (const auto& [mode, times] : m_times) {
-      if (times.count(kSmall) && times.count(kLarge) && times.at(kSmall) > 0) {
-        std::printf("  %-9s %8.1f\n", mode.c_str(), times.at(kLarge) / times.at(kSmall));
-      }
-    }
-  }
-
- private:
-  std::map<std::string, std::map<int, double>> m_times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  GrowthReporter reporter;
+  lumora::bench::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printGrowth();
+  std::printf("\nGrowth of layoutQueue from %d to %d entries (10 = linear):\n", kSmall, kLarge);
+  for (LayoutMode mode : kLayoutModes) {
+    const auto name = [&](int entries) {
+      return "layoutBenchmark/mode:" + std::to_string(static_cast<int>(mode)) + "/entries:" + std::to_string(entries);
+    };
+    const double small = reporter.time(name(kSmall));
+    if (small > 0) std::printf("  %-9s %8.1f\n", std::string(layoutModeText(mode)).c_str(), reporter.time(name(kLarge)) / small);
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -17,8 +17,13 @@ run_one() {
   local work="build-fuzz/corpus-work/$target"
   local artifacts="build-fuzz/artifacts/$target/"
   mkdir -p "$work" "$artifacts"
-  if build-fuzz/fuzz/"${target}"_fuzz -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -artifact_prefix="$artifacts" "$work" "fuzz/corpus/$target" > "build-fuzz/$target.log" 2>&1; then
+  local seeds=("fuzz/corpus/$target")
+  # The camera files shared with the tests seed the readers of JPEG files.
+  if [[ $target == camera_info || $target == image_decode ]] && [ -d ../shared/fixtures/exif ]; then
+    seeds+=(../shared/fixtures/exif)
+  fi
+  if build-fuzz/fuzz/"${target}"_fuzz -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3500 \
+      -artifact_prefix="$artifacts" "$work" "${seeds[@]}" > "build-fuzz/$target.log" 2>&1; then
     echo "fuzz $target: $(grep -o 'Done [0-9]* runs' "build-fuzz/$target.log" | tail -1), no failure"
   else
     echo "fuzz $target: FAILED; the input is kept in $artifacts"
@@ -28,7 +33,7 @@ run_one() {
 }
 
 status=0
-targets=(settings layout session filter printer_setup)
+targets=(settings layout session filter printer_setup camera_info image_decode)
 for ((i = 0; i < ${#targets[@]}; i += 2)); do
   pids=()
   for target in "${targets[@]:i:2}"; do

@@ -22,6 +22,15 @@ namespace lumora::cli {
 // filter-file FILE.flt | filter-file --stem IMAGE
 [[nodiscard]] std::string runFilterFile(const std::vector<std::string>& args);
 
+// info IMAGE: the camera information texts
+[[nodiscard]] std::string runInfo(const std::vector<std::string>& args);
+// decode IMAGE -o OUT.bmp [--scale 1|2|4|8]
+[[nodiscard]] std::string runDecode(const std::vector<std::string>& args);
+// xform IMAGE -o OUT.jpg --op OP [--overwrite]
+[[nodiscard]] std::string runTransform(const std::vector<std::string>& args);
+// check IMAGE: shown or excluded by the file panel, and why
+[[nodiscard]] std::string runCheck(const std::vector<std::string>& args);
+
 [[nodiscard]] std::string usageText();
 
 }  // namespace lumora::cli

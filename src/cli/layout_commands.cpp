@@ -151,7 +151,11 @@ std::string usageText() {
          "      --fit-mode \"Rotate Image\"|\"Rotate Bounds\"|\"Crop Image\" --dpi XxY --usable WxH [--refit]\n"
          "  layout --session FILE.ses --dpi XxY --page WxH [--margins L,R,T,B] [--metric] [--write OUT.ses]\n"
          "  settings [FILE] | settings --write-defaults FILE\n"
-         "  filter-file FILE.flt | filter-file --stem IMAGE\n";
+         "  filter-file FILE.flt | filter-file --stem IMAGE\n"
+         "  info IMAGE\n"
+         "  decode IMAGE -o OUT.bmp [--scale 1|2|4|8]\n"
+         "  xform IMAGE [-o OUT.jpg] --op rot90|rot270|rot180|flip-h|flip-v|progressive [--overwrite]\n"
+         "  check IMAGE\n";
 }
 
 }  // namespace lumora::cli

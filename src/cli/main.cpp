@@ -18,6 +18,10 @@ int main(int argc, char** argv) {
       {"layout", lumora::cli::runLayout},
       {"settings", lumora::cli::runSettings},
       {"filter-file", lumora::cli::runFilterFile},
+      {"info", lumora::cli::runInfo},
+      {"decode", lumora::cli::runDecode},
+      {"xform", lumora::cli::runTransform},
+      {"check", lumora::cli::runCheck},
   };
   if (argc < 2) {
     std::cerr << "lumora-cli: missing command (try lumora-cli --help)\n";

@@ -1,0 +1,140 @@
+// info, decode, xform and check: image files as Lumora reads them.
+
+#include <filesystem>
+
+#include "cli/cli_args.h"
+#include "cli/commands.h"
+#include "cli/json_writer.h"
+#include "files/exclusion.h"
+#include "imaging/codec_backend.h"
+#include "imaging/image_type.h"
+#include "info/camera_info.h"
+#include "viewer/jpeg_transform.h"
+
+namespace lumora::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The image argument: the first argument that is not an option or an
+// option's value.
+std::string takeImage(std::vector<std::string>& args, const std::set<std::string>& valued) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (valued.count(args[i])) {
+      ++i;
+      continue;
+    }
+    if (args[i].rfind("--", 0) != 0 && args[i] != "-o") {
+      std::string image = args[i];
+      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
+      return image;
+    }
+  }
+  throw UsageError("an IMAGE is required");
+}
+
+viewer::TransformCode parseOperation(const std::string& text) {
+  const std::pair<const char*, viewer::TransformCode> operations[] = {
+      {"rot90", viewer::TransformCode::RotateRight},       {"rot270", viewer::TransformCode::RotateLeft},
+      {"rot180", viewer::TransformCode::Rotate180},        {"flip-h", viewer::TransformCode::Mirror},
+      {"flip-v", viewer::TransformCode::MirrorVertical},   {"progressive", viewer::TransformCode::ProgressiveEncode},
+  };
+  for (const auto& [name, code] : operations) {
+    if (text == name) return code;
+  }
+  throw UsageError("option --op: unknown operation '" + text +
+                   "' (expected rot90, rot270, rot180, flip-h, flip-v or progressive)");
+}
+
+}  // namespace
+
+std::string runInfo(const std::vector<std::string>& args) {
+  if (args.size() != 1 || args[0].rfind("--", 0) == 0) throw UsageError("expected IMAGE");
+  const fs::path image = args[0];
+  std::error_code error;
+  if (!fs::is_regular_file(image, error)) throw UsageError(image.string() + ": cannot be read");
+  imaging::CodecBackend codec;
+  const info::CameraInfo camera = info::readCameraInfo(image, codec.readFileInfo(image));
+  JsonWriter json;
+  json.beginObject();
+  json.key("make").value(camera.make);
+  json.key("model").value(camera.model);
+  json.key("dateTime").value(camera.dateTime);
+  json.key("flash").value(camera.flash);
+  json.key("fNumber").value(camera.fNumber);
+  json.key("shutter").value(camera.shutter);
+  json.key("focalLength").value(camera.focalLength);
+  json.key("resolution").value(camera.resolution);
+  json.key("imageType").value(camera.imageType);
+  json.key("imageSize").value(camera.imageSize);
+  json.key("depth").value(camera.depth);
+  json.key("name").value(camera.name);
+  json.endObject();
+  return json.text();
+}
+
+std::string runDecode(const std::vector<std::string>& arguments) {
+  std::vector<std::string> args = arguments;
+  const std::set<std::string> valued{"-o", "--scale"};
+  const std::string image = takeImage(args, valued);
+  const Options options(args, valued, {});
+  const std::string output = options.required("-o");
+  int scale = 1;
+  if (auto text = options.value("--scale")) {
+    if (*text != "1" && *text != "2" && *text != "4" && *text != "8") {
+      throw UsageError("option --scale: must be 1, 2, 4 or 8 (was '" + *text + "')");
+    }
+    scale = std::stoi(*text);
+  }
+  imaging::CodecBackend codec;
+  const bool jpeg = imaging::imageTypeOfPath(image) == imaging::ImageType::Jpeg;
+  imaging::ReadResult read = jpeg ? codec.decodeJpeg(image, scale) : codec.readImage(image);
+  if (!read.ok()) throw UsageError(read.message);
+  const imaging::CodecResult written = codec.writeBmp(output, read.image);
+  if (!written.ok()) throw UsageError(written.message);
+  JsonWriter json;
+  json.beginObject();
+  json.key("width").value(read.image.width());
+  json.key("height").value(read.image.height());
+  json.key("output").value(output);
+  if (!read.message.empty()) json.key("warning").value(read.message);
+  json.endObject();
+  return json.text();
+}
+
+std::string runTransform(const std::vector<std::string>& arguments) {
+  std::vector<std::string> args = arguments;
+  const std::set<std::string> valued{"-o", "--op"};
+  const std::string image = takeImage(args, valued);
+  const Options options(args, valued, {"--overwrite"});
+  const viewer::TransformCode code = parseOperation(options.required("--op"));
+  const bool overwrite = options.has("--overwrite");
+  std::optional<std::string> output = options.value("-o");
+  if (!output && !overwrite) throw UsageError("option -o is required unless --overwrite is given");
+  if (!output) output = viewer::transformOutputPath(image).string();
+  imaging::CodecBackend codec;
+  const viewer::TransformOutcome outcome = viewer::runJpegTransform(codec, code, image, *output, overwrite);
+  if (!outcome.done) throw UsageError(outcome.message);
+  JsonWriter json;
+  json.beginObject();
+  json.key("output").value(outcome.written.string());
+  json.key("overwritten").value(outcome.overwritten);
+  if (!outcome.message.empty()) json.key("warning").value(outcome.message);
+  json.endObject();
+  return json.text();
+}
+
+std::string runCheck(const std::vector<std::string>& args) {
+  if (args.size() != 1 || args[0].rfind("--", 0) == 0) throw UsageError("expected IMAGE");
+  imaging::CodecBackend codec;
+  const files::ExclusionReason reason = files::exclusionReason(args[0], codec);
+  JsonWriter json;
+  json.beginObject();
+  json.key("displayable").value(reason == files::ExclusionReason::None);
+  json.key("reason").value(files::exclusionReasonText(reason));
+  json.endObject();
+  return json.text();
+}
+
+}  // namespace lumora::cli

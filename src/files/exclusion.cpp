@@ -1,0 +1,53 @@
+#include "files/exclusion.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "common/line_file.h"
+
+namespace lumora::files {
+
+namespace fs = std::filesystem;
+
+ExclusionReason exclusionReason(const fs::path& file, imaging::ImageCodec& codec) {
+  std::error_code error;
+  const auto size = fs::file_size(file, error);
+  if (error || !std::ifstream(file, std::ios::binary)) return ExclusionReason::CannotOpen;
+  if (size == 0) return ExclusionReason::ZeroLength;
+
+  const imaging::ImageFileInfo info = codec.readFileInfo(file);
+  const std::string type = toUpperAscii(info.typeText);
+  if (info.colourType == "CMYK" && (type == "JPEG" || type == "JPG")) return ExclusionReason::CmykJpeg;
+  if (info.width <= 0 || info.height < 1) return ExclusionReason::NoPixels;
+  if (type == "TIF" || type == "TIFF") {
+    if (const std::optional<imaging::TiffTags> tags = codec.readTiffTags(file)) {
+      if (tags->hasExtraSamples) return ExclusionReason::TiffAlpha;
+      // NewSubfileType 0 (the main image) is what most TIFF writers store, and
+      // 1 (a reduced copy) is still a picture; only a mask cannot be shown.
+      if (tags->newSubfileType && (*tags->newSubfileType & 4) != 0) return ExclusionReason::TiffMask;
+    }
+  }
+  return ExclusionReason::None;
+}
+
+std::string_view exclusionReasonText(ExclusionReason reason) {
+  switch (reason) {
+    case ExclusionReason::None: return "shown";
+    case ExclusionReason::CannotOpen: return "could not be opened";
+    case ExclusionReason::ZeroLength: return "zero bytes in length";
+    case ExclusionReason::CmykJpeg: return "a CMYK encoded JPEG image";
+    case ExclusionReason::NoPixels: return "reports zero pixels as height or width";
+    case ExclusionReason::TiffAlpha: return "a TIF with a mask or alpha channel";
+    case ExclusionReason::TiffMask: return "a TIF whose first image is a transparency mask";
+  }
+  return "shown";
+}
+
+std::string exclusionMessage(int count) {
+  return "Note: Files of unsupported format will not display.\nNumber of files excluded: " + std::to_string(count) +
+         "\n\nFiles will be excluded if they:\n- Contain a mask or alpha channel (TIF only)\n"
+         "- Are CMYK encoded JPEG images\n- Are zero bytes in length\n- Report zero pixels as height or width\n"
+         "- Could not be opened (access denied)";
+}
+
+}  // namespace lumora::files

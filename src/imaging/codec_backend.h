@@ -1,0 +1,40 @@
+#pragma once
+
+// The program's image codec: GraphicsMagick for the eight file formats,
+// TurboJPEG for JPEG decoding at 1/1 to 1/8 scale, JPEG writing and the
+// lossless transforms, libtiff for TIFF tags and information. Nothing else
+// in the program calls these libraries.
+
+#include <memory>
+
+#include "imaging/image_codec.h"
+
+namespace lumora::imaging {
+
+// Largest image the codec accepts, in pixels (a 24-bit image of this size
+// takes 600 MB); larger headers are refused before any allocation.
+inline constexpr int64_t kMaxImagePixels = 200'000'000;
+
+class CodecBackend final : public ImageCodec {
+ public:
+  CodecBackend();
+  ~CodecBackend() override;
+
+  [[nodiscard]] ImageFileInfo readFileInfo(const std::filesystem::path& file) override;
+  [[nodiscard]] ReadResult readImage(const std::filesystem::path& file) override;
+  [[nodiscard]] ReadResult decodeJpeg(const std::filesystem::path& file, int scale) override;
+  [[nodiscard]] CodecResult writeBmp(const std::filesystem::path& file, const Image& image) override;
+  [[nodiscard]] CodecResult writeJpeg(const std::filesystem::path& file, const Image& image, int quality) override;
+  [[nodiscard]] CodecResult writeTiff(const std::filesystem::path& file, const Image& image) override;
+  [[nodiscard]] std::optional<TiffTags> readTiffTags(const std::filesystem::path& file) override;
+  [[nodiscard]] TransformResult transformJpeg(std::string_view jpeg, JpegTransform transform) override;
+
+  // Decoding from bytes already in memory (fuzzing, tests).
+  [[nodiscard]] ReadResult readImageBytes(std::string_view bytes, std::string_view nameForType);
+
+ private:
+  struct TurboHandles;
+  std::unique_ptr<TurboHandles> m_turbo;
+};
+
+}  // namespace lumora::imaging

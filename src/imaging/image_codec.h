@@ -1,0 +1,90 @@
+#pragma once
+
+// The image codec: everything that reads or writes image files goes
+// through this interface. The program's implementation sits on the codec
+// libraries (imaging/codec_backend.h); core code and its tests need only
+// this header.
+//
+// Every call reports failure instead of throwing. Two kinds of failure are
+// kept apart: the file could not be read or written (the codec's own text
+// explains why), and a fault inside a codec library, which the caller
+// reports once with libraryFaultMessage() and which leaves everything as it
+// was.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "imaging/image.h"
+#include "imaging/image_info.h"
+
+namespace lumora::imaging {
+
+// Files shorter than this are refused without asking a codec.
+inline constexpr int64_t kMinimumImageFileSize = 50;
+
+// "An exception error occured in the imagelib dll. We recommend to exit the
+// application and to restart it by clicking its icon!"
+[[nodiscard]] std::string_view libraryFaultMessage();
+
+enum class FailureKind {
+  None,
+  Unreadable,    // missing, too short, corrupt, unsupported: `message` says which
+  LibraryFault,  // an exception escaped a codec library
+};
+
+struct CodecResult {
+  FailureKind failure = FailureKind::None;
+  std::string message;  // the codec's text for Unreadable
+  [[nodiscard]] bool ok() const { return failure == FailureKind::None; }
+};
+
+struct ReadResult : CodecResult {
+  Image image;
+};
+
+struct TiffTags {
+  bool hasExtraSamples = false;             // tag 338: mask or alpha
+  std::optional<uint32_t> newSubfileType;  // tag 254, when present
+};
+
+enum class JpegTransform { Rotate90, Rotate270, Rotate180, FlipHorizontal, FlipVertical, Progressive };
+
+struct TransformResult : CodecResult {
+  std::string jpeg;  // the transformed file's bytes
+};
+
+class ImageCodec {
+ public:
+  virtual ~ImageCodec() = default;
+
+  // The file's type, size, depth and compression without decoding pixels.
+  // A missing or unreadable file gives typeText "ERR" and -1 numbers.
+  [[nodiscard]] virtual ImageFileInfo readFileInfo(const std::filesystem::path& file) = 0;
+
+  // Any of the eight formats into a 24-bit image (transparent areas on
+  // white; the first page or frame of multi-image files).
+  [[nodiscard]] virtual ReadResult readImage(const std::filesystem::path& file) = 0;
+
+  // A JPEG decoded at 1/scale of its size (scale 1, 2, 4 or 8; the size
+  // rounds up as the decoder's scaling does).
+  [[nodiscard]] virtual ReadResult decodeJpeg(const std::filesystem::path& file, int scale) = 0;
+
+  [[nodiscard]] virtual CodecResult writeBmp(const std::filesystem::path& file, const Image& image) = 0;
+  // `quality` 0..100; values outside are clamped.
+  [[nodiscard]] virtual CodecResult writeJpeg(const std::filesystem::path& file, const Image& image,
+                                              int quality) = 0;
+  [[nodiscard]] virtual CodecResult writeTiff(const std::filesystem::path& file, const Image& image) = 0;
+
+  // Tags of a TIFF file's first image directory; std::nullopt when it is no
+  // readable TIFF.
+  [[nodiscard]] virtual std::optional<TiffTags> readTiffTags(const std::filesystem::path& file) = 0;
+
+  // A lossless transform of a JPEG file's bytes, as the command-line
+  // transformer does it with "-copy all" and without "-trim".
+  [[nodiscard]] virtual TransformResult transformJpeg(std::string_view jpeg, JpegTransform transform) = 0;
+};
+
+}  // namespace lumora::imaging

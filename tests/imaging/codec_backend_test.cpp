@@ -1,0 +1,211 @@
+#include "imaging/codec_backend.h"
+
+#include <Magick++.h>
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/line_file.h"
+#include "imaging/image_type.h"
+#include "support/temp_dir.h"
+
+namespace lumora::imaging {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::TempDir;
+
+// A picture whose pixels tell where they are: red = x * 16, green = y * 16,
+// blue = 200; few colours, so palette formats keep it exactly.
+Image positionalImage(int32_t width, int32_t height) {
+  Image image(width, height);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      image.setPixel(x, y, {200, static_cast<uint8_t>(y * 16), static_cast<uint8_t>(x * 16)});
+    }
+  }
+  return image;
+}
+
+// Writes `image` in `magick` format with the general codec library itself,
+// so reading is tested against an independent writer.
+void writeWithMagick(const Image& image, const std::string& magick, const fs::path& file) {
+  std::string packed;
+  for (int32_t y = 0; y < image.height(); ++y) {
+    packed.append(reinterpret_cast<const char*>(image.row(y)), static_cast<size_t>(image.width()) * 3);
+  }
+  Magick::Image picture(image.width(), image.height(), "BGR", Magick::CharPixel, packed.data());
+  picture.magick(magick);
+  Magick::Blob blob;
+  picture.write(&blob);
+  std::ofstream(file, std::ios::binary).write(static_cast<const char*>(blob.data()),
+                                              static_cast<std::streamsize>(blob.length()));
+}
+
+int maxDifference(const Image& a, const Image& b) {
+  int worst = 0;
+  for (int32_t y = 0; y < a.height(); ++y) {
+    for (int32_t x = 0; x < a.width() * 3; ++x) worst = std::max(worst, std::abs(a.row(y)[x] - b.row(y)[x]));
+  }
+  return worst;
+}
+
+struct FormatCase {
+  const char* extension;
+  const char* magick;
+  const char* typeText;
+  int tolerance;  // 0: lossless
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.extension; }
+
+class FormatTest : public ::testing::TestWithParam<FormatCase> {
+ protected:
+  CodecBackend codec;
+};
+
+TEST_P(FormatTest, ReadsTheFileAndItsInformation) {
+  const FormatCase& c = GetParam();
+  TempDir dir;
+  const fs::path file = dir.path() / (std::string("picture") + c.extension);
+  const Image original = positionalImage(12, 9);
+  writeWithMagick(original, c.magick, file);
+
+  const ImageFileInfo info = codec.readFileInfo(file);
+  EXPECT_EQ(info.typeText, c.typeText);
+  EXPECT_EQ(info.width, 12);
+  EXPECT_EQ(info.height, 9);
+  EXPECT_GT(info.bitsPerPixel, 0);
+  EXPECT_EQ(info.fileSize, static_cast<int64_t>(fs::file_size(file)));
+
+  const ReadResult read = codec.readImage(file);
+  ASSERT_TRUE(read.ok()) << read.message;
+  ASSERT_EQ(read.image.width(), 12);
+  ASSERT_EQ(read.image.height(), 9);
+  EXPECT_LE(maxDifference(read.image, original), c.tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(EightFormats, FormatTest,
+                         ::testing::Values(FormatCase{".bmp", "BMP", "BMP", 0}, FormatCase{".gif", "GIF", "GIF", 0},
+                                           FormatCase{".jpg", "JPEG", "JPEG", 40},
+                                           FormatCase{".png", "PNG", "PNG", 0}, FormatCase{".pcx", "PCX", "PCX", 0},
+                                           FormatCase{".tga", "TGA", "TGA", 0}, FormatCase{".tif", "TIFF", "TIF", 0}));
+
+TEST(CodecBackend, ReadsAPhotoCdImage) {
+  // Photo CD holds fixed sizes; the writer scales to the base size.
+  CodecBackend codec;
+  TempDir dir;
+  const fs::path file = dir.path() / "scan.pcd";
+  writeWithMagick(positionalImage(768, 512), "PCD", file);
+  const ReadResult read = codec.readImage(file);
+  ASSERT_TRUE(read.ok()) << read.message;
+  EXPECT_GT(read.image.width(), 0);
+  EXPECT_EQ(codec.readFileInfo(file).typeText, "PCD");
+}
+
+TEST(CodecBackend, OwnWritersRoundTrip) {
+  CodecBackend codec;
+  TempDir dir;
+  const Image original = positionalImage(13, 7);  // odd width: padded rows
+  ASSERT_TRUE(codec.writeBmp(dir.path() / "a.bmp", original).ok());
+  ASSERT_TRUE(codec.writeTiff(dir.path() / "a.tif", original).ok());
+  ASSERT_TRUE(codec.writeJpeg(dir.path() / "a.jpg", original, 95).ok());
+  EXPECT_EQ(maxDifference(codec.readImage(dir.path() / "a.bmp").image, original), 0);
+  EXPECT_EQ(maxDifference(codec.readImage(dir.path() / "a.tif").image, original), 0);
+  EXPECT_LE(maxDifference(codec.readImage(dir.path() / "a.jpg").image, original), 40);
+  EXPECT_EQ(codec.readFileInfo(dir.path() / "a.tif").compressionText, "LZW");
+  EXPECT_EQ(codec.readFileInfo(dir.path() / "a.bmp").bitsPerPixel, 24);
+  // Quality is clamped, not refused.
+  EXPECT_TRUE(codec.writeJpeg(dir.path() / "b.jpg", original, 250).ok());
+  EXPECT_TRUE(codec.writeJpeg(dir.path() / "c.jpg", original, -5).ok());
+  // A writer that cannot write leaves nothing behind.
+  EXPECT_FALSE(codec.writeBmp(dir.path() / "none" / "a.bmp", original).ok());
+}
+
+TEST(CodecBackend, DecodesJpegAtReducedScales) {
+  CodecBackend codec;
+  TempDir dir;
+  const fs::path file = dir.path() / "photo.jpg";
+  Image big(801, 600);
+  ASSERT_TRUE(codec.writeJpeg(file, big, 90).ok());
+  for (const auto& [scale, width, height] : {std::tuple{1, 801, 600}, std::tuple{2, 401, 300},
+                                             std::tuple{4, 201, 150}, std::tuple{8, 101, 75}}) {
+    SCOPED_TRACE(scale);
+    const ReadResult read = codec.decodeJpeg(file, scale);
+    ASSERT_TRUE(read.ok()) << read.message;
+    EXPECT_EQ(read.image.width(), width);
+    EXPECT_EQ(read.image.height(), height);
+    EXPECT_EQ(read.image.pixel(width / 2, height / 2), (Image::Bgr{255, 255, 255}));
+  }
+  EXPECT_FALSE(codec.decodeJpeg(file, 3).ok());
+}
+
+TEST(CodecBackend, ErrorPaths) {
+  CodecBackend codec;
+  TempDir dir;
+  // Missing: "ERR" and -1 numbers.
+  const ImageFileInfo missing = codec.readFileInfo(dir.path() / "gone.jpg");
+  EXPECT_EQ(missing.typeText, "ERR");
+  EXPECT_EQ(missing.width, -1);
+  EXPECT_EQ(missing.height, -1);
+  EXPECT_EQ(missing.fileSize, -1);
+  const ReadResult gone = codec.readImage(dir.path() / "gone.jpg");
+  EXPECT_EQ(gone.failure, FailureKind::Unreadable);
+  EXPECT_NE(gone.message.find("gone.jpg"), std::string::npos);
+
+  // 40 bytes: refused before any codec sees it.
+  const fs::path tiny = dir.path() / "tiny.png";
+  std::ofstream(tiny, std::ios::binary) << std::string(40, 'x');
+  const ReadResult tooShort = codec.readImage(tiny);
+  EXPECT_EQ(tooShort.failure, FailureKind::Unreadable);
+  EXPECT_NE(tooShort.message.find("too short"), std::string::npos);
+
+  // Garbage with an image name: the codec's own text, no fault.
+  const fs::path garbage = dir.path() / "garbage.png";
+  std::ofstream(garbage, std::ios::binary) << std::string(4000, '\x17');
+  const ReadResult bad = codec.readImage(garbage);
+  EXPECT_EQ(bad.failure, FailureKind::Unreadable);
+  EXPECT_FALSE(bad.message.empty());
+  EXPECT_EQ(codec.readFileInfo(garbage).typeText, "ERR");
+
+  // A JPEG cut in half still shows its top part, with the decoder's warning.
+  const fs::path whole = dir.path() / "whole.jpg";
+  ASSERT_TRUE(codec.writeJpeg(whole, positionalImage(16, 16), 90).ok());
+  Image photo(640, 480);
+  ASSERT_TRUE(codec.writeJpeg(whole, photo, 90).ok());
+  const std::string bytes = readWholeFile(whole).value();
+  const fs::path cut = dir.path() / "cut.jpg";
+  std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  const ReadResult partial = codec.readImage(cut);
+  EXPECT_TRUE(partial.ok()) << partial.message;
+  EXPECT_EQ(partial.image.width(), 640);
+  EXPECT_FALSE(partial.message.empty());
+}
+
+TEST(CodecBackend, TransparentAreasComeOutWhite) {
+  CodecBackend codec;
+  TempDir dir;
+  Magick::Image clear(Magick::Geometry(8, 8), Magick::Color(0, 0, 0, MaxRGB));
+  clear.matte(true);
+  clear.magick("PNG");
+  Magick::Blob blob;
+  clear.write(&blob);
+  std::ofstream(dir.path() / "clear.png", std::ios::binary)
+      .write(static_cast<const char*>(blob.data()), static_cast<std::streamsize>(blob.length()));
+  const ReadResult read = codec.readImage(dir.path() / "clear.png");
+  ASSERT_TRUE(read.ok()) << read.message;
+  EXPECT_EQ(read.image.pixel(3, 3), (Image::Bgr{255, 255, 255}));
+}
+
+TEST(ImageType, ByExtension) {
+  EXPECT_EQ(imageTypeOfPath("/a/photo.thj"), ImageType::Jpeg);
+  EXPECT_EQ(imageTypeOfPath("/a/photo.THB"), ImageType::Bmp);
+  EXPECT_EQ(imageTypeOfPath("/a/scan.TIFF"), ImageType::Tif);
+  EXPECT_EQ(imageTypeOfPath("/a/photo.xyz"), std::nullopt);
+  EXPECT_EQ(imageTypeOfPath("/a.jpg/noext"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace lumora::imaging
