@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 namespace {
 
 using lumora::test_support::TempDir;
+namespace fs = std::filesystem;
 
 struct Result {
   int status = -1;
@@ -199,6 +201,52 @@ TEST(CliFilterFile, PrintsTheParsedFilter) {
   EXPECT_EQ(runCli({"filter-file", "--stem", "/photos/img.jpg"}).out,
             "{\"stem\":\"/photos/img_.jpg\",\"filterFile\":\"/photos/img_.jpg.flt\"}\n");
   EXPECT_EQ(runCli({"filter-file", (dir.path() / "none.flt").string()}).status, 2);
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kExif = std::string(LUMORA_FIXTURES_DIR) + "/exif/";
+
+TEST(CliInfo, PrintsTheTwelveCameraTexts) {
+  const Result result = runCli({"info", kExif + "kodak-dc240.jpg"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            R"({"make":"EASTMAN KODAK COMPANY","model":"KODAK DC240 ZOOM DIGITAL CAMERA","dateTime":"1999:05:25 21:00:09",)"
+            R"("flash":"On","fNumber":"4.0","shutter":"1/32 s","focalLength":"14.0 mm","resolution":"640 x 480",)"
+            R"("imageType":"JPEG","imageSize":"81,901 bytes","depth":"24 bit","name":"kodak-dc240.jpg"})"
+            "\n");
+  const Result nikon = runCli({"info", kExif + "Nikon_D70.jpg"});
+  EXPECT_NE(nikon.out.find(R"x("resolution":"100 x 66 (ISO 200)")x"), std::string::npos) << nikon.out;
+  EXPECT_EQ(runCli({"info", kExif + "missing.jpg"}).status, 2);
+}
+
+TEST(CliImaging, DecodeTransformAndCheck) {
+  TempDir dir;
+  const std::string source = (dir.path() / "photo.jpg").string();
+  fs::copy_file(kExif + "Nikon E900 (1).jpg", source);
+
+  const Result decoded = runCli({"decode", source, "-o", (dir.path() / "small.bmp").string(), "--scale", "8"});
+  ASSERT_EQ(decoded.status, 0) << decoded.err;
+  EXPECT_EQ(decoded.out, "{\"width\":160,\"height\":120,\"output\":\"" + (dir.path() / "small.bmp").string() + "\"}\n");
+  EXPECT_EQ(runCli({"decode", source, "-o", "x.bmp", "--scale", "3"}).status, 2);
+
+  const Result turned = runCli({"xform", source, "-o", (dir.path() / "turned.jpg").string(), "--op", "rot90"});
+  ASSERT_EQ(turned.status, 0) << turned.err;
+  EXPECT_NE(runCli({"info", (dir.path() / "turned.jpg").string()}).out.find(R"("resolution":"960 x 1280")"),
+            std::string::npos);
+
+  const Result replaced = runCli({"xform", source, "--op", "rot270", "--overwrite"});
+  ASSERT_EQ(replaced.status, 0) << replaced.err;
+  EXPECT_EQ(replaced.out, "{\"output\":\"" + source + "\",\"overwritten\":true}\n");
+  EXPECT_FALSE(fs::exists(dir.path() / "{L}photo.jpg"));
+  EXPECT_EQ(runCli({"xform", source, "--op", "sideways", "-o", "x.jpg"}).status, 2);
+
+  EXPECT_EQ(runCli({"check", source}).out, "{\"displayable\":true,\"reason\":\"shown\"}\n");
+  std::ofstream(dir.path() / "empty.png");
+  EXPECT_EQ(runCli({"check", (dir.path() / "empty.png").string()}).out,
+            "{\"displayable\":false,\"reason\":\"zero bytes in length\"}\n");
 }
 
 }  // namespace
