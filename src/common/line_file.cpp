@@ -1,14 +1,13 @@
 #include "common/line_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <random>
 
 #include "common/numeric.h"
@@ -24,12 +23,31 @@ std::optional<LineReader> LineReader::open(const std::filesystem::path& path) {
 }
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  // Read in one go when the size is known; keep reading past it in case the
+  // file grew, and stop at the real end.
+  std::string content;
+  content.resize(info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0);
+  size_t filled = 0;
+  while (true) {
+    if (filled == content.size()) content.resize(content.size() + 65536);
+    const ssize_t got = ::read(fd, content.data() + filled, content.size() - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    filled += static_cast<size_t>(got);
+  }
+  ::close(fd);
+  content.resize(filled);
   return content;
 }
 

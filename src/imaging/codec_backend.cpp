@@ -191,7 +191,9 @@ struct CodecBackend::TurboHandles {
   }
 };
 
-CodecBackend::CodecBackend() : m_turbo(std::make_unique<TurboHandles>()) { initializeLibraries(); }
+// The general codec library starts on first use: commands that need only
+// TurboJPEG (the lossless transforms) do not pay for it.
+CodecBackend::CodecBackend() : m_turbo(std::make_unique<TurboHandles>()) {}
 
 CodecBackend::~CodecBackend() = default;
 
@@ -247,6 +249,7 @@ ReadResult decodeJpegBytes(tjhandle handle, std::string_view bytes, int scale) {
 
 // Any format through GraphicsMagick, flattened onto white, as 24-bit BGR.
 ReadResult decodeWithMagick(std::string_view bytes, std::optional<ImageType> type) {
+  initializeLibraries();
   return guarded<ReadResult>([&] {
     Magick::Image picture;
     picture.quiet(true);
@@ -318,6 +321,7 @@ ReadResult CodecBackend::decodeJpeg(const fs::path& file, int scale) {
 }
 
 ImageFileInfo CodecBackend::readFileInfo(const fs::path& file) {
+  initializeLibraries();
   ImageFileInfo info;
   std::error_code error;
   const auto size = fs::file_size(file, error);
@@ -424,6 +428,7 @@ CodecResult CodecBackend::writeJpeg(const fs::path& file, const Image& image, in
 
 CodecResult CodecBackend::writeTiff(const fs::path& file, const Image& image) {
   if (image.empty()) return unreadable<CodecResult>("no picture to write");
+  initializeLibraries();
   Magick::Blob blob;
   const CodecResult encoded = guarded<CodecResult>([&] {
     std::string packed;
@@ -444,6 +449,7 @@ CodecResult CodecBackend::writeTiff(const fs::path& file, const Image& image) {
 }
 
 std::optional<TiffTags> CodecBackend::readTiffTags(const fs::path& file) {
+  initializeLibraries();
   const std::optional<std::string> bytes = readWholeFile(file);
   if (!bytes) return std::nullopt;
   MemoryTiff memory{*bytes};
@@ -474,16 +480,42 @@ TransformResult CodecBackend::transformJpeg(std::string_view jpeg, JpegTransform
   }
   // Like the command-line transformer without "-trim" and with "-copy all":
   // edge blocks that cannot move stay where they are, every marker is kept.
+  const auto* input = reinterpret_cast<const unsigned char*>(jpeg.data());
+  const auto inputSize = static_cast<unsigned long>(jpeg.size());
+  const auto run = [&](unsigned char** output, unsigned long* outputSize, int flags) {
+    return tjTransform(m_turbo->transformer, input, inputSize, 1, output, outputSize, &operation, flags);
+  };
+  // Room for the worst case of the turned image plus every marker of the
+  // source, allocated once: untouched pages cost nothing, and no growing
+  // buffer is copied over and over.
   unsigned char* output = nullptr;
   unsigned long outputSize = 0;
-  if (tjTransform(m_turbo->transformer, reinterpret_cast<const unsigned char*>(jpeg.data()),
-                  static_cast<unsigned long>(jpeg.size()), 1, &output, &outputSize, &operation, 0) != 0) {
+  int status = -1;
+  if (const std::optional<JpegHeader> header = jpegHeader(m_turbo->transformer, jpeg)) {
+    const int side = std::max(header->width, header->height);
+    const unsigned long bound = tjBufSize(side, side, TJSAMP_444);
+    if (bound != static_cast<unsigned long>(-1) && bound <= (1UL << 40)) {
+      output = tjAlloc(static_cast<int>(std::min<unsigned long>(bound + inputSize, INT32_MAX)));
+      outputSize = std::min<unsigned long>(bound + inputSize, INT32_MAX);
+      if (output) status = run(&output, &outputSize, TJFLAG_NOREALLOC);
+    }
+  }
+  if (status != 0) {
+    // An unusual file: let the library size its buffer itself.
+    tjFree(output);
+    output = nullptr;
+    outputSize = 0;
+    status = run(&output, &outputSize, 0);
+  }
+  if (status != 0) {
     tjFree(output);
     return unreadable<TransformResult>(tjGetErrorStr2(m_turbo->transformer));
   }
-  const std::unique_ptr<unsigned char, TurboFree> owned(output);
   TransformResult result;
-  result.jpeg.assign(reinterpret_cast<const char*>(output), outputSize);
+  result.data = std::shared_ptr<const unsigned char>(output, [](const unsigned char* buffer) {
+    tjFree(const_cast<unsigned char*>(buffer));
+  });
+  result.size = outputSize;
   return result;
 }
 

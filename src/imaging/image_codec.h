@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,7 +54,12 @@ struct TiffTags {
 enum class JpegTransform { Rotate90, Rotate270, Rotate180, FlipHorizontal, FlipVertical, Progressive };
 
 struct TransformResult : CodecResult {
-  std::string jpeg;  // the transformed file's bytes
+  // The transformed file's bytes, in a buffer the codec allocated.
+  std::shared_ptr<const unsigned char> data;
+  size_t size = 0;
+  [[nodiscard]] std::string_view jpeg() const {
+    return {reinterpret_cast<const char*>(data.get()), size};
+  }
 };
 
 class ImageCodec {

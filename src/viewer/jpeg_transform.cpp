@@ -69,7 +69,7 @@ TransformOutcome runJpegTransform(imaging::ImageCodec& codec, TransformCode code
                                          ? source.string() + ": " + transformed.message
                                          : transformed.message);
   }
-  const Status written = writeFileAtomically(output, transformed.jpeg);
+  const Status written = writeFileAtomically(output, transformed.jpeg());
   if (!written.ok()) return fail(imaging::FailureKind::Unreadable, written.message());
   outcome.done = true;
   outcome.written = output;

@@ -15,6 +15,12 @@ namespace lumora::imaging {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The tests write their fixtures with the general codec library directly.
+const bool kMagickReady = [] {
+  Magick::InitializeMagick(nullptr);
+  return true;
+}();
 using test_support::TempDir;
 
 // A picture whose pixels tell where they are: red = x * 16, green = y * 16,

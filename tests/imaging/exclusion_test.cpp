@@ -16,6 +16,12 @@ namespace lumora::files {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The tests write their fixtures with the general codec library directly.
+const bool kMagickReady = [] {
+  Magick::InitializeMagick(nullptr);
+  return true;
+}();
 using imaging::CodecBackend;
 using imaging::Image;
 using test_support::TempDir;
