@@ -1,11 +1,35 @@
+// Lumora: start-up, the run, and the end of the run.
+
 #include <QApplication>
+#include <QGuiApplication>
+
+#include <filesystem>
 
 #include "app/ui/main_window.h"
+#include "imaging/codec_backend.h"
+#include "persist/settings_file.h"
+#include "print/ui/qt_print_device.h"
 
 int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Lumora"));
-  lumora::app::MainWindow window;
+
+  // The start-up folder holds the settings, the thumbnail cache and the
+  // global filter; it is the working folder at this moment.
+  std::error_code error;
+  const fs::path startupFolder = fs::current_path(error);
+  const bool shiftAtStart = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+  const lumora::persist::SettingsRead settings = lumora::persist::readSettings(startupFolder, shiftAtStart);
+
+  lumora::imaging::CodecBackend codec;
+  lumora::print::QtPrintDevice printer;
+  lumora::app::MainWindow window(codec, printer, startupFolder, settings);
   window.show();
-  return QApplication::exec();
+  const int result = QApplication::exec();
+
+  // Shift held at the end, or "Exit Without Saving Settings", keeps the file.
+  const bool shiftAtEnd = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+  (void)lumora::app::finishRun(window, startupFolder, shiftAtEnd);
+  return result;
 }

@@ -1,19 +1,268 @@
-#include <QApplication>
-#include <QtTest/QTest>
-#include <gtest/gtest.h>
+// The main window driven as a user drives it: clicks, keys, drops and menu
+// commands, on a start-up folder prepared with photos and a settings file.
 
 #include "app/ui/main_window.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/line_file.h"
+#include "imaging/codec_backend.h"
+#include "persist/settings_file.h"
+#include "queue/page_preview.h"
+#include "queue/ui/page_preview_widget.h"
+#include "queue/ui/page_setup_dialogs.h"
+#include "support/temp_dir.h"
+
+namespace lumora::app {
 namespace {
 
-TEST(MainWindow, OpensWithItsTitle) {
-  lumora::app::MainWindow window;
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  EXPECT_EQ(window.windowTitle(), QStringLiteral("Lumora"));
+namespace fs = std::filesystem;
+using test_support::TempDir;
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    photos = startup.path() / "photos";
+    fs::create_directories(photos);
+    // Landscape and portrait photos, each a flat colour.
+    struct Photo {
+      const char* name;
+      int width;
+      int height;
+      imaging::Image::Bgr colour;
+    };
+    const Photo files[] = {{"a_land.jpg", 640, 480, {40, 40, 200}},
+                           {"b_port.jpg", 480, 640, {40, 160, 40}},
+                           {"c_land.jpg", 800, 600, {200, 60, 30}},
+                           {"d_port.jpg", 600, 800, {30, 180, 220}}};
+    for (const Photo& photo : files) {
+      imaging::Image picture(photo.width, photo.height);
+      for (int32_t y = 0; y < photo.height; ++y) {
+        for (int32_t x = 0; x < photo.width; ++x) picture.setPixel(x, y, photo.colour);
+      }
+      const char* name = photo.name;
+      ASSERT_TRUE(codec.writeJpeg(photos / name, picture, 80).ok());
+    }
+    persist::Settings settings = persist::defaultSettings(startup.path());
+    settings.browseFolder = photos.string() + "/";
+    settings.thumbnailView = false;
+    ASSERT_TRUE(persist::writeSettings(startup.path(), settings).ok());
+    window = std::make_unique<MainWindow>(codec, device, startup.path(), persist::readSettings(startup.path(), false));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+
+  template <typename T>
+  T* child(const char* name) {
+    T* found = window->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+
+  QAction* menuAction(const QString& text) {
+    for (QAction* action : window->findChildren<QAction*>()) {
+      if (action->text() == text) return action;
+    }
+    ADD_FAILURE() << "no menu item " << text.toStdString();
+    return nullptr;
+  }
+
+  // Selects the named files in the file list with clicks (Ctrl for more).
+  void selectFiles(const QStringList& names) {
+    auto* list = child<QListWidget>("fileList");
+    list->clearSelection();
+    for (const QString& name : names) {
+      const QList<QListWidgetItem*> items = list->findItems(name, Qt::MatchExactly);
+      ASSERT_EQ(items.size(), 1) << name.toStdString();
+      const QRect rect = list->visualItemRect(items.first());
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
+    }
+  }
+
+  QStringList queueLines() {
+    QStringList lines;
+    auto* list = child<QListWidget>("queueList");
+    for (int row = 0; row < list->count(); ++row) lines << list->item(row)->text();
+    return lines;
+  }
+
+  void addThreeWithTwoCopies() {
+    auto* copies = child<QSpinBox>("copies");
+    copies->selectAll();
+    QTest::keyClicks(copies, "2");
+    selectFiles({"a_land.jpg", "b_port.jpg", "c_land.jpg"});
+    QTest::keyClick(child<QListWidget>("fileList"), Qt::Key_Insert);
+  }
+
+  imaging::CodecBackend codec;
+  queue::FixedPrintDevice device{300, 300, {2400, 3150}};
+  TempDir startup;
+  fs::path photos;
+  std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(MainWindowTest, AddingThreeFilesWithTwoCopiesShowsSixLinesAndTheLastPage) {
+  addThreeWithTwoCopies();
+  const QStringList lines = queueLines();
+  ASSERT_EQ(lines.size(), 6);
+  EXPECT_TRUE(lines[0].startsWith(QString::fromStdString((photos / "a_land.jpg").string()) + " <"));
+  EXPECT_TRUE(lines[1].startsWith(QString::fromStdString((photos / "a_land.jpg").string()) + " <"));
+  EXPECT_TRUE(lines[5].startsWith(QString::fromStdString((photos / "c_land.jpg").string()) + " <"));
+  EXPECT_EQ(child<QComboBox>("pageBox")->currentText(), QString::number(window->printQueue().pageCount()));
+  EXPECT_EQ(window->findChild<QGroupBox*>()->title(), QStringLiteral("Available Image Files"));
+  EXPECT_TRUE(window->statusText().endsWith(QStringLiteral("in the queue")));
+}
+
+TEST_F(MainWindowTest, DroppingOnTheLeftHalfOfAnImageInsertsBeforeIt) {
+  addThreeWithTwoCopies();
+  auto* pageBox = child<QComboBox>("pageBox");
+  pageBox->setCurrentText(QStringLiteral("1"));
+  QTest::keyClick(pageBox, Qt::Key_Enter);
+  auto* preview = child<queue::ui::PagePreviewWidget>("samplePage");
+  const queue::PreviewRect second =
+      queue::toPreview(window->printQueue().entry(2).placement, preview->previewSize(), window->printerMetrics());
+  const QPoint origin((preview->width() - preview->image().width()) / 2,
+                      (preview->height() - preview->image().height()) / 2);
+  const QPoint leftHalf = origin + QPoint(second.left + 2, (second.top + second.bottom) / 2);
+
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(QString::fromStdString((photos / "d_port.jpg").string()))});
+  // A drag enters, moves to the point, and drops there.
+  QDragEnterEvent enter(leftHalf, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(preview, &enter);
+  QDragMoveEvent move(leftHalf, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(preview, &move);
+  QDropEvent drop(QPointF(leftHalf), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(preview, &drop);
+
+  const QStringList lines = queueLines();
+  ASSERT_EQ(lines.size(), 8);  // two copies of the dropped file
+  EXPECT_TRUE(lines[1].contains(QStringLiteral("d_port.jpg")));
+  EXPECT_TRUE(lines[2].contains(QStringLiteral("d_port.jpg")));
+  EXPECT_TRUE(lines[3].contains(QStringLiteral("a_land.jpg")));
+}
+
+TEST_F(MainWindowTest, RightClickMarksThePageAndDeleteRemovesIt) {
+  addThreeWithTwoCopies();
+  const int32_t pages = window->printQueue().pageCount();
+  int onLastPage = 0;
+  for (const queue::QueueEntry& entry : window->printQueue().entries()) onLastPage += entry.pageNumber() == pages;
+  auto* preview = child<queue::ui::PagePreviewWidget>("samplePage");
+  QTest::mouseClick(preview, Qt::RightButton, {}, preview->rect().center());
+  auto* queueList = child<QListWidget>("queueList");
+  EXPECT_EQ(queueList->selectedItems().size(), onLastPage);
+  QTest::keyClick(queueList, Qt::Key_Delete);
+  EXPECT_EQ(queueLines().size(), 6 - onLastPage);
+}
+
+TEST_F(MainWindowTest, SwitchingUnitsConvertsTheBoxesAndTheQueueLines) {
+  addThreeWithTwoCopies();
+  menuAction(QStringLiteral("Metric"))->trigger();
+  EXPECT_EQ(child<QLineEdit>("boundX")->text(), QStringLiteral("102"));
+  EXPECT_EQ(child<QLineEdit>("boundY")->text(), QStringLiteral("152"));
+  for (const QString& line : queueLines()) EXPECT_TRUE(line.endsWith(QStringLiteral("mm>"))) << line.toStdString();
+  EXPECT_EQ(window->findChildren<QGroupBox*>().size() > 0, true);
+  menuAction(QStringLiteral("English"))->trigger();
+  EXPECT_EQ(child<QLineEdit>("boundX")->text(), QStringLiteral("4.02"));
+}
+
+TEST_F(MainWindowTest, MarginsPastThePageAreRefusedWithTheMessage) {
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<queue::ui::MarginsDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QLineEdit*>(QStringLiteral("marginLeft"))->setText(QStringLiteral("5"));
+    dialog->findChild<QLineEdit*>(QStringLiteral("marginRight"))->setText(QStringLiteral("4"));
+    QTimer::singleShot(0, [&, dialog] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      shown = box->text();
+      box->accept();
+      QTimer::singleShot(0, dialog, &QDialog::reject);
+    });
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+      if (button->text().remove('&') == QStringLiteral("OK")) QTest::mouseClick(button, Qt::LeftButton);
+    }
+  });
+  menuAction(QStringLiteral("Page Margins"))->trigger();
+  EXPECT_EQ(shown, QStringLiteral("Left and/or right margin too large.\nNo room for images."));
+  EXPECT_EQ(window->layoutState().marginLeft, 0.0);
+}
+
+TEST_F(MainWindowTest, ASavedSessionComesBackWhole) {
+  addThreeWithTwoCopies();
+  const QStringList before = queueLines();
+  const QString file = QString::fromStdString((startup.path() / "job.ses").string());
+  window->setFileChooser([&](MainWindow::FileChoice) { return file; });
+  menuAction(QStringLiteral("Save Current SESSION"))->trigger();
+  ASSERT_TRUE(fs::exists(file.toStdString()));
+
+  auto* queueList = child<QListWidget>("queueList");
+  queueList->selectAll();
+  QTest::keyClick(queueList, Qt::Key_Delete);
+  ASSERT_EQ(queueLines().size(), 0);
+  EXPECT_FALSE(menuAction(QStringLiteral("Save Current SESSION"))->isEnabled());
+
+  menuAction(QStringLiteral("Load SESSION"))->trigger();
+  EXPECT_EQ(queueLines(), before);
+}
+
+TEST_F(MainWindowTest, EndingTheRunWritesTheSettingsUnlessAskedNotTo) {
+  addThreeWithTwoCopies();
+  menuAction(QStringLiteral("Metric"))->trigger();
+  const fs::path ini = startup.path() / "lumora.ini";
+  ASSERT_TRUE(finishRun(*window, startup.path(), false));
+  const persist::Settings saved = persist::readSettings(startup.path(), false).settings;
+  EXPECT_EQ(saved.unit, queue::Unit::Metric);
+  EXPECT_EQ(saved.browseFolder, photos.string() + "/");
+
+  const std::string written = readWholeFile(ini).value();
+  menuAction(QStringLiteral("English"))->trigger();
+  EXPECT_FALSE(finishRun(*window, startup.path(), true));  // Shift held
+  menuAction(QStringLiteral("Exit Without Saving Settings"))->trigger();
+  EXPECT_FALSE(finishRun(*window, startup.path(), false));
+  EXPECT_EQ(readWholeFile(ini), written);
+}
+
+TEST_F(MainWindowTest, ScreenshotsOfTheLayoutModes) {
+  const QByteArray folder = qgetenv("LUMORA_SCREENSHOT_DIR");
+  selectFiles({"a_land.jpg", "b_port.jpg", "c_land.jpg", "d_port.jpg"});
+  auto* copies = child<QSpinBox>("copies");
+  copies->selectAll();
+  QTest::keyClicks(copies, "1");
+  window->resize(1000, 720);
+  QTest::keyClick(child<QListWidget>("fileList"), Qt::Key_Insert);
+  auto* mode = child<QComboBox>("layoutModeBox");
+  for (const char* name : {"Center", "Compact", "Template"}) {
+    mode->setCurrentText(QString::fromLatin1(name));
+    emit mode->activated(mode->currentIndex());
+    EXPECT_EQ(window->layoutState().layoutMode, queue::layoutModeFromText(name));
+    if (!folder.isEmpty()) {
+      window->grab().save(QString::fromLocal8Bit(folder) + "/main-" + QString::fromLatin1(name).toLower() + ".png");
+    }
+  }
 }
 
 }  // namespace
+}  // namespace lumora::app
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,0 +1,50 @@
+#include "app/ui/preview_add_dialog.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace lumora::app {
+
+PreviewAddDialog::PreviewAddDialog(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("Preview"));
+  auto* layout = new QVBoxLayout(this);
+  m_label = new QLabel(this);
+  m_picture = new QLabel(this);
+  m_picture->setMinimumSize(200, 150);
+  m_picture->setAlignment(Qt::AlignCenter);
+  auto* add = new QPushButton(QStringLiteral("Add"), this);
+  add->setObjectName(QStringLiteral("addButton"));
+  auto* skip = new QPushButton(QStringLiteral("Skip"), this);
+  skip->setObjectName(QStringLiteral("skipButton"));
+  connect(add, &QPushButton::clicked, this, [this] {
+    m_answer = queue::PreviewAnswer::Add;
+    accept();
+  });
+  connect(skip, &QPushButton::clicked, this, [this] {
+    m_answer = queue::PreviewAnswer::Skip;
+    accept();
+  });
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(add);
+  buttons->addWidget(skip);
+  layout->addWidget(m_label);
+  layout->addWidget(m_picture, 1);
+  layout->addLayout(buttons);
+}
+
+queue::PreviewAnswer PreviewAddDialog::ask(const QString& name, const QImage& picture) {
+  m_label->setText(QStringLiteral("Loading ") + name);
+  show();
+  QApplication::processEvents();
+  m_picture->setPixmap(QPixmap::fromImage(picture));
+  m_label->setText(name);
+  // Closing the window (reject) stops the add.
+  m_answer = queue::PreviewAnswer::Stop;
+  return exec() == QDialog::Accepted ? m_answer : queue::PreviewAnswer::Stop;
+}
+
+}  // namespace lumora::app

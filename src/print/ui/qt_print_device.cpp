@@ -1,0 +1,50 @@
+#include "print/ui/qt_print_device.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPageLayout>
+#include <QPrinterInfo>
+
+namespace lumora::print {
+
+QtPrintDevice::QtPrintDevice() {
+  const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
+  if (!defaultPrinter.isNull()) {
+    m_printer = std::make_unique<QPrinter>(defaultPrinter, QPrinter::HighResolution);
+  } else {
+    m_builtInPdf = true;
+    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    m_printer->setOutputFormat(QPrinter::PdfFormat);
+    m_printer->setResolution(300);
+    m_printer->setPageSize(QPageSize(QPageSize::Letter));
+  }
+}
+
+void QtPrintDevice::setOrientation(queue::Orientation orientation) {
+  m_printer->setPageOrientation(orientation == queue::Orientation::Landscape ? QPageLayout::Landscape
+                                                                             : QPageLayout::Portrait);
+}
+
+queue::Orientation QtPrintDevice::orientation() const {
+  return m_printer->pageLayout().orientation() == QPageLayout::Landscape ? queue::Orientation::Landscape
+                                                                        : queue::Orientation::Portrait;
+}
+
+int32_t QtPrintDevice::dpiX() const { return std::max(m_printer->logicalDpiX(), 1); }
+
+int32_t QtPrintDevice::dpiY() const { return std::max(m_printer->logicalDpiY(), 1); }
+
+queue::Size QtPrintDevice::printableArea() const {
+  const QRect area = m_printer->pageLayout().paintRectPixels(m_printer->resolution());
+  return {area.width(), area.height()};
+}
+
+queue::Size QtPrintDevice::textExtent(const queue::PrinterFont& font, std::string_view text) const {
+  QFont qfont(QString::fromStdString(font.name), std::max(font.pointSize, 1));
+  qfont.setBold(font.bold);
+  const QFontMetrics metrics(qfont, m_printer.get());
+  const QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  return {metrics.horizontalAdvance(qtext), metrics.height()};
+}
+
+}  // namespace lumora::print

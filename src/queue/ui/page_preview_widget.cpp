@@ -1,0 +1,175 @@
+#include "queue/ui/page_preview_widget.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QUrl>
+
+namespace lumora::queue::ui {
+
+namespace {
+
+const QColor kHatch(140, 140, 140);
+
+QRect toQRect(const PreviewRect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)); }
+
+void hatch(QPainter& painter, const QRect& rect, const QColor& colour) {
+  painter.setPen(QPen(Qt::black, 1));
+  painter.setBrush(Qt::white);
+  painter.drawRect(rect);
+  painter.setBrush(QBrush(colour, Qt::DiagCrossPattern));
+  painter.drawRect(rect);
+}
+
+}  // namespace
+
+PagePreviewWidget::PagePreviewWidget(QWidget* parent) : QWidget(parent) {
+  setAcceptDrops(true);
+  setObjectName(QStringLiteral("samplePage"));
+  setMinimumSize(175, 175);
+  m_image = QImage(175, 175, QImage::Format_RGB32);
+  m_image.fill(Qt::white);
+}
+
+void PagePreviewWidget::setPictureSource(PictureSource source, SlowPictureTest slow) {
+  m_pictures = std::move(source);
+  m_slow = std::move(slow);
+}
+
+void PagePreviewWidget::setLongestSide(int32_t longest, const PrinterMetrics& metrics) {
+  m_size = queue::previewSize(metrics, std::max(longest, 20));
+  m_image = QImage(std::max(m_size.width, 6), std::max(m_size.height, 6), QImage::Format_RGB32);
+  m_image.fill(Qt::white);
+  update();
+}
+
+QSize PagePreviewWidget::sizeHint() const { return QSize(m_size.width, m_size.height); }
+
+QPoint PagePreviewWidget::origin() const {
+  return QPoint((width() - m_image.width()) / 2, (height() - m_image.height()) / 2);
+}
+
+void PagePreviewWidget::drawFrame() {
+  m_image.fill(Qt::white);
+  QPainter painter(&m_image);
+  const int w = m_image.width();
+  const int h = m_image.height();
+  const QColor face = QApplication::palette().color(QPalette::Button);
+  const QColor shadow = QApplication::palette().color(QPalette::Dark);
+  painter.fillRect(QRect(0, h - 4, 5, 4), face);
+  painter.fillRect(QRect(w - 4, 0, 4, 5), face);
+  painter.fillRect(QRect(4, h - 4, w - 4, 4), shadow);
+  painter.fillRect(QRect(w - 4, 4, 4, h - 4), shadow);
+}
+
+void PagePreviewWidget::drawSample(const LayoutState& state, const PrinterMetrics& metrics,
+                                   const PageTemplate& grid) {
+  drawFrame();
+  QPainter painter(&m_image);
+  for (const PreviewRect& cell : sampleCells(state, metrics, grid, m_size)) hatch(painter, toQRect(cell), kHatch);
+  if (state.layoutMode == LayoutMode::Freehand) {
+    const QString label = QStringLiteral("Freehand");
+    const QFontMetrics fm = painter.fontMetrics();
+    const QRect box(0, 0, fm.horizontalAdvance(label) + 6, fm.height() + 2);
+    const QRect placed = box.translated((m_image.width() - 5 - box.width()) / 2, m_image.height() - 5 - box.height());
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::white);
+    painter.drawRect(placed);
+    painter.drawText(placed, Qt::AlignCenter, label);
+  }
+  update();
+}
+
+int PagePreviewWidget::drawPage(const PrintQueue& queue, int32_t page, const LayoutState& state,
+                                const PrinterMetrics& metrics) {
+  (void)state;
+  drawFrame();
+  const PrintQueue::Range range = queue.pageRange(page);
+  if (range.first == 0) {
+    update();
+    return 0;
+  }
+  std::vector<int> deferred;
+  {
+    QPainter painter(&m_image);
+    for (int i = range.first; i <= range.last; ++i) {
+      const QueueEntry& entry = queue.entry(i);
+      const QRect rect = toQRect(toPreview(entry.placement, m_size, metrics));
+      if (m_slow && m_slow(entry)) {
+        // Large pictures that are slow to make show their number first.
+        hatch(painter, rect, kHatch);
+        const QString number = QString::number(i);
+        const QRect label(rect.left() + 1, rect.top() + 1, 8 * number.size(), painter.fontMetrics().height() + 2);
+        painter.fillRect(label, Qt::white);
+        painter.setPen(Qt::black);
+        painter.drawText(label, Qt::AlignCenter, number);
+        deferred.push_back(i);
+        continue;
+      }
+      const QImage picture = m_pictures ? m_pictures({i, &entry, rect.size()}) : QImage();
+      if (picture.isNull()) {
+        hatch(painter, rect, kHatch);
+      } else {
+        painter.drawImage(rect, picture);
+      }
+    }
+  }
+  update();
+  if (!deferred.empty()) {
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QPainter painter(&m_image);
+    for (int i : deferred) {
+      const QueueEntry& entry = queue.entry(i);
+      const QRect rect = toQRect(toPreview(entry.placement, m_size, metrics));
+      const QImage picture = m_pictures ? m_pictures({i, &entry, rect.size()}) : QImage();
+      if (!picture.isNull()) painter.drawImage(rect, picture);
+      update();
+    }
+  }
+  return range.last;
+}
+
+void PagePreviewWidget::drawMarks(const PrintQueue& queue, int32_t page, const PrinterMetrics& metrics) {
+  const PrintQueue::Range range = queue.pageRange(page);
+  if (range.first == 0) return;
+  QPainter painter(&m_image);
+  for (int i = range.first; i <= range.last; ++i) {
+    if (!queue.entry(i).selected) continue;
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(QBrush(Qt::white, Qt::DiagCrossPattern));
+    painter.drawRect(toQRect(toPreview(queue.entry(i).placement, m_size, metrics)));
+  }
+  update();
+}
+
+void PagePreviewWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.drawImage(origin(), m_image);
+}
+
+void PagePreviewWidget::mouseReleaseEvent(QMouseEvent* event) {
+  emit clicked(event->position().toPoint() - origin(), event->button());
+}
+
+void PagePreviewWidget::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void PagePreviewWidget::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void PagePreviewWidget::dropEvent(QDropEvent* event) {
+  QStringList files;
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile()) files << url.toLocalFile();
+  }
+  if (files.isEmpty()) return;
+  event->acceptProposedAction();
+  emit filesDropped(event->position().toPoint() - origin(), files);
+}
+
+}  // namespace lumora::queue::ui

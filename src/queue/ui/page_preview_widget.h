@@ -1,0 +1,72 @@
+#pragma once
+
+// The page preview beside the queue: the sample page or one laid-out page,
+// drawn from the model after every layout. Clicks mark entries; files
+// dropped on it are offered to the main window.
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+
+#include "queue/layout_engine.h"
+#include "queue/page_preview.h"
+
+namespace lumora::queue::ui {
+
+// What a picture on the page shows, already turned (and for "Crop Image"
+// cut) for its rectangle; a null image when the file cannot be read.
+struct PictureRequest {
+  int position = 0;  // queue position
+  const QueueEntry* entry = nullptr;
+  QSize size;        // the rectangle on the preview
+};
+using PictureSource = std::function<QImage(const PictureRequest&)>;
+// Whether an entry's picture is slow to make (a large image that is not a
+// JPEG and has no cached thumbnail): drawn in a second pass.
+using SlowPictureTest = std::function<bool(const QueueEntry&)>;
+
+class PagePreviewWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PagePreviewWidget(QWidget* parent = nullptr);
+
+  void setPictureSource(PictureSource source, SlowPictureTest slow);
+
+  // The preview's size for the printer's page; its longest side follows the
+  // widget's size.
+  [[nodiscard]] Size previewSize() const { return m_size; }
+  void setLongestSide(int32_t longest, const PrinterMetrics& metrics);
+
+  void drawSample(const LayoutState& state, const PrinterMetrics& metrics, const PageTemplate& grid);
+  // Draws page `page`; returns the position of its last entry (0 when none).
+  int drawPage(const PrintQueue& queue, int32_t page, const LayoutState& state, const PrinterMetrics& metrics);
+  // Outlines the marked entries over a white hatch.
+  void drawMarks(const PrintQueue& queue, int32_t page, const PrinterMetrics& metrics);
+
+  [[nodiscard]] const QImage& image() const { return m_image; }
+  [[nodiscard]] QSize sizeHint() const override;
+
+ signals:
+  void clicked(QPoint point, Qt::MouseButton button);
+  void filesDropped(QPoint point, QStringList files);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void drawFrame();
+  [[nodiscard]] QPoint origin() const;
+
+  QImage m_image;
+  Size m_size{175, 175};
+  PictureSource m_pictures;
+  SlowPictureTest m_slow;
+};
+
+}  // namespace lumora::queue::ui
