@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
   lumora::print::QtPrintDevice printer;
   lumora::app::MainWindow window(codec, printer, startupFolder, settings);
   window.show();
+  // For the start-up benchmark: end as soon as the shown window is idle.
+  if (qEnvironmentVariableIsSet("LUMORA_QUIT_WHEN_SHOWN")) QTimer::singleShot(0, &application, &QApplication::quit);
   const int result = QApplication::exec();
 
   // Shift held at the end, or "Exit Without Saving Settings", keeps the file.

@@ -255,6 +255,9 @@ TEST_F(MainWindowTest, ScreenshotsOfTheLayoutModes) {
     mode->setCurrentText(QString::fromLatin1(name));
     emit mode->activated(mode->currentIndex());
     EXPECT_EQ(window->layoutState().layoutMode, queue::layoutModeFromText(name));
+    auto* pageBox = child<QComboBox>("pageBox");
+    pageBox->setCurrentText(QStringLiteral("1"));
+    emit pageBox->textActivated(pageBox->currentText());
     if (!folder.isEmpty()) {
       window->grab().save(QString::fromLocal8Bit(folder) + "/main-" + QString::fromLatin1(name).toLower() + ".png");
     }
