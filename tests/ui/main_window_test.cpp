@@ -173,6 +173,23 @@ TEST_F(MainWindowTest, RightClickMarksThePageAndDeleteRemovesIt) {
   EXPECT_EQ(queueLines().size(), 6 - onLastPage);
 }
 
+TEST_F(MainWindowTest, DraggingThePageOntoTheFileListRemovesTheMarkedEntries) {
+  addThreeWithTwoCopies();
+  auto* preview = child<queue::ui::PagePreviewWidget>("samplePage");
+  QTest::mouseClick(preview, Qt::RightButton, {}, preview->rect().center());
+  const int marked = child<QListWidget>("queueList")->selectedItems().size();
+  ASSERT_GT(marked, 0);
+  QMimeData mime;
+  mime.setData(QString::fromLatin1(queue::ui::kPageDragMimeType), QByteArray("page"));
+  auto* files = child<QListWidget>("fileList");
+  const QPoint at = files->viewport()->rect().center();
+  QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(files->viewport(), &enter);
+  QDropEvent drop(QPointF(at), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(files->viewport(), &drop);
+  EXPECT_EQ(queueLines().size(), 6 - marked);
+}
+
 TEST_F(MainWindowTest, SwitchingUnitsConvertsTheBoxesAndTheQueueLines) {
   addThreeWithTwoCopies();
   menuAction(QStringLiteral("Metric"))->trigger();

@@ -59,11 +59,37 @@ std::string folderText(const fs::path& folder) {
   return text;
 }
 
-// Files dragged from the file panel travel as local file URLs.
+// Files dragged from the file panel travel as local file URLs; the page
+// dragged from the preview onto it removes the marked entries.
 class FileListWidget : public QListWidget {
  public:
   using QListWidget::QListWidget;
   std::function<QString(QListWidgetItem*)> pathOf;
+  std::function<void()> pageDropped;
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override {
+    if (event->mimeData()->hasFormat(QString::fromLatin1(queue::ui::kPageDragMimeType))) {
+      event->acceptProposedAction();
+      return;
+    }
+    QListWidget::dragEnterEvent(event);
+  }
+  void dragMoveEvent(QDragMoveEvent* event) override {
+    if (event->mimeData()->hasFormat(QString::fromLatin1(queue::ui::kPageDragMimeType))) {
+      event->acceptProposedAction();
+      return;
+    }
+    QListWidget::dragMoveEvent(event);
+  }
+  void dropEvent(QDropEvent* event) override {
+    if (event->mimeData()->hasFormat(QString::fromLatin1(queue::ui::kPageDragMimeType))) {
+      event->acceptProposedAction();
+      if (pageDropped) pageDropped();
+      return;
+    }
+    event->ignore();
+  }
 
  protected:
   QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override {
@@ -197,6 +223,7 @@ void MainWindow::buildFilePanel(QWidget* panel) {
 
   auto* names = new FileListWidget(panel);
   names->pathOf = [this](QListWidgetItem* item) { return qs((m_browseFolder / item->text().toStdString()).string()); };
+  names->pageDropped = [this] { removeSelectedEntries(); };
   m_fileList = names;
   m_fileList->setObjectName(QStringLiteral("fileList"));
   m_fileList->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPixmap>
+#include "imaging/ui/image_view.h"
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -13,9 +13,9 @@ PreviewAddDialog::PreviewAddDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Preview"));
   auto* layout = new QVBoxLayout(this);
   m_label = new QLabel(this);
-  m_picture = new QLabel(this);
-  m_picture->setMinimumSize(200, 150);
-  m_picture->setAlignment(Qt::AlignCenter);
+  m_picture = new imaging::ui::ImageView(this);
+  m_picture->setOptions({false, true, true});
+  m_picture->setMinimumSize(400, 300);
   auto* add = new QPushButton(QStringLiteral("Add"), this);
   add->setObjectName(QStringLiteral("addButton"));
   auto* skip = new QPushButton(QStringLiteral("Skip"), this);
@@ -40,7 +40,7 @@ queue::PreviewAnswer PreviewAddDialog::ask(const QString& name, const QImage& pi
   m_label->setText(QStringLiteral("Loading ") + name);
   show();
   QApplication::processEvents();
-  m_picture->setPixmap(QPixmap::fromImage(picture));
+  m_picture->setPicture(picture);
   m_label->setText(name);
   // Closing the window (reject) stops the add.
   m_answer = queue::PreviewAnswer::Stop;

@@ -9,6 +9,9 @@
 
 class QLabel;
 
+namespace lumora::imaging::ui {
+class ImageView;
+}
 namespace lumora::app {
 
 class PreviewAddDialog : public QDialog {
@@ -22,7 +25,7 @@ class PreviewAddDialog : public QDialog {
 
  private:
   QLabel* m_label;
-  QLabel* m_picture;
+  imaging::ui::ImageView* m_picture;
   queue::PreviewAnswer m_answer = queue::PreviewAnswer::Stop;
 };
 

@@ -1,6 +1,7 @@
 #include "queue/ui/page_preview_widget.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -150,7 +151,28 @@ void PagePreviewWidget::paintEvent(QPaintEvent*) {
   painter.drawImage(origin(), m_image);
 }
 
+void PagePreviewWidget::mousePressEvent(QMouseEvent* event) {
+  m_pressedAt = event->position().toPoint();
+  m_dragged = false;
+}
+
+void PagePreviewWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (!(event->buttons() & Qt::LeftButton) || m_dragged) return;
+  if ((event->position().toPoint() - m_pressedAt).manhattanLength() < QApplication::startDragDistance()) return;
+  m_dragged = true;
+  auto* drag = new QDrag(this);
+  auto* mime = new QMimeData;
+  mime->setData(QString::fromLatin1(kPageDragMimeType), QByteArray("page"));
+  drag->setMimeData(mime);
+  drag->exec(Qt::MoveAction);
+}
+
 void PagePreviewWidget::mouseReleaseEvent(QMouseEvent* event) {
+  // A release at the end of a drag is not a click.
+  if (m_dragged) {
+    m_dragged = false;
+    return;
+  }
   emit clicked(event->position().toPoint() - origin(), event->button());
 }
 

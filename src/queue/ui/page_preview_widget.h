@@ -26,6 +26,10 @@ using PictureSource = std::function<QImage(const PictureRequest&)>;
 // JPEG and has no cached thumbnail): drawn in a second pass.
 using SlowPictureTest = std::function<bool(const QueueEntry&)>;
 
+// The drag of the page itself: dropped on the file list, it takes the
+// marked entries out of the queue.
+inline constexpr const char* kPageDragMimeType = "application/x-lumora-page";
+
 class PagePreviewWidget : public QWidget {
   Q_OBJECT
 
@@ -54,6 +58,8 @@ class PagePreviewWidget : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -65,6 +71,8 @@ class PagePreviewWidget : public QWidget {
 
   QImage m_image;
   Size m_size{175, 175};
+  QPoint m_pressedAt;
+  bool m_dragged = false;
   PictureSource m_pictures;
   SlowPictureTest m_slow;
 };
