@@ -175,8 +175,9 @@ MainWindow::MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, f
     }
     return QFileDialog::getOpenFileName(this, QString(), folder, filter, &selected);
   };
-  // The designed size is the smallest the window takes.
-  setMinimumSize(687, 502);
+  // The designed size is the smallest the window takes, or more when the
+  // desktop's fonts make the controls larger.
+  setMinimumSize(minimumSizeHint().expandedTo(QSize(687, 502)));
   applySettings(settings);
   relayout();
 }
@@ -328,12 +329,19 @@ void MainWindow::buildRightColumn(QWidget* column) {
       });
   connect(m_preview, &queue::ui::PagePreviewWidget::clicked, this, &MainWindow::previewClicked);
   connect(m_preview, &queue::ui::PagePreviewWidget::filesDropped, this, &MainWindow::filesDroppedOnPreview);
+  connect(m_preview, &queue::ui::PagePreviewWidget::resized, this, [this] {
+    if (m_metrics.pageWidth <= 0 || m_updating) return;
+    fitPreviewToControl();
+    showPage();
+  });
   previewLayout->addWidget(m_preview, 1);
   auto* pageRow = new QHBoxLayout;
   pageRow->addWidget(new QLabel(QStringLiteral("Page:"), m_previewGroup));
   m_pageBox = new QComboBox(m_previewGroup);
   m_pageBox->setObjectName(QStringLiteral("pageBox"));
   m_pageBox->setToolTip(QStringLiteral("Go directly to a page"));
+  m_pageBox->setMinimumContentsLength(6);
+  m_pageBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   connect(m_pageBox, &QComboBox::textActivated, this, [this] { showPage(); });
   auto* previous = new QPushButton(QStringLiteral("<"), m_previewGroup);
   previous->setObjectName(QStringLiteral("previousPage"));
@@ -696,12 +704,7 @@ void MainWindow::relayout() {
   const bool gridReady = queue::computeTemplate(m_state, m_device, m_printerFont, m_metrics, m_template);
   (void)gridReady;
   rewriteBoundBoxes();
-  // The preview's longest side follows the control, kept whole inside it.
-  const int room = std::max(m_preview->width(), m_preview->height()) - 4;
-  const queue::Size wanted = queue::previewSize(m_metrics, room);
-  const double shrink = std::min({1.0, (m_preview->width() - 4.0) / std::max(wanted.width, 1),
-                                  (m_preview->height() - 4.0) / std::max(wanted.height, 1)});
-  m_preview->setLongestSide(static_cast<int32_t>(room * shrink), m_metrics);
+  fitPreviewToControl();
   const std::string status = queue::layoutQueue(m_queue, m_state, m_metrics, m_template);
   m_status->setText(qs(status));
   const queue::PageChoice shown =
@@ -712,6 +715,15 @@ void MainWindow::relayout() {
   m_updating = false;
   refreshQueueList();
   showPage();
+}
+
+void MainWindow::fitPreviewToControl() {
+  // The preview's longest side follows the control, kept whole inside it.
+  const int room = std::max(m_preview->width(), m_preview->height()) - 4;
+  const queue::Size wanted = queue::previewSize(m_metrics, room);
+  const double shrink = std::min({1.0, (m_preview->width() - 4.0) / std::max(wanted.width, 1),
+                                  (m_preview->height() - 4.0) / std::max(wanted.height, 1)});
+  m_preview->setLongestSide(static_cast<int32_t>(room * shrink), m_metrics);
 }
 
 void MainWindow::showPage() {

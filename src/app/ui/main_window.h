@@ -78,6 +78,7 @@ class MainWindow : public QMainWindow {
   // Template step, layout step, page lists, the page shown, the queue list.
   void relayout();
   void showPage();
+  void fitPreviewToControl();
   void refreshQueueList();
   void rewriteBoundBoxes();
   void updateCommands();

@@ -30,7 +30,7 @@ void hatch(QPainter& painter, const QRect& rect, const QColor& colour) {
 PagePreviewWidget::PagePreviewWidget(QWidget* parent) : QWidget(parent) {
   setAcceptDrops(true);
   setObjectName(QStringLiteral("samplePage"));
-  setMinimumSize(175, 175);
+  setMinimumSize(150, 150);
   m_image = QImage(175, 175, QImage::Format_RGB32);
   m_image.fill(Qt::white);
 }
@@ -149,6 +149,11 @@ void PagePreviewWidget::drawMarks(const PrintQueue& queue, int32_t page, const P
 void PagePreviewWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.drawImage(origin(), m_image);
+}
+
+void PagePreviewWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  emit resized();
 }
 
 void PagePreviewWidget::mousePressEvent(QMouseEvent* event) {

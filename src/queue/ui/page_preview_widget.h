@@ -55,9 +55,12 @@ class PagePreviewWidget : public QWidget {
  signals:
   void clicked(QPoint point, Qt::MouseButton button);
   void filesDropped(QPoint point, QStringList files);
+  // The control changed size: the page must be drawn again at the new size.
+  void resized();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
