@@ -2,14 +2,18 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <filesystem>
+#include <optional>
 
 #include "app/ui/main_window.h"
 #include "imaging/codec_backend.h"
 #include "persist/settings_file.h"
+#include "print/printer_setup.h"
 #include "print/ui/qt_print_device.h"
+#include "print/ui/qt_printer_system.h"
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
@@ -25,14 +29,24 @@ int main(int argc, char** argv) {
 
   lumora::imaging::CodecBackend codec;
   lumora::print::QtPrintDevice printer;
+  lumora::print::QtPrinterSystem printers(printer);
+  // The printer of the last run, with its settings, unless Shift was held.
+  const fs::path printerSetup = startupFolder / lumora::persist::kPrinterSetupFileName;
+  std::optional<std::string> printerMessage;
+  if (lumora::persist::shouldReadPrinterSetup(startupFolder, settings)) {
+    printerMessage = lumora::print::readPrinterSetup(printerSetup, printers);
+  }
   lumora::app::MainWindow window(codec, printer, startupFolder, settings);
   window.show();
+  if (printerMessage) QMessageBox::information(&window, window.windowTitle(), QString::fromStdString(*printerMessage));
   // For the start-up benchmark: end as soon as the shown window is idle.
   if (qEnvironmentVariableIsSet("LUMORA_QUIT_WHEN_SHOWN")) QTimer::singleShot(0, &application, &QApplication::quit);
   const int result = QApplication::exec();
 
   // Shift held at the end, or "Exit Without Saving Settings", keeps the file.
   const bool shiftAtEnd = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
-  (void)lumora::app::finishRun(window, startupFolder, shiftAtEnd);
+  if (lumora::app::finishRun(window, startupFolder, shiftAtEnd)) {
+    (void)lumora::print::writePrinterSetup(printerSetup, printers);
+  }
   return result;
 }

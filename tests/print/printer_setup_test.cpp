@@ -127,3 +127,31 @@ TEST(WritePrinterSetup, WritesTheCurrentPrinter) {
 
 }  // namespace
 }  // namespace lumora::print
+
+#include "print/printer_options.h"
+
+namespace lumora::print {
+namespace {
+
+TEST(PrinterOptions, RoundTripAndDamagedBlocks) {
+  PrinterOptions options;
+  options.pageSize = "A4";
+  options.landscape = true;
+  options.resolution = 600;
+  options.colour = false;
+  options.duplex = 1;
+  options.marginLeftMm = 4.2;
+  options.marginBottomMm = 12.5;
+  options.outputFile = "/tmp/out.pdf";
+  EXPECT_EQ(decodePrinterOptions(encodePrinterOptions(options)), options);
+
+  EXPECT_EQ(decodePrinterOptions(""), PrinterOptions{});
+  EXPECT_EQ(decodePrinterOptions("something else\r\nA4\r\n"), PrinterOptions{});
+  const PrinterOptions cut = decodePrinterOptions("lumora-printer-options 1\r\nA5\r\nTRUE\r\n-3\r\n");
+  EXPECT_EQ(cut.pageSize, "A5");
+  EXPECT_TRUE(cut.landscape);
+  EXPECT_EQ(cut.resolution, 300);
+}
+
+}  // namespace
+}  // namespace lumora::print

@@ -29,6 +29,9 @@
 #include "queue/page_preview.h"
 #include "queue/ui/page_preview_widget.h"
 #include "queue/ui/page_setup_dialogs.h"
+#include "print/printer_setup.h"
+#include "print/ui/qt_print_device.h"
+#include "print/ui/qt_printer_system.h"
 #include "support/temp_dir.h"
 
 namespace lumora::app {
@@ -279,6 +282,25 @@ TEST_F(MainWindowTest, ScreenshotsOfTheLayoutModes) {
       window->grab().save(QString::fromLocal8Bit(folder) + "/main-" + QString::fromLatin1(name).toLower() + ".png");
     }
   }
+}
+
+TEST(QtPrinterSystem, TheSetupFileBringsThePrinterAndItsOptionsBack) {
+  TempDir folder;
+  const fs::path file = folder.path() / "lumora.prn";
+  print::QtPrintDevice device;
+  print::QtPrinterSystem printers(device);
+  device.printer().setPageSize(QPageSize(QPageSize::A4));
+  device.printer().setPageOrientation(QPageLayout::Landscape);
+  device.printer().setColorMode(QPrinter::GrayScale);
+  ASSERT_TRUE(print::writePrinterSetup(file, printers).ok());
+
+  print::QtPrintDevice later;
+  print::QtPrinterSystem laterPrinters(later);
+  EXPECT_EQ(print::readPrinterSetup(file, laterPrinters), std::nullopt);
+  EXPECT_EQ(later.printer().pageLayout().pageSize().id(), QPageSize::A4);
+  EXPECT_EQ(later.printer().pageLayout().orientation(), QPageLayout::Landscape);
+  EXPECT_EQ(later.printer().colorMode(), QPrinter::GrayScale);
+  EXPECT_EQ(laterPrinters.currentPrinter().deviceName, device.isBuiltInPdf() ? "Lumora PDF" : device.printer().printerName().toStdString());
 }
 
 }  // namespace
