@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "common/line_file.h"
-#include "imaging/bmp_writer.h"
+#include "imaging/bmp_file.h"
 #include "imaging/image_type.h"
 
 namespace lumora::imaging {

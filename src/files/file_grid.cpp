@@ -1,0 +1,115 @@
+#include "files/file_grid.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "common/line_file.h"
+#include "common/numeric.h"
+
+namespace lumora::files {
+
+namespace {
+constexpr std::array<std::string_view, 8> kPatterns{"*.bmp;", "*.gif;", "*.jpg;", "*.pcd;",
+                                                    "*.pcx;", "*.png;", "*.tga;", "*.tif;"};
+}
+
+std::string typeFilterMask(const std::array<bool, 8>& checked) {
+  std::string mask;
+  for (size_t i = 0; i < kPatterns.size(); ++i) {
+    if (checked[i]) mask += kPatterns[i];
+  }
+  return mask;
+}
+
+bool matchesMask(std::string_view fileName, std::string_view mask) {
+  const size_t dot = fileName.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  std::string extension = toUpperAscii(fileName.substr(dot + 1));
+  if (extension == "JPEG") extension = "JPG";
+  if (extension == "TIFF") extension = "TIF";
+  const std::string upperMask = toUpperAscii(mask);
+  size_t start = 0;
+  while (start < upperMask.size()) {
+    size_t end = upperMask.find(';', start);
+    if (end == std::string::npos) end = upperMask.size();
+    const std::string_view pattern = std::string_view(upperMask).substr(start, end - start);
+    if (pattern.size() > 2 && pattern.substr(0, 2) == "*." && pattern.substr(2) == extension) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+CellSize gridCellSize(int32_t gridWidth) {
+  const int32_t width = roundToInt(68.0L * gridWidth / 295);
+  return {width, roundToInt(static_cast<long double>(width) * 50 / 68)};
+}
+
+int32_t nameRowHeight(int32_t fontHeight) { return roundToInt(std::abs(static_cast<long double>(fontHeight)) * 13 / 8); }
+
+GridShape gridShape(int32_t fileCount) {
+  if (fileCount <= 0) return {1, 1};
+  return {((fileCount - 1) / kGridColumns + 1) * 2, std::min(fileCount, kGridColumns)};
+}
+
+GridCell pictureCell(int32_t file) { return {(file / kGridColumns) * 2, file % kGridColumns}; }
+
+std::optional<int32_t> fileAtCell(GridCell cell, int32_t fileCount) {
+  if (cell.row < 0 || cell.column < 0 || cell.column >= kGridColumns) return std::nullopt;
+  const int32_t file = (cell.row / 2) * kGridColumns + cell.column;
+  if (file >= fileCount) return std::nullopt;
+  return file;
+}
+
+void GridSelection::reset(int32_t fileCount) {
+  m_selected.assign(static_cast<size_t>(std::max(fileCount, 0)), false);
+  m_anchor = 0;
+  m_current.reset();
+}
+
+int32_t GridSelection::selectedCount() const {
+  return static_cast<int32_t>(std::count(m_selected.begin(), m_selected.end(), true));
+}
+
+void GridSelection::click(int32_t file, ClickKind kind) {
+  if (file < 0 || file >= fileCount()) return;
+  switch (kind) {
+    case ClickKind::Right:
+      m_current = file;
+      return;
+    case ClickKind::Ctrl:
+      m_selected[file] = !m_selected[file];
+      break;
+    case ClickKind::Shift: {
+      const int32_t anchor = std::clamp(m_anchor, 0, fileCount() - 1);
+      m_selected[file] = true;
+      m_selected[anchor] = true;
+      const int32_t step = anchor > file ? 1 : -1;
+      for (int32_t i = file + step; file != anchor && i != anchor; i += step) {
+        if (m_selected[i]) break;
+        m_selected[i] = true;
+      }
+      break;
+    }
+    case ClickKind::Plain:
+      std::fill(m_selected.begin(), m_selected.end(), false);
+      m_selected[file] = true;
+      break;
+  }
+  m_anchor = file;
+}
+
+void GridSelection::startDrag(int32_t file) {
+  if (file < 0 || file >= fileCount() || m_selected[file]) return;
+  std::fill(m_selected.begin(), m_selected.end(), false);
+  m_selected[file] = true;
+}
+
+void GridSelection::toggleAll() {
+  if (m_selected.empty()) return;
+  const bool select = !m_selected.front();
+  std::fill(m_selected.begin(), m_selected.end(), select);
+}
+
+std::string folderCountText(int32_t fileCount) { return std::to_string(fileCount) + " image(s) in folder."; }
+
+}  // namespace lumora::files

@@ -1,0 +1,80 @@
+#include "files/file_grid.h"
+
+#include <gtest/gtest.h>
+
+namespace lumora::files {
+namespace {
+
+TEST(TypeFilterMask, FixedOrderAndMatching) {
+  EXPECT_EQ(typeFilterMask({true, true, true, true, true, true, true, false}),
+            "*.bmp;*.gif;*.jpg;*.pcd;*.pcx;*.png;*.tga;");
+  EXPECT_EQ(typeFilterMask({false, false, false, false, false, false, false, false}), "");
+  const std::string all = typeFilterMask({true, true, true, true, true, true, true, true});
+  EXPECT_TRUE(matchesMask("IMG_0001.JPG", all));
+  EXPECT_TRUE(matchesMask("scan.tiff", all));
+  EXPECT_TRUE(matchesMask("a.jpeg", "*.jpg;"));
+  EXPECT_FALSE(matchesMask("notes.txt", all));
+  EXPECT_FALSE(matchesMask("scan.tif", "*.bmp;*.gif;"));
+  EXPECT_FALSE(matchesMask("noextension", all));
+}
+
+TEST(GridGeometry, CellsRowsAndNames) {
+  EXPECT_EQ(gridCellSize(295), (CellSize{68, 50}));
+  EXPECT_EQ(gridCellSize(590), (CellSize{136, 100}));
+  EXPECT_EQ(nameRowHeight(-13), 21);  // round(13 * 13 / 8 = 21.125)
+  // Five files fill rows 0 to 3; file 4 is the picture at row 2, column 0.
+  EXPECT_EQ(gridShape(5), (GridShape{4, 4}));
+  EXPECT_EQ(gridShape(3), (GridShape{2, 3}));
+  EXPECT_EQ(pictureCell(4), (GridCell{2, 0}));
+  EXPECT_EQ(fileAtCell({3, 0}, 5), 4);  // its name, one row below
+  EXPECT_EQ(fileAtCell({3, 1}, 5), std::nullopt);
+  EXPECT_EQ(fileAtCell({0, 3}, 5), 3);
+}
+
+TEST(GridSelection, PlainCtrlShiftRightAndAll) {
+  GridSelection selection;
+  selection.reset(12);
+  selection.click(2, ClickKind::Plain);
+  selection.setSelected(5, true);
+  // Shift on 9 with anchor 2 and 5 selected: 9, 2, 8, 7, 6, stop at 5.
+  selection.click(9, ClickKind::Shift);
+  std::vector<int> selected;
+  for (int i = 0; i < 12; ++i) {
+    if (selection.isSelected(i)) selected.push_back(i);
+  }
+  EXPECT_EQ(selected, (std::vector<int>{2, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(selection.anchor(), 9);
+
+  selection.click(7, ClickKind::Ctrl);  // deselects only 7
+  EXPECT_FALSE(selection.isSelected(7));
+  EXPECT_EQ(selection.selectedCount(), 5);
+  selection.click(3, ClickKind::Right);
+  EXPECT_EQ(selection.currentFile(), 3);
+  EXPECT_EQ(selection.anchor(), 7);
+  selection.click(7, ClickKind::Shift);  // on the anchor itself
+  EXPECT_TRUE(selection.isSelected(7));
+  selection.click(4, ClickKind::Plain);
+  EXPECT_EQ(selection.selectedCount(), 1);
+  selection.startDrag(10);
+  EXPECT_TRUE(selection.isSelected(10));
+  EXPECT_FALSE(selection.isSelected(4));
+  selection.toggleAll();
+  EXPECT_EQ(selection.selectedCount(), 12);
+  selection.toggleAll();
+  EXPECT_EQ(selection.selectedCount(), 0);
+}
+
+TEST(PictureSlots, ThirtyThenRoundAndRound) {
+  PictureSlots<int> slots;
+  for (int file = 0; file < 30; ++file) EXPECT_EQ(slots.store(file, file * 10), file);
+  EXPECT_EQ(slots.store(30, 300), 0);  // the 31st replaces slot 0
+  EXPECT_EQ(slots.store(31, 310), 1);  // the 32nd slot 1
+  EXPECT_EQ(slots.find(0), nullptr);
+  ASSERT_NE(slots.find(31), nullptr);
+  EXPECT_EQ(*slots.find(31), 310);
+  EXPECT_EQ(*slots.find(2), 20);
+  EXPECT_EQ(folderCountText(12), "12 image(s) in folder.");
+}
+
+}  // namespace
+}  // namespace lumora::files
