@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "common/line_file.h"
 #include "imaging/codec_backend.h"
@@ -30,6 +31,9 @@
 #include "queue/ui/page_preview_widget.h"
 #include "queue/ui/page_setup_dialogs.h"
 #include "print/printer_setup.h"
+#include "files/file_grid.h"
+#include "files/thumbnail_cache.h"
+#include "files/ui/thumbnail_grid.h"
 #include "print/ui/qt_print_device.h"
 #include "print/ui/qt_printer_system.h"
 #include "support/temp_dir.h"
@@ -282,6 +286,69 @@ TEST_F(MainWindowTest, ScreenshotsOfTheLayoutModes) {
       window->grab().save(QString::fromLocal8Bit(folder) + "/main-" + QString::fromLatin1(name).toLower() + ".png");
     }
   }
+}
+
+TEST(ThumbnailView, SelectsWithClicksShiftAndCtrlAndDragsIntoTheQueue) {
+  imaging::CodecBackend codec;
+  queue::FixedPrintDevice device{300, 300, {2400, 3150}};
+  TempDir startup;
+  const fs::path photos = startup.path() / "photos";
+  fs::create_directories(photos);
+  for (const char* name : {"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg"}) {
+    ASSERT_TRUE(codec.writeJpeg(photos / name, imaging::Image(400, 300), 80).ok());
+  }
+  std::ofstream(photos / "zero.jpg");  // excluded, with the notice
+  persist::Settings settings = persist::defaultSettings(startup.path());
+  settings.browseFolder = photos.string() + "/";
+  settings.thumbnailView = true;
+  ASSERT_TRUE(persist::writeSettings(startup.path(), settings).ok());
+
+  QString notice;
+  QTimer::singleShot(0, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      notice = box->text();
+      box->accept();
+    }
+  });
+  MainWindow window(codec, device, startup.path(), persist::readSettings(startup.path(), false));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QApplication::processEvents();
+  EXPECT_TRUE(notice.startsWith(QStringLiteral("Note: Files of unsupported format will not display.\nNumber of files excluded: 1")))
+      << notice.toStdString();
+
+  auto* grid = window.findChild<files::ui::ThumbnailGrid*>(QStringLiteral("thumbnailGrid"));
+  ASSERT_NE(grid, nullptr);
+  ASSERT_TRUE(grid->isVisible());
+  EXPECT_EQ(grid->rowCount(), 4);  // five files: two picture rows and two name rows
+  grid->repaint();  // painting the cells asks for their pictures
+  grid->finishPictures();
+  const auto cellCentre = [&](int file) {
+    const files::GridCell cell = files::pictureCell(file);
+    return grid->visualRect(grid->model()->index(cell.row, cell.column)).center();
+  };
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, cellCentre(2));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, cellCentre(1));
+  auto* names = window.findChild<QListWidget*>(QStringLiteral("fileList"));
+  QStringList selected;
+  for (QListWidgetItem* item : names->selectedItems()) selected << item->text();
+  selected.sort();
+  EXPECT_EQ(selected, (QStringList{QStringLiteral("p0.jpg"), QStringLiteral("p2.jpg")}));
+
+  // The dragged selection dropped on the sample page joins the queue.
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(QString::fromStdString((photos / "p0.jpg").string())),
+                QUrl::fromLocalFile(QString::fromStdString((photos / "p2.jpg").string()))});
+  auto* preview = window.findChild<queue::ui::PagePreviewWidget*>(QStringLiteral("samplePage"));
+  const QPoint at = preview->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(preview, &enter);
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(preview, &drop);
+  EXPECT_EQ(window.printQueue().entryCount(), 2);
+  // Thumbnails of images over 40000 pixels went to the cache.
+  EXPECT_TRUE(fs::exists(files::thumbnailFolder(startup.path()) / files::thumbnailName((photos / "p0.jpg").string())));
 }
 
 TEST(QtPrinterSystem, TheSetupFileBringsThePrinterAndItsOptionsBack) {

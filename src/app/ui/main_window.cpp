@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStorageInfo>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -35,6 +36,10 @@
 #include "common/line_file.h"
 #include "common/numeric.h"
 #include "enhance/filter_file.h"
+#include "files/exclusion.h"
+#include "files/file_grid.h"
+#include "files/thumbnail_cache.h"
+#include "files/ui/thumbnail_grid.h"
 #include "imaging/image_type.h"
 #include "persist/layout_file.h"
 #include "queue/page_preview.h"
@@ -143,7 +148,11 @@ QImage toQImage(const imaging::Image& image) {
 
 MainWindow::MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, fs::path startupFolder,
                        const persist::SettingsRead& settings, QWidget* parent)
-    : QMainWindow(parent), m_codec(codec), m_device(device), m_startupFolder(std::move(startupFolder)) {
+    : QMainWindow(parent),
+      m_codec(codec),
+      m_device(device),
+      m_startupFolder(std::move(startupFolder)),
+      m_thumbnails_cache(std::make_unique<files::ThumbnailCache>(files::thumbnailFolder(m_startupFolder))) {
   setWindowTitle(QStringLiteral("Lumora"));
   auto* central = new QWidget(this);
   auto* columns = new QHBoxLayout(central);
@@ -245,6 +254,9 @@ void MainWindow::buildFilePanel(QWidget* panel) {
     addSelectedFiles(0);
   });
   m_fileList->addActions({selectAllFiles, addToQueue});
+  connect(selectAllFiles, &QAction::triggered, this, [this] {
+    if (m_fileViews->currentWidget() == m_grid) m_grid->viewport()->update();
+  });
   for (const char* later : {"Copy Images", "Move Images", "Rename Images", "Auto Rename Images", "Delete Images",
                             "Recycle Images", "Display Full Screen (current thumb)",
                             "Display Image Info (current thumb)"}) {
@@ -258,10 +270,26 @@ void MainWindow::buildFilePanel(QWidget* panel) {
     m_previewBeforeAdding = true;
     addSelectedFiles(0);
   });
-  auto* right = new QVBoxLayout;
+  m_namesPage = new QWidget(panel);
+  auto* right = new QVBoxLayout(m_namesPage);
+  right->setContentsMargins(0, 0, 0, 0);
   right->addWidget(m_fileList, 1);
   right->addWidget(m_previewButton);
-  layout->addLayout(right, 0, 1);
+  m_grid = new files::ui::ThumbnailGrid(
+      m_fileList, [this](const QString& file, files::CellSize cell) { return thumbnailOf(file, cell.width, cell.height); },
+      panel);
+  connect(m_grid, &files::ui::ThumbnailGrid::addRequested, this, [this] { addSelectedFiles(0); });
+  m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+  m_grid->addActions(m_fileList->actions());
+  m_fileViews = new QStackedWidget(panel);
+  m_fileViews->addWidget(m_namesPage);
+  m_fileViews->addWidget(m_grid);
+  layout->addWidget(m_fileViews, 0, 1);
+  // The folder column keeps its designed width; the files take the rest.
+  m_folderList->setMaximumWidth(190);
+  m_driveBox->setMaximumWidth(190);
+  m_fileViews->setMinimumWidth(220);
+  layout->setColumnStretch(0, 0);
   layout->setColumnStretch(1, 1);
 }
 
@@ -502,6 +530,12 @@ void MainWindow::buildMenus() {
   }
   m_saveThumbnails = interface->addAction(QStringLiteral("Save Thumbnails"));
   m_saveThumbnails->setCheckable(true);
+  connect(m_thumbnails, &QAction::triggered, this, [this] { showThumbnails(true); });
+  connect(m_namesOnly, &QAction::triggered, this, [this] { showThumbnails(false); });
+  connect(m_saveThumbnails, &QAction::toggled, this, [this] {
+    m_refreshThumbs->setEnabled(m_saveThumbnails->isChecked() && m_thumbnails->isChecked());
+  });
+  connect(m_refreshThumbs, &QAction::triggered, this, &MainWindow::refreshThumbs);
   QMenu* units = options->addMenu(QStringLiteral("Units"));
   auto* unitGroup = new QActionGroup(this);
   m_english = units->addAction(QStringLiteral("English"));
@@ -563,6 +597,7 @@ void MainWindow::applySettings(const persist::SettingsRead& read) {
   (s.thumbnailView && !read.safeStart ? m_thumbnails : m_namesOnly)->setChecked(true);
   m_refreshThumbs->setEnabled(m_saveThumbnails->isChecked() && m_thumbnails->isChecked());
   setBrowseFolder(s.browseFolder);
+  showThumbnails(m_thumbnails->isChecked());
 }
 
 persist::Settings MainWindow::currentSettings() const {
@@ -613,6 +648,65 @@ void MainWindow::setBrowseFolder(const fs::path& folder) {
   refreshFileList();
 }
 
+void MainWindow::showThumbnails(bool thumbnails) {
+  (thumbnails ? m_thumbnails : m_namesOnly)->setChecked(true);
+  m_refreshThumbs->setEnabled(thumbnails && m_saveThumbnails->isChecked());
+  if (thumbnails) {
+    m_previewBeforeAdding = false;
+    m_fileViews->setCurrentWidget(m_grid);
+    fillThumbnailGrid();
+  } else {
+    m_fileViews->setCurrentWidget(m_namesPage);
+  }
+}
+
+void MainWindow::fillThumbnailGrid() {
+  // Files that cannot be shown leave the list, with one notice.
+  int excluded = 0;
+  for (int row = m_fileList->count() - 1; row >= 0; --row) {
+    const std::string path = m_fileList->item(row)->data(Qt::UserRole).toString().toStdString();
+    if (files::exclusionReason(path, m_codec) != files::ExclusionReason::None) {
+      delete m_fileList->takeItem(row);
+      ++excluded;
+    }
+  }
+  m_status->setText(qs(files::folderCountText(m_fileList->count())));
+  if (excluded > 0) QMessageBox::information(this, windowTitle(), qs(files::exclusionMessage(excluded)));
+  m_grid->fill();
+  m_refreshPending = false;
+}
+
+void MainWindow::refreshThumbs() {
+  for (int row = 0; row < m_fileList->count(); ++row) {
+    const std::string path = m_fileList->item(row)->data(Qt::UserRole).toString().toStdString();
+    if (m_thumbnails_cache->isValid(path)) m_thumbnails_cache->imageDeleted(path);
+  }
+  m_refreshPending = true;
+  m_grid->fill();
+}
+
+QImage MainWindow::thumbnailOf(const QString& file, int width, int height) {
+  const files::PictureLoader loader = [this](const std::string& path, int32_t cellWidth,
+                                             int32_t cellHeight) -> std::optional<files::LoadedPicture> {
+    const imaging::ImageFileInfo info = m_codec.readFileInfo(path);
+    if (info.width <= 0 || info.height <= 0) return std::nullopt;
+    imaging::ReadResult read;
+    if (imaging::imageTypeOfPath(path) == imaging::ImageType::Jpeg) {
+      // The smallest reduced decode still at least twice the cell.
+      int scale = 8;
+      while (scale > 1 && (info.width / scale < 2 * cellWidth || info.height / scale < 2 * cellHeight)) scale /= 2;
+      read = m_codec.decodeJpeg(path, scale);
+    } else {
+      read = m_codec.readImage(path);
+    }
+    if (!read.ok() || read.image.empty()) return std::nullopt;
+    return files::LoadedPicture{std::move(read.image), int64_t{info.width} * info.height};
+  };
+  const std::optional<imaging::Image> thumbnail = files::thumbnailFor(
+      *m_thumbnails_cache, file.toStdString(), width, height, m_refreshPending, m_saveThumbnails->isChecked(), loader);
+  return thumbnail ? toQImage(*thumbnail) : QImage();
+}
+
 void MainWindow::refreshFileList() {
   QStringList extensions;
   for (size_t i = 0; i < m_typeFilters.size(); ++i) {
@@ -630,8 +724,12 @@ void MainWindow::refreshFileList() {
   }
   files.sort(Qt::CaseInsensitive);
   m_fileList->clear();
-  m_fileList->addItems(files);
-  m_status->setText(QString::number(files.size()) + QStringLiteral(" files"));
+  for (const QString& name : files) {
+    auto* item = new QListWidgetItem(name, m_fileList);
+    item->setData(Qt::UserRole, qs((m_browseFolder / name.toStdString()).string()));
+  }
+  m_status->setText(qs(files::folderCountText(static_cast<int32_t>(files.size()))));
+  if (m_grid && m_fileViews->currentWidget() == m_grid) fillThumbnailGrid();
 }
 
 std::vector<std::string> MainWindow::selectedFiles() const {
@@ -897,6 +995,7 @@ void MainWindow::filesDroppedOnPreview(QPoint point, const QStringList& files) {
   if (selectedFiles().empty()) return;
   m_state.freehandDrop = {point.x(), point.y()};
   const queue::PageChoice shown = shownPage();
+  if (m_fileViews->currentWidget() == m_grid) m_grid->viewport()->update();
   const int position =
       shown.sample ? 0 : queue::insertionForDrop(m_queue, shown.page, {point.x(), point.y()}, m_preview->previewSize(), m_metrics);
   addSelectedFiles(position);

@@ -26,8 +26,15 @@ class QListWidgetItem;
 class QPushButton;
 class QSpinBox;
 class QSplitter;
+class QStackedWidget;
 class QTabWidget;
 
+namespace lumora::files {
+class ThumbnailCache;
+}
+namespace lumora::files::ui {
+class ThumbnailGrid;
+}
 namespace lumora::queue::ui {
 class PagePreviewWidget;
 class MarginsDialog;
@@ -103,6 +110,10 @@ class MainWindow : public QMainWindow {
   void loadSession();
   void showHelp(int page);
   void setBrowseFolder(const std::filesystem::path& folder);
+  void showThumbnails(bool thumbnails);
+  void fillThumbnailGrid();
+  void refreshThumbs();
+  [[nodiscard]] QImage thumbnailOf(const QString& file, int width, int height);
 
   [[nodiscard]] queue::ImageFactsLookup imageFacts() const;
   [[nodiscard]] std::vector<std::string> selectedFiles() const;
@@ -133,6 +144,11 @@ class MainWindow : public QMainWindow {
   QSpinBox* m_copies = nullptr;
   QListWidget* m_fileList = nullptr;
   QPushButton* m_previewButton = nullptr;
+  QWidget* m_namesPage = nullptr;
+  files::ui::ThumbnailGrid* m_grid = nullptr;
+  QStackedWidget* m_fileViews = nullptr;
+  std::unique_ptr<files::ThumbnailCache> m_thumbnails_cache;
+  bool m_refreshPending = false;
   QSplitter* m_splitter = nullptr;
   // Queue panel.
   QGroupBox* m_queueGroup = nullptr;
