@@ -12,6 +12,7 @@
 #include "common/numeric.h"
 #include "enhance/filter_file.h"
 #include "imaging/bmp_file.h"
+#include "imaging/image_type.h"
 
 namespace lumora::files {
 
@@ -168,6 +169,23 @@ imaging::Image scaleToThumbnail(const imaging::Image& picture, int32_t cellWidth
     }
   }
   return thumbnail;
+}
+
+PictureLoader codecPictureLoader(imaging::ImageCodec& codec) {
+  return [&codec](const std::string& path, int32_t cellWidth, int32_t cellHeight) -> std::optional<LoadedPicture> {
+    const imaging::ImageFileInfo info = codec.readFileInfo(path);
+    if (info.width <= 0 || info.height <= 0) return std::nullopt;
+    imaging::ReadResult read;
+    if (imaging::imageTypeOfPath(path) == imaging::ImageType::Jpeg) {
+      int scale = 8;
+      while (scale > 1 && (info.width / scale < 2 * cellWidth || info.height / scale < 2 * cellHeight)) scale /= 2;
+      read = codec.decodeJpeg(path, scale);
+    } else {
+      read = codec.readImage(path);
+    }
+    if (!read.ok() || read.image.empty()) return std::nullopt;
+    return LoadedPicture{std::move(read.image), int64_t{info.width} * info.height};
+  };
 }
 
 std::optional<imaging::Image> thumbnailFor(const ThumbnailCache& cache, const std::string& imagePath,

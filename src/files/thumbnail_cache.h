@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "imaging/image.h"
+#include "imaging/image_codec.h"
 
 namespace lumora::files {
 
@@ -86,6 +87,10 @@ struct LoadedPicture {
 };
 using PictureLoader = std::function<std::optional<LoadedPicture>(const std::string& imagePath, int32_t cellWidth,
                                                                    int32_t cellHeight)>;
+
+// Loads pictures for thumbnails through the codec: a JPEG at the smallest
+// reduced scale still at least twice the cell, other types whole.
+[[nodiscard]] PictureLoader codecPictureLoader(imaging::ImageCodec& codec);
 
 // The grid's thumbnail of an image: from the cache when valid and no refresh
 // is pending, else made from the image (and saved when `saveThumbnails` and

@@ -686,22 +686,7 @@ void MainWindow::refreshThumbs() {
 }
 
 QImage MainWindow::thumbnailOf(const QString& file, int width, int height) {
-  const files::PictureLoader loader = [this](const std::string& path, int32_t cellWidth,
-                                             int32_t cellHeight) -> std::optional<files::LoadedPicture> {
-    const imaging::ImageFileInfo info = m_codec.readFileInfo(path);
-    if (info.width <= 0 || info.height <= 0) return std::nullopt;
-    imaging::ReadResult read;
-    if (imaging::imageTypeOfPath(path) == imaging::ImageType::Jpeg) {
-      // The smallest reduced decode still at least twice the cell.
-      int scale = 8;
-      while (scale > 1 && (info.width / scale < 2 * cellWidth || info.height / scale < 2 * cellHeight)) scale /= 2;
-      read = m_codec.decodeJpeg(path, scale);
-    } else {
-      read = m_codec.readImage(path);
-    }
-    if (!read.ok() || read.image.empty()) return std::nullopt;
-    return files::LoadedPicture{std::move(read.image), int64_t{info.width} * info.height};
-  };
+  const files::PictureLoader loader = files::codecPictureLoader(m_codec);
   const std::optional<imaging::Image> thumbnail = files::thumbnailFor(
       *m_thumbnails_cache, file.toStdString(), width, height, m_refreshPending, m_saveThumbnails->isChecked(), loader);
   return thumbnail ? toQImage(*thumbnail) : QImage();
