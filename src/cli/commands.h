@@ -28,8 +28,18 @@ namespace lumora::cli {
 [[nodiscard]] std::string runDecode(const std::vector<std::string>& args);
 // xform IMAGE -o OUT.jpg --op OP [--overwrite]
 [[nodiscard]] std::string runTransform(const std::vector<std::string>& args);
+// thumb IMAGE --cell WxH -o OUT.bmp [--cache-dir DIR]
+[[nodiscard]] std::string runThumbnail(const std::vector<std::string>& args);
 // check IMAGE: shown or excluded by the file panel, and why
 [[nodiscard]] std::string runCheck(const std::vector<std::string>& args);
+
+// filter IMAGE -o OUT.(bmp|png|tif) [--filter FILE.flt] [--no-filter]
+[[nodiscard]] std::string runFilter(const std::vector<std::string>& args);
+// resample IN -o OUT --size WxH [--filter bicubic|mitchell]
+[[nodiscard]] std::string runResample(const std::vector<std::string>& args);
+// prepare IMAGE --placement L,T,R,B --dpi XxY [--fit-mode M] [--threshold N]
+//         [--filter bicubic|mitchell] [--prescale] -o OUT.bmp
+[[nodiscard]] std::string runPrepare(const std::vector<std::string>& args);
 
 [[nodiscard]] std::string usageText();
 

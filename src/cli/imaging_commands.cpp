@@ -138,3 +138,40 @@ std::string runCheck(const std::vector<std::string>& args) {
 }
 
 }  // namespace lumora::cli
+
+#include "files/thumbnail_cache.h"
+
+namespace lumora::cli {
+
+std::string runThumbnail(const std::vector<std::string>& arguments) {
+  std::vector<std::string> args = arguments;
+  const std::set<std::string> valued{"--cell", "-o", "--cache-dir"};
+  const std::string image = takeImage(args, valued);
+  const Options options(args, valued, {});
+  const IntPair cell = parseIntPair("--cell", options.required("--cell"), 1);
+  const std::string output = options.required("-o");
+  imaging::CodecBackend codec;
+  std::error_code error;
+  if (!fs::is_regular_file(image, error)) throw UsageError(image + ": cannot be read");
+  // Without a cache folder nothing is saved: a cache in a fresh temporary
+  // folder stands in and is never written.
+  const std::optional<std::string> cacheDir = options.value("--cache-dir");
+  const files::ThumbnailCache cache(cacheDir ? fs::path(*cacheDir) : fs::path("/nonexistent/lumora-no-cache"));
+  const bool hadCacheFile = cacheDir && fs::exists(cache.cacheFileOf(image), error);
+  const std::optional<imaging::Image> thumbnail = files::thumbnailFor(
+      cache, image, cell.first, cell.second, false, cacheDir.has_value(), files::codecPictureLoader(codec));
+  if (!thumbnail) throw UsageError(image + ": cannot be read as an image");
+  const imaging::CodecResult written = codec.writeBmp(output, *thumbnail);
+  if (!written.ok()) throw UsageError(written.message);
+  const bool cached = cacheDir && fs::exists(cache.cacheFileOf(image), error) && cache.isValid(image);
+  JsonWriter json;
+  json.beginObject();
+  json.key("width").value(thumbnail->width());
+  json.key("height").value(thumbnail->height());
+  json.key("cached").value(cached);
+  json.key("cacheFile").value(cached || hadCacheFile ? cache.cacheFileOf(image).string() : std::string());
+  json.endObject();
+  return json.text();
+}
+
+}  // namespace lumora::cli

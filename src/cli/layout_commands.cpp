@@ -155,7 +155,11 @@ std::string usageText() {
          "  info IMAGE\n"
          "  decode IMAGE -o OUT.bmp [--scale 1|2|4|8]\n"
          "  xform IMAGE [-o OUT.jpg] --op rot90|rot270|rot180|flip-h|flip-v|progressive [--overwrite]\n"
-         "  check IMAGE\n";
+         "  check IMAGE\n"
+         "  filter IMAGE -o OUT.(bmp|png|tif) [--filter FILE.flt] [--no-filter]\n"
+         "  resample IN -o OUT --size WxH [--filter bicubic|mitchell]\n"
+         "  prepare IMAGE --placement L,T,R,B --dpi XxY [--fit-mode MODE] [--threshold N]\n"
+         "      [--filter bicubic|mitchell] [--prescale] -o OUT.bmp\n";
 }
 
 }  // namespace lumora::cli

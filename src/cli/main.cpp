@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
       {"decode", lumora::cli::runDecode},
       {"xform", lumora::cli::runTransform},
       {"check", lumora::cli::runCheck},
+      {"thumb", lumora::cli::runThumbnail},
+      {"filter", lumora::cli::runFilter},
+      {"resample", lumora::cli::runResample},
+      {"prepare", lumora::cli::runPrepare},
   };
   if (argc < 2) {
     std::cerr << "lumora-cli: missing command (try lumora-cli --help)\n";

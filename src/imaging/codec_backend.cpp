@@ -5,7 +5,9 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -426,19 +428,35 @@ CodecResult CodecBackend::writeJpeg(const fs::path& file, const Image& image, in
   return written.ok() ? CodecResult{} : unreadable<CodecResult>(written.message());
 }
 
-CodecResult CodecBackend::writeTiff(const fs::path& file, const Image& image) {
+namespace {
+
+// Writes `image` through the general codec library in the format that
+// `format` sets. The library's picture is filled row by row, so no second
+// packed copy of the photo is made.
+CodecResult writeThroughMagick(const fs::path& file, const Image& image,
+                               const std::function<void(Magick::Image&)>& format) {
   if (image.empty()) return unreadable<CodecResult>("no picture to write");
   initializeLibraries();
   Magick::Blob blob;
   const CodecResult encoded = guarded<CodecResult>([&] {
-    std::string packed;
-    packed.reserve(static_cast<size_t>(image.width()) * 3 * static_cast<size_t>(image.height()));
+    Magick::Image picture(Magick::Geometry(static_cast<unsigned>(image.width()), static_cast<unsigned>(image.height())),
+                          Magick::Color("white"));
+    picture.type(Magick::TrueColorType);
+    picture.modifyImage();
+    constexpr unsigned kQuantumPerLevel = std::numeric_limits<MagickLib::Quantum>::max() / 255u;
     for (int32_t y = 0; y < image.height(); ++y) {
-      packed.append(reinterpret_cast<const char*>(image.row(y)), static_cast<size_t>(image.width()) * 3);
+      Magick::PixelPacket* pixels = picture.getPixels(0, y, static_cast<unsigned>(image.width()), 1);
+      if (pixels == nullptr) return libraryFault<CodecResult>();
+      const uint8_t* row = image.row(y);
+      for (int32_t x = 0; x < image.width(); ++x, row += 3) {
+        pixels[x].blue = static_cast<MagickLib::Quantum>(row[0] * kQuantumPerLevel);
+        pixels[x].green = static_cast<MagickLib::Quantum>(row[1] * kQuantumPerLevel);
+        pixels[x].red = static_cast<MagickLib::Quantum>(row[2] * kQuantumPerLevel);
+      }
+      picture.syncPixels();
     }
-    Magick::Image picture(image.width(), image.height(), "BGR", Magick::CharPixel, packed.data());
-    picture.compressType(MagickLib::LZWCompression);
-    picture.magick("TIFF");
+    picture.depth(8);
+    format(picture);
     picture.write(&blob);
     return CodecResult{};
   });
@@ -446,6 +464,24 @@ CodecResult CodecBackend::writeTiff(const fs::path& file, const Image& image) {
   const Status written =
       writeFileAtomically(file, std::string_view(static_cast<const char*>(blob.data()), blob.length()));
   return written.ok() ? CodecResult{} : unreadable<CodecResult>(written.message());
+}
+
+}  // namespace
+
+CodecResult CodecBackend::writeTiff(const fs::path& file, const Image& image) {
+  return writeThroughMagick(file, image, [](Magick::Image& picture) {
+    picture.compressType(MagickLib::LZWCompression);
+    picture.magick("TIFF");
+  });
+}
+
+CodecResult CodecBackend::writePng(const fs::path& file, const Image& image) {
+  return writeThroughMagick(file, image, [](Magick::Image& picture) {
+    // zlib level 1 with adaptive row filters: photos compress nearly as
+    // well as at the default level, several times faster.
+    picture.quality(15);
+    picture.magick("PNG");
+  });
 }
 
 std::optional<TiffTags> CodecBackend::readTiffTags(const fs::path& file) {

@@ -26,6 +26,7 @@ class CodecBackend final : public ImageCodec {
   [[nodiscard]] CodecResult writeBmp(const std::filesystem::path& file, const Image& image) override;
   [[nodiscard]] CodecResult writeJpeg(const std::filesystem::path& file, const Image& image, int quality) override;
   [[nodiscard]] CodecResult writeTiff(const std::filesystem::path& file, const Image& image) override;
+  [[nodiscard]] CodecResult writePng(const std::filesystem::path& file, const Image& image) override;
   [[nodiscard]] std::optional<TiffTags> readTiffTags(const std::filesystem::path& file) override;
   [[nodiscard]] TransformResult transformJpeg(std::string_view jpeg, JpegTransform transform) override;
 

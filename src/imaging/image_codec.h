@@ -83,6 +83,13 @@ class ImageCodec {
   [[nodiscard]] virtual CodecResult writeJpeg(const std::filesystem::path& file, const Image& image,
                                               int quality) = 0;
   [[nodiscard]] virtual CodecResult writeTiff(const std::filesystem::path& file, const Image& image) = 0;
+  // An 8-bit RGB PNG file. Codecs without a PNG writer refuse (Unreadable).
+  [[nodiscard]] virtual CodecResult writePng(const std::filesystem::path&, const Image&) {
+    CodecResult refused;
+    refused.failure = FailureKind::Unreadable;
+    refused.message = "this codec writes no PNG files";
+    return refused;
+  }
 
   // Tags of a TIFF file's first image directory; std::nullopt when it is no
   // readable TIFF.

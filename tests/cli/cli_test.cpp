@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "common/line_file.h"
+#include "enhance/filter_file.h"
+#include "imaging/bmp_file.h"
+#include "files/thumbnail_cache.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -247,6 +250,184 @@ TEST(CliImaging, DecodeTransformAndCheck) {
   std::ofstream(dir.path() / "empty.png");
   EXPECT_EQ(runCli({"check", (dir.path() / "empty.png").string()}).out,
             "{\"displayable\":false,\"reason\":\"zero bytes in length\"}\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CliThumb, MakesTheGridsThumbnailAndCachesLargeImages) {
+  TempDir dir;
+  const std::string photo = (dir.path() / "photo.jpg").string();
+  fs::copy_file(kExif + "kodak-dc240.jpg", photo);
+  const std::string cacheDir = (dir.path() / "thumbs").string();
+  const Result made = runCli({"thumb", photo, "--cell", "68x50", "-o", (dir.path() / "t.bmp").string(), "--cache-dir",
+                              cacheDir});
+  ASSERT_EQ(made.status, 0) << made.err;
+  // 640 x 480 in a 68 x 50 cell: 67 x 50, cached under the path's name.
+  EXPECT_EQ(made.out, "{\"width\":67,\"height\":50,\"cached\":true,\"cacheFile\":\"" + cacheDir + "/" +
+                          lumora::files::thumbnailName(photo) + "\"}\n");
+  const Result uncached = runCli({"thumb", photo, "--cell", "68x50", "-o", (dir.path() / "u.bmp").string()});
+  EXPECT_EQ(uncached.out, "{\"width\":67,\"height\":50,\"cached\":false,\"cacheFile\":\"\"}\n");
+  EXPECT_EQ(runCli({"thumb", photo, "--cell", "0x50", "-o", "x.bmp"}).status, 2);
+}
+
+}  // namespace
+
+namespace {
+
+using lumora::imaging::Image;
+
+Image positional(int32_t width, int32_t height) {
+  Image image(width, height);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      image.setPixel(x, y, {static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(10 * x + y)});
+    }
+  }
+  return image;
+}
+
+Image flat(int32_t width, int32_t height, Image::Bgr value) {
+  Image image(width, height);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) image.setPixel(x, y, value);
+  }
+  return image;
+}
+
+void writeBmp(const fs::path& file, const Image& image) {
+  std::ofstream(file, std::ios::binary) << lumora::imaging::encodeBmp(image);
+}
+
+std::optional<Image> readBmp(const fs::path& file) {
+  return lumora::imaging::decodeBmp(lumora::readWholeFile(file).value_or(""));
+}
+
+bool samePixels(const Image& a, const Image& b) {
+  if (a.width() != b.width() || a.height() != b.height()) return false;
+  for (int32_t y = 0; y < a.height(); ++y) {
+    for (int32_t x = 0; x < a.width(); ++x) {
+      if (!(a.pixel(x, y) == b.pixel(x, y))) return false;
+    }
+  }
+  return true;
+}
+
+TEST(CliFilter, AppliesTheImagesFilterOrTheOneGivenOrNone) {
+  TempDir dir;
+  const std::string image = (dir.path() / "photo.bmp").string();
+  writeBmp(image, positional(6, 4));
+  lumora::enhance::FilterParams mirror;
+  mirror.mirror = true;
+  lumora::enhance::parseFilterParams(mirror);
+  ASSERT_TRUE(lumora::enhance::writeFilterFile(lumora::enhance::filterFileOf(image), mirror));
+  lumora::enhance::FilterParams turn;
+  turn.texts.rotation = "90";
+  lumora::enhance::parseFilterParams(turn);
+  const std::string turnFile = (dir.path() / "turn.flt").string();
+  ASSERT_TRUE(lumora::enhance::writeFilterFile(turnFile, turn));
+  const std::string out = (dir.path() / "out.bmp").string();
+
+  const Result own = runCli({"filter", image, "-o", out});
+  ASSERT_EQ(own.status, 0) << own.err;
+  EXPECT_EQ(own.out, "{\"sourceWidth\":6,\"sourceHeight\":4,\"filtered\":true,\"width\":6,\"height\":4,"
+                     "\"output\":\"" + out + "\"}\n");
+  const std::optional<Image> mirrored = readBmp(out);
+  ASSERT_TRUE(mirrored);
+  EXPECT_EQ(mirrored->pixel(0, 0), positional(6, 4).pixel(5, 0));
+  EXPECT_EQ(mirrored->pixel(5, 3), positional(6, 4).pixel(0, 3));
+
+  ASSERT_EQ(runCli({"filter", image, "-o", out, "--no-filter"}).status, 0);
+  EXPECT_TRUE(samePixels(readBmp(out).value(), positional(6, 4)));
+
+  const Result given = runCli({"filter", image, "-o", out, "--filter", turnFile});
+  ASSERT_EQ(given.status, 0) << given.err;
+  EXPECT_EQ(readBmp(out).value().width(), 4);
+
+  // PNG and TIFF carry their own signatures; the PNG reads back as written.
+  ASSERT_EQ(runCli({"filter", image, "-o", (dir.path() / "out.png").string()}).status, 0);
+  EXPECT_EQ(lumora::readWholeFile(dir.path() / "out.png").value().substr(1, 3), "PNG");
+  ASSERT_EQ(runCli({"filter", (dir.path() / "out.png").string(), "-o", out, "--no-filter"}).status, 0);
+  EXPECT_TRUE(samePixels(readBmp(out).value(), *mirrored));
+  ASSERT_EQ(runCli({"filter", image, "-o", (dir.path() / "out.tif").string()}).status, 0);
+  const std::string tiff = lumora::readWholeFile(dir.path() / "out.tif").value().substr(0, 2);
+  EXPECT_TRUE(tiff == "II" || tiff == "MM") << tiff;
+
+  const std::vector<std::vector<std::string>> refused = {
+      {"filter", image, "-o", (dir.path() / "out.jpg").string()},
+      {"filter", image, "-o", out, "--filter", turnFile, "--no-filter"},
+      {"filter", image, "-o", out, "--filter", (dir.path() / "none.flt").string()},
+      {"filter", (dir.path() / "missing.bmp").string(), "-o", out},
+      {"filter", image},
+      {"filter", "-o", out},
+  };
+  for (const auto& args : refused) {
+    const Result result = runCli(args);
+    EXPECT_EQ(result.status, 2) << args.back();
+    EXPECT_NE(result.err.find("lumora-cli filter: "), std::string::npos) << result.err;
+  }
+}
+
+TEST(CliResample, ResizesWithEitherFilter) {
+  TempDir dir;
+  const std::string in = (dir.path() / "in.bmp").string();
+  const std::string out = (dir.path() / "out.bmp").string();
+  writeBmp(in, flat(5, 4, {20, 120, 220}));
+  for (const char* filter : {"bicubic", "mitchell"}) {
+    const Result result = runCli({"resample", in, "-o", out, "--size", "13x9", "--filter", filter});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "{\"width\":13,\"height\":9,\"output\":\"" + out + "\"}\n");
+    EXPECT_TRUE(samePixels(readBmp(out).value(), flat(13, 9, {20, 120, 220})));
+  }
+  EXPECT_EQ(runCli({"resample", in, "-o", out, "--size", "0x9"}).status, 2);
+  EXPECT_EQ(runCli({"resample", in, "-o", out, "--size", "13x9", "--filter", "lanczos"}).status, 2);
+  EXPECT_EQ(runCli({"resample", in, "-o", out}).status, 2);
+}
+
+TEST(CliPrepare, TurnsCropsInterpolatesAndPrescales) {
+  TempDir dir;
+  const std::string out = (dir.path() / "out.bmp").string();
+  struct Case {
+    const char* name;
+    Image image;
+    std::vector<std::string> options;
+    const char* json;
+  };
+  const Case cases[] = {
+      {"640 x 480 on 10 x 7.5 in at 300 dpi", flat(640, 480, {1, 2, 3}),
+       {"--placement", "0,0,3000,2250", "--dpi", "300x300"},
+       R"("turned":false,"cropped":false,"interpolated":true,"prescaled":false,"width":1600,"height":1200,)"},
+      {"threshold 0", flat(640, 480, {1, 2, 3}),
+       {"--placement", "0,0,3000,2250", "--dpi", "300x300", "--threshold", "0"},
+       R"("turned":false,"cropped":false,"interpolated":false,"prescaled":false,"width":640,"height":480,)"},
+      {"crop to a square", flat(300, 200, {1, 2, 3}),
+       {"--placement", "0,0,99,99", "--dpi", "100x100", "--fit-mode", "Crop Image", "--threshold", "0"},
+       R"("turned":false,"cropped":true,"interpolated":false,"prescaled":false,"width":200,"height":200,)"},
+      {"turned, then prescaled to the picture", flat(600, 400, {1, 2, 3}),
+       {"--placement", "0,0,799,999", "--dpi", "100x100", "--threshold", "0", "--prescale", "--filter", "mitchell"},
+       R"("turned":true,"cropped":false,"interpolated":false,"prescaled":true,"width":800,"height":1000,)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string image = (dir.path() / "photo.bmp").string();
+    writeBmp(image, c.image);
+    std::vector<std::string> args{"prepare", image, "-o", out};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Result result = runCli(args);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find(c.json), std::string::npos) << result.out;
+    const std::optional<Image> written = readBmp(out);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->pixel(written->width() / 2, written->height() / 2), (Image::Bgr{1, 2, 3}));
+  }
+  const std::string image = (dir.path() / "photo.bmp").string();
+  EXPECT_EQ(runCli({"prepare", image, "-o", out, "--placement", "10,0,5,5", "--dpi", "300x300"}).status, 2);
+  EXPECT_EQ(runCli({"prepare", image, "-o", out, "--placement", "0,0,5.5,5", "--dpi", "300x300"}).status, 2);
+  EXPECT_EQ(runCli({"prepare", image, "-o", out, "--placement", "0,0,50,50"}).status, 2);
+  EXPECT_EQ(runCli({"prepare", image, "-o", out, "--placement", "0,0,50,50", "--dpi", "300x300", "--fit-mode",
+                    "Sideways"}).status,
+            2);
 }
 
 }  // namespace

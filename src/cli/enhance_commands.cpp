@@ -1,0 +1,230 @@
+// filter, resample and prepare: the pixel engine on image files.
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+
+#include "cli/cli_args.h"
+#include "cli/commands.h"
+#include "cli/json_writer.h"
+#include "common/line_file.h"
+#include "enhance/filter_file.h"
+#include "enhance/filtered_pipeline.h"
+#include "imaging/codec_backend.h"
+#include "persist/settings_file.h"
+#include "print/print_preparation.h"
+#include "print/resample.h"
+
+namespace lumora::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The leading IMAGE argument and the options after it.
+std::string leadingImage(const std::vector<std::string>& args) {
+  if (args.empty() || args[0].empty() || args[0][0] == '-') throw UsageError("expected IMAGE before the options");
+  return args[0];
+}
+
+std::vector<std::string> optionsAfterImage(const std::vector<std::string>& args) {
+  return std::vector<std::string>(args.begin() + 1, args.end());
+}
+
+std::string lowerExtension(const std::string& path) {
+  std::string extension = fs::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
+}
+
+// Checked before any work, so a bad name does not cost a filter run.
+void checkOutputName(const std::string& output) {
+  const std::string extension = lowerExtension(output);
+  if (extension != ".bmp" && extension != ".png" && extension != ".tif" && extension != ".tiff") {
+    throw UsageError("option -o: OUT must end in .bmp, .png or .tif (was '" + output + "')");
+  }
+}
+
+void writeByExtension(imaging::ImageCodec& codec, const std::string& output, const imaging::Image& image) {
+  const std::string extension = lowerExtension(output);
+  imaging::CodecResult written;
+  if (extension == ".bmp") {
+    written = codec.writeBmp(output, image);
+  } else if (extension == ".png") {
+    written = codec.writePng(output, image);
+  } else {
+    written = codec.writeTiff(output, image);
+  }
+  if (!written.ok()) throw UsageError(output + ": " + written.message);
+}
+
+print::ResampleFilter parseResampleFilter(const std::optional<std::string>& text) {
+  if (!text || *text == "bicubic") return print::ResampleFilter::BicubicSpline;
+  if (*text == "mitchell") return print::ResampleFilter::Mitchell;
+  throw UsageError("option --filter: unknown filter '" + *text + "' (expected bicubic or mitchell)");
+}
+
+queue::FitMode parseStrictFitMode(const std::string& text) {
+  for (queue::FitMode mode : queue::kFitModes) {
+    if (queue::fitModeText(mode) == text) return mode;
+  }
+  throw UsageError("option --fit-mode: unknown mode '" + text +
+                   "' (expected \"Rotate Image\", \"Rotate Bounds\" or \"Crop Image\")");
+}
+
+int32_t parseWholeNumber(const std::string& option, const std::string& text) {
+  int32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
+    throw UsageError("option " + option + ": malformed value '" + text + "' (expected a whole number)");
+  }
+  return value;
+}
+
+queue::Placement parsePlacement(const std::string& text) {
+  const std::vector<double> values = parseRealList("--placement", text, 4);
+  for (double value : values) {
+    if (value != std::trunc(value) || std::fabs(value) > 1e9) {
+      throw UsageError("option --placement: malformed value '" + text + "' (expected L,T,R,B in whole pixels)");
+    }
+  }
+  const queue::Placement placement{static_cast<int32_t>(values[0]), static_cast<int32_t>(values[1]),
+                                   static_cast<int32_t>(values[2]), static_cast<int32_t>(values[3])};
+  if (placement.right < placement.left || placement.bottom < placement.top) {
+    throw UsageError("option --placement: right and bottom must not be less than left and top (was '" + text + "')");
+  }
+  return placement;
+}
+
+// The global filter as the program at this working folder would use it.
+enhance::GlobalFilter globalFilterHere() {
+  std::error_code error;
+  const fs::path startup = fs::current_path(error);
+  if (error) return {};
+  return {persist::readSettings(startup, false).settings.globalFilter, enhance::globalFilterFile(startup)};
+}
+
+enhance::FilteredImage loadOrFail(imaging::ImageCodec& codec, const std::string& image,
+                                  const enhance::GlobalFilter& global) {
+  enhance::FilteredImage loaded = enhance::loadFilteredDib(codec, image, global);
+  if (!loaded.ok()) throw UsageError(image + ": " + loaded.message);
+  return loaded;
+}
+
+}  // namespace
+
+std::string runFilter(const std::vector<std::string>& args) {
+  const std::string image = leadingImage(args);
+  const Options options(optionsAfterImage(args), {"-o", "--filter"}, {"--no-filter"});
+  const std::string output = options.required("-o");
+  checkOutputName(output);
+  const std::optional<std::string> filterFile = options.value("--filter");
+  const bool noFilter = options.has("--no-filter");
+  if (filterFile && noFilter) throw UsageError("--filter and --no-filter exclude each other");
+
+  imaging::CodecBackend codec;
+  enhance::FilteredImage result;
+  if (noFilter) {
+    imaging::ReadResult read = codec.readImage(image);
+    if (!read.ok()) throw UsageError(image + ": " + read.message);
+    result.sizeBeforeFilter = {read.image.width(), read.image.height()};
+    result.image = std::move(read.image);
+  } else if (filterFile) {
+    std::optional<LineReader> reader = LineReader::open(*filterFile);
+    if (!reader) throw UsageError(*filterFile + ": cannot be read");
+    enhance::FilterParams params;
+    enhance::clearFilterParams(params);
+    enhance::readFilterLines(*reader, params);
+    result = enhance::loadFilteredDib(codec, image, params);
+    if (!result.ok()) throw UsageError(image + ": " + result.message);
+  } else {
+    result = loadOrFail(codec, image, globalFilterHere());
+  }
+  writeByExtension(codec, output, result.image);
+
+  JsonWriter json;
+  json.beginObject();
+  json.key("sourceWidth").value(result.sizeBeforeFilter.width);
+  json.key("sourceHeight").value(result.sizeBeforeFilter.height);
+  json.key("filtered").value(result.filtered);
+  json.key("width").value(result.image.width());
+  json.key("height").value(result.image.height());
+  json.key("output").value(output);
+  json.endObject();
+  return json.text();
+}
+
+std::string runResample(const std::vector<std::string>& args) {
+  const std::string input = leadingImage(args);
+  const Options options(optionsAfterImage(args), {"-o", "--size", "--filter"}, {});
+  const std::string output = options.required("-o");
+  checkOutputName(output);
+  const IntPair size = parseIntPair("--size", options.required("--size"), 1);
+  const print::ResampleFilter filter = parseResampleFilter(options.value("--filter"));
+
+  imaging::CodecBackend codec;
+  imaging::ReadResult read = codec.readImage(input);
+  if (!read.ok()) throw UsageError(input + ": " + read.message);
+  imaging::Image target;
+  try {
+    target = print::resampleBitmap(read.image, size.first, size.second, filter, print::kDefaultSupport);
+  } catch (const std::invalid_argument& error) {
+    throw UsageError(error.what());
+  }
+  writeByExtension(codec, output, target);
+
+  JsonWriter json;
+  json.beginObject();
+  json.key("width").value(target.width());
+  json.key("height").value(target.height());
+  json.key("output").value(output);
+  json.endObject();
+  return json.text();
+}
+
+std::string runPrepare(const std::vector<std::string>& args) {
+  const std::string image = leadingImage(args);
+  const Options options(optionsAfterImage(args),
+                        {"-o", "--placement", "--dpi", "--fit-mode", "--threshold", "--filter"}, {"--prescale"});
+  const std::string output = options.required("-o");
+  checkOutputName(output);
+  const queue::Placement placement = parsePlacement(options.required("--placement"));
+  const IntPair dpi = parseIntPair("--dpi", options.required("--dpi"), 1);
+  print::PrintOptions printOptions;
+  if (auto mode = options.value("--fit-mode")) printOptions.fitMode = parseStrictFitMode(*mode);
+  if (auto threshold = options.value("--threshold"))
+    printOptions.threshold = parseWholeNumber("--threshold", *threshold);
+  printOptions.filter = parseResampleFilter(options.value("--filter"));
+
+  imaging::CodecBackend codec;
+  enhance::FilteredImage loaded = loadOrFail(codec, image, globalFilterHere());
+  imaging::Image picture = std::move(loaded.image);
+  print::PreparedSteps steps;
+  bool prescaled = false;
+  try {
+    steps = print::preparePrintImage(picture, placement, dpi.first, dpi.second, printOptions);
+    // No caption band here: the picture rectangle is the whole placement.
+    if (options.has("--prescale")) prescaled = print::prescale(picture, placement, printOptions.filter);
+  } catch (const std::invalid_argument& error) {
+    throw UsageError(error.what());
+  }
+  writeByExtension(codec, output, picture);
+
+  JsonWriter json;
+  json.beginObject();
+  json.key("sourceWidth").value(loaded.sizeBeforeFilter.width);
+  json.key("sourceHeight").value(loaded.sizeBeforeFilter.height);
+  json.key("filtered").value(loaded.filtered);
+  json.key("turned").value(steps.turned);
+  json.key("cropped").value(steps.cropped);
+  json.key("interpolated").value(steps.interpolated);
+  json.key("prescaled").value(prescaled);
+  json.key("width").value(picture.width());
+  json.key("height").value(picture.height());
+  json.key("output").value(output);
+  json.endObject();
+  return json.text();
+}
+
+}  // namespace lumora::cli

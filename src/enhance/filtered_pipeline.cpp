@@ -1,0 +1,221 @@
+#include "enhance/filtered_pipeline.h"
+
+#include <cmath>
+#include <new>
+#include <stdexcept>
+
+#include "common/numeric.h"
+#include "enhance/blemish_corrector.h"
+#include "enhance/geometry_ops.h"
+#include "enhance/noise_correction.h"
+
+namespace lumora::enhance {
+
+using imaging::FailureKind;
+using imaging::Image;
+
+namespace {
+
+queue::ImageSize sizeOf(const Image& image) {
+  return {image.width(), image.height()};
+}
+
+// Runs the filter, turning a picture too large to hold into a failure.
+bool filterGuarded(Image& image, const FilterParams& params, FilterScope scope, std::string& message) {
+  try {
+    applyFilter(image, params, scope);
+    return true;
+  } catch (const std::length_error& error) {
+    message = std::string("the filtered picture is too large: ") + error.what();
+  } catch (const std::bad_alloc&) {
+    message = "not enough memory to filter the picture";
+  }
+  return false;
+}
+
+FilteredImage filteredFrom(imaging::ReadResult read, const FilterParams* params) {
+  FilteredImage result;
+  if (!read.ok()) {
+    result.failure = read.failure;
+    result.message = read.message;
+    return result;
+  }
+  result.image = std::move(read.image);
+  result.sizeBeforeFilter = sizeOf(result.image);
+  if (params == nullptr) return result;
+  if (!filterGuarded(result.image, *params, FilterScope::Whole, result.message)) {
+    result.failure = FailureKind::Unreadable;
+    result.image = Image();
+    return result;
+  }
+  result.filtered = true;
+  return result;
+}
+
+// The image's own filter, else the global one; std::nullopt with neither.
+std::optional<FilterParams> filterOf(const std::string& imagePath, const GlobalFilter& global) {
+  FilterParams params;
+  clearFilterParams(params);
+  AppliedFilter snapshot;
+  if (!readFilterFile(filterFileOf(imagePath), params, global, snapshot)) return std::nullopt;
+  return params;
+}
+
+}  // namespace
+
+std::vector<FilterStep> filterPlan(const FilterParams& params, FilterScope scope) {
+  const FilterWorking& w = params.working;
+  const bool whole = scope != FilterScope::CorrectionsOnly;
+  std::vector<FilterStep> plan;
+  const auto add = [&plan](FilterOp op, int first = 0, int second = 0, HueSelection selection = {}) {
+    FilterStep step;
+    step.op = op;
+    step.first = first;
+    step.second = second;
+    step.selection = selection;
+    plan.push_back(step);
+  };
+  if (whole && params.blemishCount() > 0) add(FilterOp::Blemishes);
+  if (whole && w.rotation != 0) add(FilterOp::Rotate, w.rotation);
+  if (scope == FilterScope::Whole && params.cropInForce()) add(FilterOp::Crop);
+  if (params.darkCurrentFix) add(FilterOp::DarkCurrent);
+  if (params.highIsoNoiseFilter) add(FilterOp::HighIsoNoise);
+  if (params.exposureCorrection) add(FilterOp::Exposure);
+  if (w.brightness != 0 || w.contrast != 0) add(FilterOp::BrightnessContrast, w.brightness, w.contrast);
+  if (w.sharpen != 0) add(FilterOp::Sharpen, w.sharpen);
+  for (const HueCall& call : channelCalls(w)) add(FilterOp::Channels, call.amount, 0, call.selection);
+  if (whole && params.mirror) add(FilterOp::Mirror);
+  return plan;
+}
+
+void applyFilterStep(Image& image, const FilterStep& step, const FilterParams& params) {
+  switch (step.op) {
+    case FilterOp::Blemishes:
+      correctBlemishes(image, blemishMarksOf(params), blemishModeFromText(params.blemishMode));
+      break;
+    case FilterOp::Rotate: image = rotateImage(image, step.first); break;
+    case FilterOp::Crop: image = cropImage(image, cropRectOf(image.width(), image.height(), params)); break;
+    case FilterOp::DarkCurrent: fixDarkCurrent(image); break;
+    case FilterOp::HighIsoNoise: filterHighIsoNoise(image); break;
+    case FilterOp::Exposure: correctExposure(image); break;
+    case FilterOp::BrightnessContrast: adjustBrightnessContrast(image, step.first, step.second); break;
+    case FilterOp::Sharpen: sharpenOrSmooth(image, step.first); break;
+    case FilterOp::Channels: adjustHueRange(image, step.selection, step.first); break;
+    case FilterOp::Mirror: mirrorImage(image); break;
+  }
+}
+
+void applyFilter(Image& image, const FilterParams& params, FilterScope scope) {
+  if (image.empty()) return;
+  for (const FilterStep& step : filterPlan(params, scope)) applyFilterStep(image, step, params);
+}
+
+FilteredImage loadFilteredDib(imaging::ImageCodec& codec, const std::string& imagePath, const GlobalFilter& global) {
+  imaging::ReadResult read = codec.readImage(imagePath);
+  if (!read.ok()) return filteredFrom(std::move(read), nullptr);
+  const std::optional<FilterParams> params = filterOf(imagePath, global);
+  return filteredFrom(std::move(read), params ? &*params : nullptr);
+}
+
+FilteredImage loadFilteredDib(imaging::ImageCodec& codec, const std::string& imagePath,
+                              const FilterParams& editorParams) {
+  return filteredFrom(codec.readImage(imagePath), &editorParams);
+}
+
+queue::ImageSize wantedSizeForCrop(queue::ImageSize wanted, const FilterParams& params) {
+  if (!params.cropInForce()) return wanted;
+  const CropSpan span = cropSpanOf(params);
+  const long double e = std::min(span.right - span.left, span.bottom - span.top);
+  if (!(e > 0)) return wanted;
+  return {roundToInt(wanted.width / e), roundToInt(wanted.height / e)};
+}
+
+queue::ImageSize limitWantedToImage(queue::ImageSize wanted, queue::ImageSize image) {
+  if (image.width < wanted.width || image.height < wanted.height) return image;
+  return wanted;
+}
+
+int jpegDecodeScale(queue::ImageSize image, queue::ImageSize wanted, bool fitToView) {
+  if (!fitToView || wanted.width <= 0 || wanted.height <= 0) return 1;
+  const int32_t ratio = std::min(image.width / wanted.width, image.height / wanted.height);
+  if (ratio >= 8) return 8;
+  if (ratio >= 4) return 4;
+  if (ratio >= 2) return 2;
+  return 1;
+}
+
+double effectiveGamma(double gamma) {
+  if (std::isnan(gamma)) return 1.0;
+  return gamma < 0.01 ? 0.01 : gamma;
+}
+
+std::array<uint8_t, 256> gammaTable(double gamma) {
+  gamma = effectiveGamma(gamma);
+  std::array<uint8_t, 256> table{};
+  for (int v = 0; v < 256; ++v) {
+    const long double mapped = 255.0L * std::pow(static_cast<long double>(v) / 255.0L, 1.0L / gamma);
+    table[static_cast<size_t>(v)] = static_cast<uint8_t>(std::clamp(roundToInt(mapped), 0, 255));
+  }
+  return table;
+}
+
+void applyGamma(Image& image, double gamma) {
+  if (effectiveGamma(gamma) == 1.0 || image.empty()) return;
+  const std::array<uint8_t, 256> table = gammaTable(gamma);
+  const size_t rowBytes = 3 * static_cast<size_t>(image.width());
+  for (int32_t y = 0; y < image.height(); ++y) {
+    uint8_t* row = image.row(y);
+    for (size_t i = 0; i < rowBytes; ++i) row[i] = table[row[i]];
+  }
+}
+
+DisplayImage loadDisplayImage(imaging::ImageCodec& codec, const std::string& imagePath, queue::ImageSize wanted,
+                              bool fitToView, double monitorGamma, const GlobalFilter& global) {
+  DisplayImage shown;
+  clearFilterParams(shown.params);
+  const std::optional<FilterParams> filter = filterOf(imagePath, global);
+  if (fitToView && filter) wanted = wantedSizeForCrop(wanted, *filter);
+
+  const imaging::ImageFileInfo info = codec.readFileInfo(imagePath);
+  if (info.width <= 0 || info.height <= 0) {
+    shown.failure = FailureKind::Unreadable;
+    shown.message = imagePath + ": no picture to show";
+    return shown;
+  }
+  wanted = limitWantedToImage(wanted, {info.width, info.height});
+  imaging::ReadResult read;
+  if (info.typeText == "JPEG" || info.typeText == "JPG") {
+    shown.decodeScale = jpegDecodeScale({info.width, info.height}, wanted, fitToView);
+    read = codec.decodeJpeg(imagePath, shown.decodeScale);
+  } else {
+    read = codec.readImage(imagePath);
+  }
+  if (!read.ok()) {
+    shown.failure = read.failure;
+    shown.message = read.message;
+    return shown;
+  }
+  shown.picture = std::move(read.image);
+  if (fitToView) {
+    applyGamma(shown.picture, monitorGamma);
+  } else {
+    shown.reference = shown.picture.clone();
+    applyGamma(*shown.reference, monitorGamma);
+  }
+  shown.sizeBeforeFilter = sizeOf(shown.picture);
+  if (filter) {
+    shown.params = *filter;
+    if (!filterGuarded(shown.picture, *filter, fitToView ? FilterScope::Whole : FilterScope::WithoutCrop,
+                       shown.message)) {
+      shown.failure = FailureKind::Unreadable;
+      shown.picture = Image();
+      shown.reference.reset();
+      return shown;
+    }
+    shown.filtered = true;
+  }
+  shown.sizeAfterFilter = sizeOf(shown.picture);
+  return shown;
+}
+
+}  // namespace lumora::enhance

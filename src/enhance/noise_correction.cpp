@@ -1,0 +1,445 @@
+#include "enhance/noise_correction.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <mutex>
+
+#include "common/numeric.h"
+#include "common/parallel.h"
+
+namespace lumora::enhance {
+
+using imaging::Image;
+
+namespace {
+
+constexpr int32_t kRowsPerRange = 64;
+
+// Rows of a picture split into three planes (blue, green, red), so window
+// statistics run over plain byte arrays. Holds rows [first, end).
+class PlanarRows {
+ public:
+  PlanarRows(const Image& image, int32_t first, int32_t end)
+      : m_width(image.width()), m_first(first), m_rows(end - first) {
+    const size_t plane = static_cast<size_t>(m_width) * static_cast<size_t>(m_rows);
+    m_bytes.resize(3 * plane);
+    for (int32_t y = first; y < end; ++y) {
+      const uint8_t* p = image.row(y);
+      uint8_t* planes[3] = {row(0, y), row(1, y), row(2, y)};
+      for (int32_t x = 0; x < m_width; ++x, p += 3) {
+        planes[0][x] = p[0];
+        planes[1][x] = p[1];
+        planes[2][x] = p[2];
+      }
+    }
+  }
+  // channel 0 blue, 1 green, 2 red
+  [[nodiscard]] uint8_t* row(int channel, int32_t y) {
+    return m_bytes.data() + (static_cast<size_t>(channel) * m_rows + (y - m_first)) * m_width;
+  }
+
+ private:
+  int32_t m_width;
+  int32_t m_first;
+  int32_t m_rows;
+  std::vector<uint8_t> m_bytes;
+};
+
+// Column-wise maximum and minimum of N rows.
+template <int N>
+void verticalMaxMin(const uint8_t* const* rows, int32_t width, uint8_t* maxima, uint8_t* minima) {
+  for (int32_t x = 0; x < width; ++x) {
+    uint8_t hi = rows[0][x];
+    uint8_t lo = rows[0][x];
+    for (int k = 1; k < N; ++k) {
+      hi = std::max(hi, rows[k][x]);
+      lo = std::min(lo, rows[k][x]);
+    }
+    maxima[x] = hi;
+    minima[x] = lo;
+  }
+}
+
+template <int N>
+void verticalMax(const uint8_t* const* rows, int32_t width, uint8_t* maxima) {
+  for (int32_t x = 0; x < width; ++x) {
+    uint8_t hi = rows[0][x];
+    for (int k = 1; k < N; ++k) hi = std::max(hi, rows[k][x]);
+    maxima[x] = hi;
+  }
+}
+
+template <int N>
+void verticalSum(const uint8_t* const* rows, int32_t width, uint16_t* sums) {
+  for (int32_t x = 0; x < width; ++x) {
+    uint16_t sum = 0;
+    for (int k = 0; k < N; ++k) sum = static_cast<uint16_t>(sum + rows[k][x]);
+    sums[x] = sum;
+  }
+}
+
+// Horizontal windows for x in [N/2, width - 1 - N/2], N columns centred on
+// x; other places are left alone. Each is built one shifted column at a
+// time, so every loop is a plain element-wise one.
+template <int N>
+void horizontalMax(const uint8_t* __restrict values, int32_t width, uint8_t* __restrict maxima) {
+  if (width < N) return;
+  const size_t count = static_cast<size_t>(width - (N - 1));
+  uint8_t* __restrict out = maxima + N / 2;
+  std::memcpy(out, values, count);
+  for (size_t k = 1; k < N; ++k) {
+    const uint8_t* __restrict shifted = values + k;
+    for (size_t i = 0; i < count; ++i) out[i] = std::max(out[i], shifted[i]);
+  }
+}
+
+template <int N>
+void horizontalMin(const uint8_t* __restrict values, int32_t width, uint8_t* __restrict minima) {
+  if (width < N) return;
+  const size_t count = static_cast<size_t>(width - (N - 1));
+  uint8_t* __restrict out = minima + N / 2;
+  std::memcpy(out, values, count);
+  for (size_t k = 1; k < N; ++k) {
+    const uint8_t* __restrict shifted = values + k;
+    for (size_t i = 0; i < count; ++i) out[i] = std::min(out[i], shifted[i]);
+  }
+}
+
+template <int N>
+void horizontalSum(const uint16_t* __restrict values, int32_t width, uint16_t* __restrict sums) {
+  if (width < N) return;
+  const size_t count = static_cast<size_t>(width - (N - 1));
+  uint16_t* __restrict out = sums + N / 2;
+  std::memcpy(out, values, count * sizeof(uint16_t));
+  for (size_t k = 1; k < N; ++k) {
+    const uint16_t* __restrict shifted = values + k;
+    for (size_t i = 0; i < count; ++i) out[i] = static_cast<uint16_t>(out[i] + shifted[i]);
+  }
+}
+
+// The range over the N x N window, from the column extremes.
+template <int N>
+void horizontalRange(const uint8_t* maxima, const uint8_t* minima, int32_t width, uint8_t* hiScratch,
+                     uint8_t* loScratch, uint8_t* __restrict ranges) {
+  horizontalMax<N>(maxima, width, hiScratch);
+  horizontalMin<N>(minima, width, loScratch);
+  for (int32_t x = N / 2; x < width - N / 2; ++x) ranges[x] = static_cast<uint8_t>(hiScratch[x] - loScratch[x]);
+}
+
+// Window statistics of one row: per channel the column extremes, then the
+// 9-wide ranges, and the 9 x 9 sum of one channel.
+struct WindowRow {
+  explicit WindowRow(int32_t width)
+      : maxima(width),
+        minima(width),
+        hiScratch(width),
+        loScratch(width),
+        sums(width),
+        rangeB(width),
+        rangeG(width),
+        rangeR(width),
+        windowSum(width) {}
+  std::vector<uint8_t> maxima;
+  std::vector<uint8_t> minima;
+  std::vector<uint8_t> hiScratch;
+  std::vector<uint8_t> loScratch;
+  std::vector<uint16_t> sums;
+  std::vector<uint8_t> rangeB;
+  std::vector<uint8_t> rangeG;
+  std::vector<uint8_t> rangeR;
+  std::vector<uint16_t> windowSum;
+
+  void range(const uint8_t* const* rows, int32_t width, std::vector<uint8_t>& out) {
+    verticalMaxMin<9>(rows, width, maxima.data(), minima.data());
+    horizontalRange<9>(maxima.data(), minima.data(), width, hiScratch.data(), loScratch.data(), out.data());
+  }
+  void sum(const uint8_t* const* rows, int32_t width) {
+    verticalSum<9>(rows, width, sums.data());
+    horizontalSum<9>(sums.data(), width, windowSum.data());
+  }
+};
+
+// The high ISO filter on rows [first, end) of `out`, reading `source`.
+void highIsoBand(const Image& source, Image& out, int32_t first, int32_t end) {
+  const int32_t width = source.width();
+  const int32_t height = source.height();
+  const size_t w = static_cast<size_t>(width);
+  // The red pass at row y reads blue-pass rows y - 4 .. y + 4, each of which
+  // reads source rows 4 further out.
+  const int32_t sourceFirst = std::max(0, first - 8);
+  const int32_t sourceEnd = std::min(height, end + 8);
+  PlanarRows planes(source, sourceFirst, sourceEnd);
+  const int32_t blueFirst = std::max(0, first - 4);
+  const int32_t blueEnd = std::min(height, end + 4);
+  // The blue pass's blue channel; its green and red are the source's, so
+  // their window ranges serve both passes and are kept for this band's rows.
+  std::vector<uint8_t> blue(static_cast<size_t>(blueEnd - blueFirst) * w);
+  std::vector<uint8_t> keptRangeG(static_cast<size_t>(end - first) * w);
+  std::vector<uint8_t> keptRangeR(static_cast<size_t>(end - first) * w);
+  const auto blueRow = [&](int32_t y) { return blue.data() + static_cast<size_t>(y - blueFirst) * w; };
+  WindowRow window(width);
+  std::array<const uint8_t*, 9> rows{};
+  const auto rowsAround = [&rows](auto rowOf, int32_t y) {
+    for (int k = 0; k < 9; ++k) rows[k] = rowOf(y - 4 + k);
+  };
+  const int32_t inner = width - 8;  // columns 4 .. width - 5
+
+  for (int32_t y = blueFirst; y < blueEnd; ++y) {
+    uint8_t* target = blueRow(y);
+    std::memcpy(target, planes.row(0, y), w);
+    if (y < 4 || y > height - 5) continue;
+    rowsAround([&](int32_t r) { return planes.row(0, r); }, y);
+    window.range(rows.data(), width, window.rangeB);
+    window.sum(rows.data(), width);
+    rowsAround([&](int32_t r) { return planes.row(1, r); }, y);
+    window.range(rows.data(), width, window.rangeG);
+    rowsAround([&](int32_t r) { return planes.row(2, r); }, y);
+    window.range(rows.data(), width, window.rangeR);
+    if (y >= first && y < end) {
+      std::memcpy(keptRangeG.data() + static_cast<size_t>(y - first) * w, window.rangeG.data(), w);
+      std::memcpy(keptRangeR.data() + static_cast<size_t>(y - first) * w, window.rangeR.data(), w);
+    }
+    const uint8_t* rangeB = window.rangeB.data() + 4;
+    const uint8_t* rangeG = window.rangeG.data() + 4;
+    const uint8_t* rangeR = window.rangeR.data() + 4;
+    const uint16_t* sum = window.windowSum.data() + 4;
+    uint8_t* blueOut = target + 4;
+    for (int32_t i = 0; i < inner; ++i) {
+      const auto mean = static_cast<uint8_t>(sum[i] / 81);
+      const bool flat = (rangeG[i] < 80) & (rangeR[i] < 100) & (rangeB[i] < 150);
+      blueOut[i] = flat ? mean : blueOut[i];
+    }
+  }
+
+  std::vector<uint8_t> red(w);
+  for (int32_t y = first; y < end; ++y) {
+    const uint8_t* b = blueRow(y);
+    const uint8_t* g = planes.row(1, y);
+    std::memcpy(red.data(), planes.row(2, y), w);
+    if (y >= 4 && y <= height - 5) {
+      rowsAround([&](int32_t row) { return static_cast<const uint8_t*>(blueRow(row)); }, y);
+      window.range(rows.data(), width, window.rangeB);
+      rowsAround([&](int32_t row) { return planes.row(2, row); }, y);
+      window.sum(rows.data(), width);
+      const uint8_t* rangeB = window.rangeB.data() + 4;
+      const uint8_t* rangeG = keptRangeG.data() + static_cast<size_t>(y - first) * w + 4;
+      const uint8_t* rangeR = keptRangeR.data() + static_cast<size_t>(y - first) * w + 4;
+      const uint16_t* sum = window.windowSum.data() + 4;
+      uint8_t* redOut = red.data() + 4;
+      for (int32_t i = 0; i < inner; ++i) {
+        const auto mean = static_cast<uint8_t>(sum[i] / 81);
+        const bool flat = (rangeG[i] < 80) & (rangeR[i] < 150) & (rangeB[i] < 100);
+        redOut[i] = flat ? mean : redOut[i];
+      }
+    }
+    uint8_t* target = out.row(y);
+    for (size_t x = 0; x < w; ++x) {
+      target[3 * x] = b[x];
+      target[3 * x + 1] = g[x];
+      target[3 * x + 2] = red[x];
+    }
+  }
+}
+
+// Hot pixels of rows [first, end) (already limited to 3 .. H - 4), in scan
+// order.
+std::vector<PixelPosition> hotPixelsOfBand(const Image& source, int32_t first, int32_t end) {
+  const int32_t width = source.width();
+  const size_t w = static_cast<size_t>(width);
+  PlanarRows planes(source, first - 3, end + 3);
+  // The ring's top and bottom rows: 7-wide maxima of every row the band
+  // needs, per channel, each made once.
+  const int32_t rowsNeeded = end - first + 6;
+  std::vector<uint8_t> across(3 * static_cast<size_t>(rowsNeeded) * w);
+  const auto acrossRow = [&](int c, int32_t y) {
+    return across.data() + (static_cast<size_t>(c) * rowsNeeded + static_cast<size_t>(y - (first - 3))) * w;
+  };
+  for (int c = 0; c < 3; ++c) {
+    for (int32_t y = first - 3; y < end + 3; ++y) horizontalMax<7>(planes.row(c, y), width, acrossRow(c, y));
+  }
+  std::vector<uint8_t> sides(w);
+  std::array<std::vector<uint8_t>, 3> ringMax{std::vector<uint8_t>(w), std::vector<uint8_t>(w),
+                                              std::vector<uint8_t>(w)};
+  std::vector<uint8_t> hot(w);
+  const int32_t inner = width - 6;  // columns 3 .. width - 4
+  std::vector<PixelPosition> found;
+  for (int32_t y = first; y < end; ++y) {
+    for (int c = 0; c < 3; ++c) {
+      // The ring: rows y - 3 and y + 3 over x - 3 .. x + 3, and columns
+      // x - 3 and x + 3 over y - 2 .. y + 2.
+      const uint8_t* column[5] = {planes.row(c, y - 2), planes.row(c, y - 1), planes.row(c, y), planes.row(c, y + 1),
+                                  planes.row(c, y + 2)};
+      verticalMax<5>(column, width, sides.data());
+      const uint8_t* top = acrossRow(c, y - 3) + 3;
+      const uint8_t* bottom = acrossRow(c, y + 3) + 3;
+      const uint8_t* left = sides.data();
+      const uint8_t* right = sides.data() + 6;
+      uint8_t* ring = ringMax[static_cast<size_t>(c)].data() + 3;
+      for (int32_t i = 0; i < inner; ++i) {
+        ring[i] = std::max(std::max(top[i], bottom[i]), std::max(left[i], right[i]));
+      }
+    }
+    // value > ring + 20, written as a saturating value - 20 > ring so that
+    // a channel of 20 or less is never hot.
+    const uint8_t* b = planes.row(0, y) + 3;
+    const uint8_t* g = planes.row(1, y) + 3;
+    const uint8_t* r = planes.row(2, y) + 3;
+    const uint8_t* ringB = ringMax[0].data() + 3;
+    const uint8_t* ringG = ringMax[1].data() + 3;
+    const uint8_t* ringR = ringMax[2].data() + 3;
+    for (int32_t i = 0; i < inner; ++i) {
+      const auto over = [](uint8_t value, uint8_t ring) {
+        return static_cast<uint8_t>(value > 20 ? value - 20 : 0) > ring;
+      };
+      // Bitwise, not short-circuit, so the loop runs on whole vectors.
+      const bool redHot = (r[i] >= g[i]) & (r[i] >= b[i]) & over(r[i], ringR[i]);
+      const bool greenHot = (g[i] >= r[i]) & (g[i] >= b[i]) & over(g[i], ringG[i]);
+      const bool blueHot = (b[i] >= g[i]) & (b[i] >= r[i]) & over(b[i], ringB[i]);
+      hot[static_cast<size_t>(i)] = static_cast<uint8_t>(redHot | greenHot | blueHot);
+    }
+    for (int32_t i = 0; i < inner; ++i) {
+      if (hot[static_cast<size_t>(i)]) found.push_back({i + 3, y});
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+int exposureLevel(const Image& image) {
+  if (image.empty()) return 255;
+  const int32_t width = image.width();
+  std::array<int64_t, 256> histogram{};
+  std::mutex merge;
+  parallelFor(image.height(), kRowsPerRange, [&](int32_t begin, int32_t end) {
+    std::array<int64_t, 256> counts{};
+    for (int32_t y = begin; y < end; ++y) {
+      const uint8_t* p = image.row(y);
+      for (int32_t x = 0; x < width; ++x, p += 3) ++counts[std::max({p[0], p[1], p[2]})];
+    }
+    const std::lock_guard<std::mutex> lock(merge);
+    for (size_t level = 0; level < counts.size(); ++level) histogram[level] += counts[level];
+  });
+  const int64_t threshold = divideRoundHalfEven(int64_t{width} * image.height() * 5, 100);
+  int64_t total = 0;
+  for (int level = 255; level >= 0; --level) {
+    total += histogram[static_cast<size_t>(level)];
+    if (total > threshold) return level;
+  }
+  return 255;
+}
+
+bool correctExposure(Image& image) {
+  const int level = exposureLevel(image);
+  if (level >= 250 || level < 6) return false;
+  std::array<uint8_t, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = static_cast<uint8_t>(std::min(255, c * 255 / level));
+  const size_t rowBytes = 3 * static_cast<size_t>(image.width());
+  parallelFor(image.height(), kRowsPerRange, [&](int32_t begin, int32_t end) {
+    for (int32_t y = begin; y < end; ++y) {
+      uint8_t* row = image.row(y);
+      for (size_t i = 0; i < rowBytes; ++i) row[i] = table[row[i]];
+    }
+  });
+  return true;
+}
+
+void filterHighIsoNoise(Image& image) {
+  if (image.width() < 9 || image.height() < 9) return;
+  Image out(image.width(), image.height());
+  constexpr int32_t kBand = 64;
+  const int32_t bands = (image.height() + kBand - 1) / kBand;
+  parallelFor(bands, 1, [&](int32_t firstBand, int32_t endBand) {
+    for (int32_t band = firstBand; band < endBand; ++band) {
+      highIsoBand(image, out, band * kBand, std::min(image.height(), (band + 1) * kBand));
+    }
+  });
+  image = std::move(out);
+}
+
+std::vector<PixelPosition> fixDarkCurrent(Image& image) {
+  const int32_t width = image.width();
+  const int32_t height = image.height();
+  if (width < 7 || height < 7) return {};
+
+  // Detection, in bands of rows, each band's list in scan order.
+  constexpr int32_t kBand = 64;
+  const int32_t first = 3;
+  const int32_t end = height - 3;
+  const int32_t bands = (end - first + kBand - 1) / kBand;
+  std::vector<std::vector<PixelPosition>> found(static_cast<size_t>(bands));
+  parallelFor(bands, 1, [&](int32_t firstBand, int32_t endBand) {
+    for (int32_t band = firstBand; band < endBand; ++band) {
+      const int32_t begin = first + band * kBand;
+      found[static_cast<size_t>(band)] = hotPixelsOfBand(image, begin, std::min(end, begin + kBand));
+    }
+  });
+  std::vector<PixelPosition> hotList;
+  bool anyHot = false;
+  Image copy;
+  for (const std::vector<PixelPosition>& bandHot : found) {
+    for (const PixelPosition& at : bandHot) {
+      if (!anyHot) {
+        copy = image.clone();
+        anyHot = true;
+      }
+      if (hotList.size() < kMaxHotPixels) {
+        hotList.push_back(at);
+      } else {
+        hotList.back() = at;
+      }
+      // Fill the inner 5 x 5 square from the nearest ring point of the
+      // source: top, bottom, left, right; a later one only when nearer.
+      for (int32_t dy = -2; dy <= 2; ++dy) {
+        for (int32_t dx = -2; dx <= 2; ++dx) {
+          int32_t sx = at.x + dx;
+          int32_t sy = at.y - 3;
+          int32_t best = std::abs(dy + 3);
+          if (std::abs(dy - 3) < best) {
+            best = std::abs(dy - 3);
+            sy = at.y + 3;
+          }
+          if (std::abs(dx + 3) < best) {
+            best = std::abs(dx + 3);
+            sx = at.x - 3;
+            sy = at.y + dy;
+          }
+          if (std::abs(dx - 3) < best) {
+            sx = at.x + 3;
+            sy = at.y + dy;
+          }
+          copy.setPixel(at.x + dx, at.y + dy, image.pixel(sx, sy));
+        }
+      }
+    }
+  }
+  if (!anyHot) return hotList;
+
+  // Repair: each remembered pixel's 7 x 7 square becomes the 3 x 3 means of
+  // the copy as it is at that moment.
+  for (const PixelPosition& at : hotList) {
+    if (at.x < 4 || at.x > width - 5 || at.y < 4 || at.y > height - 5) continue;
+    std::array<Image::Bgr, 49> patch{};
+    for (int32_t dy = -3; dy <= 3; ++dy) {
+      for (int32_t dx = -3; dx <= 3; ++dx) {
+        int sum[3] = {0, 0, 0};
+        for (int32_t ny = -1; ny <= 1; ++ny) {
+          const uint8_t* p = copy.row(at.y + dy + ny) + 3 * static_cast<size_t>(at.x + dx - 1);
+          for (int k = 0; k < 9; ++k) sum[k % 3] += p[k];
+        }
+        patch[static_cast<size_t>((dy + 3) * 7 + dx + 3)] = {
+            static_cast<uint8_t>(sum[0] / 9), static_cast<uint8_t>(sum[1] / 9), static_cast<uint8_t>(sum[2] / 9)};
+      }
+    }
+    for (int32_t dy = -3; dy <= 3; ++dy) {
+      for (int32_t dx = -3; dx <= 3; ++dx) {
+        copy.setPixel(at.x + dx, at.y + dy, patch[static_cast<size_t>((dy + 3) * 7 + dx + 3)]);
+      }
+    }
+  }
+  image = std::move(copy);
+  return hotList;
+}
+
+}  // namespace lumora::enhance

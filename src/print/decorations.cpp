@@ -1,0 +1,47 @@
+#include "print/decorations.h"
+
+#include "common/numeric.h"
+
+namespace lumora::print {
+
+CaptionBand captionBand(bool printInformation, bool hasAnnotation, int32_t captionHeight, int32_t imageWidth,
+                        int32_t imageHeight) {
+  CaptionBand band;
+  if (printInformation) band.height += captionHeight;
+  if (hasAnnotation) band.height += captionHeight;
+  if (band.height > 0 && imageWidth > 0 && imageHeight > 0) {
+    band.width = roundToInt(static_cast<long double>(band.height) * imageWidth / imageHeight);
+  }
+  return band;
+}
+
+queue::Placement pictureRect(const queue::Placement& placement, const CaptionBand& band) {
+  return {placement.left, placement.top, saturate(int64_t{placement.right} - band.width),
+          saturate(int64_t{placement.bottom} - band.height)};
+}
+
+std::optional<std::string> informationLine(const std::string& path, int32_t imageWidth, int32_t imageHeight,
+                                           const std::string& dateText, int32_t maxWidth,
+                                           const std::function<int32_t(const std::string&)>& measure) {
+  const size_t slash = path.rfind('/');
+  const std::string candidates[] = {
+      path + " (" + std::to_string(imageWidth) + " x " + std::to_string(imageHeight) + ") " + dateText,
+      path + " " + dateText,
+      path,
+      slash == std::string::npos ? path : path.substr(slash + 1),
+  };
+  for (const std::string& candidate : candidates) {
+    if (measure(candidate) <= maxWidth) return candidate;
+  }
+  return std::nullopt;
+}
+
+TextPosition informationPosition(const queue::Placement& placement, const CaptionBand& band) {
+  return {placement.left, saturate(int64_t{placement.bottom} - band.height + 2)};
+}
+
+TextPosition annotationPosition(const queue::Placement& placement, int32_t captionHeight) {
+  return {placement.left, saturate(int64_t{placement.bottom} - captionHeight)};
+}
+
+}  // namespace lumora::print

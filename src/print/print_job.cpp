@@ -1,0 +1,122 @@
+#include "print/print_job.h"
+
+#include "print/decorations.h"
+
+namespace lumora::print {
+
+namespace {
+
+std::string fileNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+PrintJobResult runPrintJob(const queue::PrintQueue& queue, const PrintJobSettings& settings, PrintSurface& surface,
+                           const PrintJobEvents& events) {
+  PrintJobResult result;
+  const auto status = [&](const std::string& text) {
+    if (events.status) events.status(text);
+  };
+  if (!surface.beginDocument()) {
+    result.finalStatus = "Printing Stopped";
+    status(result.finalStatus);
+    return result;
+  }
+  result.documents = 1;
+  int32_t currentPage = 1;
+
+  // The prepared picture and the key under which it can serve again.
+  std::optional<LoadedPicture> working;
+  std::string lastFileName;
+  int32_t lastWidth = 0;
+  int32_t lastHeight = 0;
+  bool haveKey = false;
+
+  for (int position = 1; position <= queue.entryCount(); ++position) {
+    if (events.stopRequested && events.stopRequested()) {
+      result.stopped = true;
+      result.finalStatus = "Printing Stopped";
+      status(result.finalStatus);
+      surface.endDocument();
+      return result;
+    }
+    const queue::QueueEntry& entry = queue.entry(position);
+    const int32_t page = entry.pageNumber();
+    if (settings.onlyPage) {
+      if (page != *settings.onlyPage) continue;
+    } else if (page != currentPage) {
+      // Every page is its own document.
+      currentPage = page;
+      surface.endDocument();
+      if (!surface.beginDocument()) {
+        result.stopped = true;
+        result.finalStatus = "Printing Stopped";
+        status(result.finalStatus);
+        return result;
+      }
+      ++result.documents;
+    }
+    if (events.entryStarted) events.entryStarted(position);
+    const std::string name = fileNameOf(entry.fileName);
+    status("loading " + name + "...");
+
+    const queue::Placement& placement = entry.placement;
+    const bool reuse = haveKey && placement.spanX() == lastWidth && placement.spanY() == lastHeight &&
+                       entry.fileName == lastFileName;
+    if (!reuse) {
+      working.reset();
+      working = events.load ? events.load(entry.fileName) : std::nullopt;
+      if (working && !working->picture.empty()) {
+        (void)preparePrintImage(working->picture, placement, settings.dpiX, settings.dpiY, settings.preparation);
+        ++result.picturesPrepared;
+      } else {
+        working.reset();
+        result.unreadable.push_back(entry.fileName);
+      }
+      lastFileName = entry.fileName;
+      lastWidth = placement.spanX();
+      lastHeight = placement.spanY();
+      haveKey = true;
+    }
+    status("printing " + name + "...");
+
+    const int32_t imageWidth = working ? working->picture.width() : 0;
+    const int32_t imageHeight = working ? working->picture.height() : 0;
+    const CaptionBand band = captionBand(settings.printInformation, !entry.annotation.empty(), settings.captionHeight,
+                                         imageWidth, imageHeight);
+    const queue::Placement rect = pictureRect(placement, band);
+    if (working) {
+      if (settings.prescaling) {
+        // Prescaling changes the picture only for this rectangle; copies
+        // of the same size would compute the same, so it stays prepared.
+        (void)prescale(working->picture, rect, settings.preparation.filter);
+      }
+      surface.drawPicture(working->picture, rect);
+      if (settings.hairline) surface.drawFrame(rect);
+    }
+    if (settings.printInformation) {
+      const int32_t width = working ? working->filteredWidth : 0;
+      const int32_t height = working ? working->filteredHeight : 0;
+      const std::string date = events.fileDate ? events.fileDate(entry.fileName) : std::string();
+      const std::optional<std::string> line =
+          informationLine(entry.fileName, width, height, date, placement.spanX(),
+                          [&](const std::string& text) { return surface.textWidth(text); });
+      if (line) {
+        const TextPosition at = informationPosition(placement, band);
+        surface.drawText(at.x, at.y, *line);
+      }
+    }
+    if (!entry.annotation.empty()) {
+      const TextPosition at = annotationPosition(placement, settings.captionHeight);
+      surface.drawText(at.x, at.y, entry.annotation);
+    }
+  }
+  surface.endDocument();
+  result.finalStatus = "Finished Printing";
+  status(result.finalStatus);
+  return result;
+}
+
+}  // namespace lumora::print

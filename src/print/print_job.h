@@ -1,0 +1,79 @@
+#pragma once
+
+// The print job: walks the laid-out queue in order, one print document per
+// page, and for each entry loads its filtered picture, turns and prepares
+// it for its placement, stretches it there and prints its captions.
+// Consecutive entries of one image with placements of one size share one
+// prepared picture.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "imaging/image.h"
+#include "print/print_preparation.h"
+#include "queue/print_device.h"
+#include "queue/print_queue.h"
+
+namespace lumora::print {
+
+// Where the job draws: the Qt printer, a PDF file, or a recording device in
+// tests. Coordinates are device pixels from the printable area's origin.
+class PrintSurface {
+ public:
+  virtual ~PrintSurface() = default;
+  // False when the printer cannot start a document.
+  virtual bool beginDocument() = 0;
+  virtual void endDocument() = 0;
+  // The whole picture stretched onto the inclusive rectangle.
+  virtual void drawPicture(const imaging::Image& picture, const queue::Placement& rect) = 0;
+  // Text with its top left corner at (x, y), in the printer font.
+  virtual void drawText(int32_t x, int32_t y, const std::string& text) = 0;
+  [[nodiscard]] virtual int32_t textWidth(const std::string& text) = 0;
+  // A one-pixel black frame with these corners.
+  virtual void drawFrame(const queue::Placement& rect) = 0;
+};
+
+struct PrintJobSettings {
+  PrintOptions preparation;  // fit mode, interpolation threshold and filter
+  bool prescaling = false;
+  bool printInformation = false;
+  bool hairline = false;
+  int32_t dpiX = 300;
+  int32_t dpiY = 300;
+  int32_t captionHeight = 0;
+  // Print Page: only the entries of this page, in one document.
+  std::optional<int32_t> onlyPage;
+};
+
+// A picture loaded with its filter; std::nullopt when it cannot be read.
+struct LoadedPicture {
+  imaging::Image picture;
+  int32_t filteredWidth = 0;  // the filtered image's size, for the information line
+  int32_t filteredHeight = 0;
+};
+
+struct PrintJobEvents {
+  // Lets pending events run; true when the user asked to stop.
+  std::function<bool()> stopRequested;
+  std::function<void(const std::string&)> status;
+  // Entry `position` (1-based) is being printed (the queue list selects it).
+  std::function<void(int)> entryStarted;
+  std::function<std::optional<LoadedPicture>(const std::string& file)> load;
+  // The file's last-write time as the platform shows dates.
+  std::function<std::string(const std::string& file)> fileDate;
+};
+
+struct PrintJobResult {
+  bool stopped = false;
+  int documents = 0;
+  int picturesPrepared = 0;  // loads and preparations done (reuse saves the rest)
+  std::vector<std::string> unreadable;  // entries printed with captions only
+  std::string finalStatus;              // "Finished Printing" or "Printing Stopped"
+};
+
+PrintJobResult runPrintJob(const queue::PrintQueue& queue, const PrintJobSettings& settings, PrintSurface& surface,
+                           const PrintJobEvents& events);
+
+}  // namespace lumora::print

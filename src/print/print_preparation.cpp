@@ -1,0 +1,108 @@
+#include "print/print_preparation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/numeric.h"
+
+namespace lumora::print {
+
+using imaging::Image;
+
+namespace {
+
+using Real = long double;
+
+queue::ImageSize sizeOf(const Image& image) {
+  return {image.width(), image.height()};
+}
+
+bool resampleTo(Image& image, std::optional<queue::ImageSize> size, ResampleFilter filter) {
+  if (!size || image.empty()) return false;
+  image = resampleBitmap(image, size->width, size->height, filter, kDefaultSupport);
+  return true;
+}
+
+}  // namespace
+
+bool matchOrientation(Image& image, const queue::Placement& placement, int32_t dpiX, int32_t dpiY) {
+  if (image.empty() || dpiX <= 0 || dpiY <= 0) return false;
+  if (!queue::turnsAtDrawTime(placement, dpiX, dpiY, sizeOf(image))) return false;
+  image = enhance::rotateImage(image, 90.0);
+  return true;
+}
+
+std::optional<enhance::PixelRect> placementCrop(queue::ImageSize picture, const queue::Placement& placement,
+                                                int32_t dpiX, int32_t dpiY) {
+  const int64_t w = int64_t{placement.right} - placement.left + 1;
+  const int64_t h = int64_t{placement.bottom} - placement.top + 1;
+  if (w <= 0 || h <= 0 || dpiX <= 0 || dpiY <= 0 || picture.width <= 0 || picture.height <= 0) return std::nullopt;
+  const Real wInches = static_cast<Real>(w) / dpiX;
+  const Real hInches = static_cast<Real>(h) / dpiY;
+  const Real placementAspect = wInches / hInches;
+  const Real imageAspect = static_cast<Real>(picture.width) / picture.height;
+  if (std::fabs(placementAspect / imageAspect - 1) <= 0.01L) return std::nullopt;
+  if (placementAspect < imageAspect) {
+    const int32_t newWidth = std::clamp(roundToInt(wInches * picture.height / hInches), 1, picture.width);
+    const int32_t x0 = (picture.width - newWidth) / 2;
+    return enhance::PixelRect{x0, 0, x0 + newWidth, picture.height};
+  }
+  const int32_t newHeight = std::clamp(roundToInt(hInches * picture.width / wInches), 1, picture.height);
+  const int32_t y0 = (picture.height - newHeight) / 2;
+  return enhance::PixelRect{0, y0, picture.width, y0 + newHeight};
+}
+
+bool cropToPlacement(Image& image, const queue::Placement& placement, int32_t dpiX, int32_t dpiY) {
+  const std::optional<enhance::PixelRect> rect = placementCrop(sizeOf(image), placement, dpiX, dpiY);
+  if (!rect) return false;
+  image = enhance::cropImage(image, *rect);
+  return true;
+}
+
+std::optional<queue::ImageSize> interpolationSize(queue::ImageSize picture, const queue::Placement& placement,
+                                                  int32_t dpiX, int32_t dpiY, int32_t threshold) {
+  const int64_t spanX = int64_t{placement.right} - placement.left;
+  const int64_t spanY = int64_t{placement.bottom} - placement.top;
+  if (threshold <= 0 || spanX <= 0 || spanY <= 0 || dpiX <= 0 || dpiY <= 0 || picture.width <= 0 ||
+      picture.height <= 0) {
+    return std::nullopt;
+  }
+  const Real ppiX = picture.width / (static_cast<Real>(spanX) / dpiX);
+  const Real ppiY = picture.height / (static_cast<Real>(spanY) / dpiY);
+  const Real lowest = 0.75L * threshold;
+  if (lowest <= ppiX && lowest <= ppiY) return std::nullopt;
+  const Real factor = std::max(threshold / ppiX, threshold / ppiY);
+  return queue::ImageSize{roundToInt(picture.width * factor), roundToInt(picture.height * factor)};
+}
+
+bool interpolateForPrint(Image& image, const queue::Placement& placement, int32_t dpiX, int32_t dpiY, int32_t threshold,
+                         ResampleFilter filter) {
+  return resampleTo(image, interpolationSize(sizeOf(image), placement, dpiX, dpiY, threshold), filter);
+}
+
+std::optional<queue::ImageSize> prescaleSize(queue::ImageSize picture, const queue::Placement& pictureRect) {
+  const int64_t w = int64_t{pictureRect.right} - pictureRect.left + 1;
+  const int64_t h = int64_t{pictureRect.bottom} - pictureRect.top + 1;
+  if (w <= 0 || h <= 0 || picture.width <= 0 || picture.height <= 0) return std::nullopt;
+  if (h % picture.height == 0) return std::nullopt;
+  const Real ratio = static_cast<Real>(h) / picture.height;
+  if (ratio < 2) return queue::ImageSize{saturate(w), saturate(h)};
+  const int64_t k = h / picture.height;
+  const Real f = (static_cast<Real>(h) / k) / picture.height;
+  return queue::ImageSize{roundToInt(picture.width * f), roundToInt(picture.height * f)};
+}
+
+bool prescale(Image& image, const queue::Placement& pictureRect, ResampleFilter filter) {
+  return resampleTo(image, prescaleSize(sizeOf(image), pictureRect), filter);
+}
+
+PreparedSteps preparePrintImage(Image& image, const queue::Placement& placement, int32_t dpiX, int32_t dpiY,
+                                const PrintOptions& options) {
+  PreparedSteps steps;
+  steps.turned = matchOrientation(image, placement, dpiX, dpiY);
+  if (options.fitMode == queue::FitMode::CropImage) steps.cropped = cropToPlacement(image, placement, dpiX, dpiY);
+  steps.interpolated = interpolateForPrint(image, placement, dpiX, dpiY, options.threshold, options.filter);
+  return steps;
+}
+
+}  // namespace lumora::print

@@ -1,0 +1,86 @@
+#pragma once
+
+// Preparing a filtered picture for the printer: turned to its placement's
+// orientation, cropped to the placement's proportions ("Crop Image"),
+// enlarged to the interpolation threshold, and at draw time prescaled so
+// the printer's own enlargement becomes a whole factor.
+//
+// Placements are inclusive rectangles in printer pixels; dpiX and dpiY are
+// the printer's resolution. Rounding is to nearest, halves to even.
+// Degenerate input (a resolution or a placement side not positive, an
+// empty picture) leaves the picture as it is. A resampled size beyond
+// kMaxResamplePixels throws std::invalid_argument (resampleBitmap).
+
+#include <cstdint>
+#include <optional>
+
+#include "enhance/geometry_ops.h"
+#include "imaging/image.h"
+#include "print/resample.h"
+#include "queue/bound_fitting.h"
+#include "queue/layout_options.h"
+#include "queue/print_queue.h"
+
+namespace lumora::print {
+
+// Turns the picture 90 degrees clockwise when the placement is portrait and
+// the picture landscape, or the reverse (queue::turnsAtDrawTime); returns
+// whether it turned.
+bool matchOrientation(imaging::Image& image, const queue::Placement& placement, int32_t dpiX, int32_t dpiY);
+
+// The centred part of a W x H picture with the placement's proportions in
+// inches, w = right - left + 1 and h = bottom - top + 1 wide and high:
+// nothing when the proportions differ by at most 1 %; else the full height
+// and width round((w / dpiX) x H / (h / dpiY)) starting at
+// (W - width) div 2, or the full width and the height likewise.
+[[nodiscard]] std::optional<enhance::PixelRect> placementCrop(queue::ImageSize picture,
+                                                              const queue::Placement& placement, int32_t dpiX,
+                                                              int32_t dpiY);
+
+// Crops the picture to placementCrop; returns whether it did.
+bool cropToPlacement(imaging::Image& image, const queue::Placement& placement, int32_t dpiX, int32_t dpiY);
+
+// Print interpolation. The picture prints at ppiX = W / ((right - left) /
+// dpiX) and ppiY likewise (spans here, not sizes). When either falls below
+// 0.75 x threshold, the size round(W x f) x round(H x f) with f the larger
+// of threshold / ppiX and threshold / ppiY; otherwise (and always for a
+// threshold of 0 or less) nothing.
+[[nodiscard]] std::optional<queue::ImageSize> interpolationSize(queue::ImageSize picture,
+                                                                const queue::Placement& placement, int32_t dpiX,
+                                                                int32_t dpiY, int32_t threshold);
+
+// Resamples the picture to interpolationSize with `filter` and support 2;
+// returns whether it did.
+bool interpolateForPrint(imaging::Image& image, const queue::Placement& placement, int32_t dpiX, int32_t dpiY,
+                         int32_t threshold, ResampleFilter filter);
+
+// Prescaling for a picture rectangle w x h (inclusive, printer pixels):
+// with ratio = h / H, nothing when it is whole; w x h when it is below 2;
+// otherwise, with k its whole part, round(W x f) x round(H x f) for
+// f = (h / k) / H, so the printer enlarges by exactly k vertically.
+[[nodiscard]] std::optional<queue::ImageSize> prescaleSize(queue::ImageSize picture,
+                                                           const queue::Placement& pictureRect);
+
+// Resamples the picture to prescaleSize with `filter`; returns whether it
+// did.
+bool prescale(imaging::Image& image, const queue::Placement& pictureRect, ResampleFilter filter);
+
+struct PrintOptions {
+  queue::FitMode fitMode = queue::FitMode::RotateImage;
+  int32_t threshold = 160;  // dpi; 0 or less: no interpolation
+  ResampleFilter filter = ResampleFilter::BicubicSpline;
+};
+
+struct PreparedSteps {
+  bool turned = false;
+  bool cropped = false;
+  bool interpolated = false;
+};
+
+// What the print job does to a freshly loaded picture, in order: the
+// orientation match, the crop to the placement (in "Crop Image" only) and
+// the interpolation.
+PreparedSteps preparePrintImage(imaging::Image& image, const queue::Placement& placement, int32_t dpiX, int32_t dpiY,
+                                const PrintOptions& options);
+
+}  // namespace lumora::print

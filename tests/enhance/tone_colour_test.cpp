@@ -1,0 +1,192 @@
+#include "enhance/tone_colour.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "support/image_fixtures.h"
+
+namespace lumora::enhance {
+namespace {
+
+using imaging::Image;
+using test_support::filledImage;
+using test_support::noiseImage;
+using test_support::sameImage;
+
+TEST(ToneColour, ZeroChangesNothing) {
+  const Image original = noiseImage(37, 23, 1);
+  const std::pair<const char*, std::function<void(Image&)>> operations[] = {
+      {"brightness and contrast 0", [](Image& i) { adjustBrightnessContrast(i, 0, 0); }},
+      {"sharpen 0", [](Image& i) { sharpenOrSmooth(i, 0); }},
+      {"all ranges, amount 0", [](Image& i) { adjustHueRange(i, HueSelection::all(), 0); }},
+      {"no range selected", [](Image& i) { adjustHueRange(i, {}, 80); }},
+      {"all channels 0", [](Image& i) { applyColourChannels(i, FilterWorking{}); }},
+  };
+  for (const auto& [name, operation] : operations) {
+    SCOPED_TRACE(name);
+    Image image = original.clone();
+    operation(image);
+    EXPECT_TRUE(sameImage(image, original));
+  }
+}
+
+TEST(ToneColour, BrightnessAndContrastGoTheWayOfTheirSign) {
+  struct Case {
+    int brightness;
+    int contrast;
+    uint8_t dark;    // what 100 becomes
+    uint8_t bright;  // what 160 becomes
+  };
+  const Case cases[] = {
+      {0, 0, 100, 160},   {50, 0, 150, 210},   {-50, 0, 50, 110},
+      {255, 0, 255, 255}, {0, -255, 128, 128},  // no contrast left: flat mid-grey
+      {0, 255, 0, 255},                         // full contrast: a threshold about mid-grey
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "brightness " << c.brightness << ", contrast " << c.contrast);
+    Image image = filledImage(2, 1, {100, 100, 100});
+    image.setPixel(1, 0, {160, 160, 160});
+    adjustBrightnessContrast(image, c.brightness, c.contrast);
+    EXPECT_EQ(image.pixel(0, 0), (Image::Bgr{c.dark, c.dark, c.dark}));
+    EXPECT_EQ(image.pixel(1, 0), (Image::Bgr{c.bright, c.bright, c.bright}));
+  }
+  // Moderate contrast widens the spread about mid-grey, lowering narrows it.
+  for (int contrast : {60, -60}) {
+    Image image = filledImage(2, 1, {100, 100, 100});
+    image.setPixel(1, 0, {160, 160, 160});
+    adjustBrightnessContrast(image, 0, contrast);
+    const int spread = image.pixel(1, 0).g - image.pixel(0, 0).g;
+    if (contrast > 0) {
+      EXPECT_GT(spread, 60);
+    } else {
+      EXPECT_LT(spread, 60);
+    }
+  }
+}
+
+TEST(ToneColour, SharpenRaisesAnEdgeAndSmoothLowersIt) {
+  // A vertical edge 80 | 160; a flat picture stays flat for every amount.
+  const auto edge = [] {
+    Image image = filledImage(8, 4, {80, 80, 80});
+    for (int32_t y = 0; y < 4; ++y) {
+      for (int32_t x = 4; x < 8; ++x) image.setPixel(x, y, {160, 160, 160});
+    }
+    return image;
+  };
+  for (int amount = -9; amount <= 9; ++amount) {
+    SCOPED_TRACE(amount);
+    Image image = edge();
+    sharpenOrSmooth(image, amount);
+    const int step = image.pixel(4, 1).g - image.pixel(3, 1).g;
+    if (amount > 0) {
+      EXPECT_GT(step, 80);
+    } else if (amount < 0) {
+      EXPECT_LT(step, 80);
+    } else {
+      EXPECT_EQ(step, 80);
+    }
+    // Away from the edge nothing changes.
+    EXPECT_EQ(image.pixel(0, 2), (Image::Bgr{80, 80, 80}));
+    EXPECT_EQ(image.pixel(7, 2), (Image::Bgr{160, 160, 160}));
+    Image flat = filledImage(5, 5, {37, 90, 211});
+    sharpenOrSmooth(flat, amount);
+    EXPECT_TRUE(sameImage(flat, filledImage(5, 5, {37, 90, 211})));
+  }
+  // -9 is the whole 1 2 1 blur: a lone 160 spreads to 40 in the middle,
+  // 20 beside it and 10 diagonally.
+  Image dot = filledImage(5, 5, {0, 0, 0});
+  dot.setPixel(2, 2, {160, 160, 160});
+  sharpenOrSmooth(dot, -9);
+  EXPECT_EQ(dot.pixel(2, 2).r, 40);
+  EXPECT_EQ(dot.pixel(1, 2).r, 20);
+  EXPECT_EQ(dot.pixel(3, 3).r, 10);
+  EXPECT_EQ(dot.pixel(0, 0).r, 0);
+}
+
+HueSelection only(bool HueSelection::*range) {
+  HueSelection selection;
+  selection.*range = true;
+  return selection;
+}
+
+TEST(ChannelDispatch, OneCallForSixEqualChannelsElseOnePerChannelInOrder) {
+  struct Case {
+    std::array<int, 6> values;  // red, green, blue, yellow, magenta, cyan
+    std::vector<HueCall> calls;
+  };
+  const HueSelection red = only(&HueSelection::red);
+  const HueSelection green = only(&HueSelection::green);
+  const HueSelection yellow = only(&HueSelection::yellow);
+  const HueSelection magenta = only(&HueSelection::magenta);
+  const HueSelection cyan = only(&HueSelection::cyan);
+  const Case cases[] = {
+      {{0, 0, 0, 0, 0, 0}, {}},
+      {{20, 20, 20, 20, 20, 20}, {{HueSelection::all(), 20}}},
+      {{-100, -100, -100, -100, -100, -100}, {{HueSelection::all(), -100}}},
+      {{20, 0, 0, 0, 0, -10}, {{red, 20}, {cyan, -10}}},
+      {{5, 5, 0, 5, 5, 5}, {{red, 5}, {green, 5}, {yellow, 5}, {magenta, 5}, {cyan, 5}}},
+      {{0, 7, 0, 0, -3, 0}, {{green, 7}, {magenta, -3}}},
+  };
+  for (const Case& c : cases) {
+    FilterWorking w;
+    w.red = c.values[0];
+    w.green = c.values[1];
+    w.blue = c.values[2];
+    w.yellow = c.values[3];
+    w.magenta = c.values[4];
+    w.cyan = c.values[5];
+    SCOPED_TRACE(testing::Message() << "red " << w.red << " green " << w.green << " blue " << w.blue << " yellow "
+                                    << w.yellow << " magenta " << w.magenta << " cyan " << w.cyan);
+    EXPECT_EQ(channelCalls(w), c.calls);
+  }
+}
+
+TEST(HueRange, RaisesOrLowersOnlyTheSelectedColours) {
+  HueSelection red;
+  red.red = true;
+  const Image::Bgr redPixel{40, 40, 200};  // r 200, g 40, b 40
+  const Image::Bgr bluePixel{200, 40, 40};
+  const Image::Bgr grey{90, 90, 90};
+  const Image::Bgr orange{40, 120, 200};  // half way from red to yellow
+  struct Case {
+    int amount;
+    Image::Bgr redAfter;
+    Image::Bgr orangeAfter;
+  };
+  const Case cases[] = {
+      // +50: orange (red weight 1/2) moves a quarter further from its
+      // brightest channel; pure red would move half, but stops at 0.
+      {50, {0, 0, 200}, {0, 100, 200}},
+      {-50, {120, 120, 200}, {80, 140, 200}},
+      {-100, {200, 200, 200}, {120, 160, 200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.amount);
+    Image image(4, 1);
+    image.setPixel(0, 0, redPixel);
+    image.setPixel(1, 0, bluePixel);
+    image.setPixel(2, 0, grey);
+    image.setPixel(3, 0, orange);
+    adjustHueRange(image, red, c.amount);
+    EXPECT_EQ(image.pixel(0, 0), c.redAfter);
+    EXPECT_EQ(image.pixel(1, 0), bluePixel);
+    EXPECT_EQ(image.pixel(2, 0), grey);
+    EXPECT_EQ(image.pixel(3, 0), c.orangeAfter);
+  }
+  // -100 over every range leaves only grey: each pixel at its brightest
+  // channel.
+  Image image = test_support::noiseImage(9, 7, 5);
+  const Image original = image.clone();
+  adjustHueRange(image, HueSelection::all(), -100);
+  for (int32_t y = 0; y < 7; ++y) {
+    for (int32_t x = 0; x < 9; ++x) {
+      const Image::Bgr p = original.pixel(x, y);
+      const uint8_t top = std::max({p.b, p.g, p.r});
+      EXPECT_EQ(image.pixel(x, y), (Image::Bgr{top, top, top}));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lumora::enhance
