@@ -41,6 +41,11 @@ namespace lumora::cli {
 //         [--filter bicubic|mitchell] [--prescale] -o OUT.bmp
 [[nodiscard]] std::string runPrepare(const std::vector<std::string>& args);
 
+// print SESSION.ses --pdf OUT.pdf | --printer NAME [--dpi N] [--paper P]
+//       [--orientation O] [--info] [--hairline] [--threshold N]
+//       [--interp bicubic|mitchell] [--prescale]
+[[nodiscard]] std::string runPrint(const std::vector<std::string>& args);
+
 [[nodiscard]] std::string usageText();
 
 }  // namespace lumora::cli

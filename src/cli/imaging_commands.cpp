@@ -159,7 +159,8 @@ std::string runThumbnail(const std::vector<std::string>& arguments) {
   const files::ThumbnailCache cache(cacheDir ? fs::path(*cacheDir) : fs::path("/nonexistent/lumora-no-cache"));
   const bool hadCacheFile = cacheDir && fs::exists(cache.cacheFileOf(image), error);
   const std::optional<imaging::Image> thumbnail = files::thumbnailFor(
-      cache, image, cell.first, cell.second, false, cacheDir.has_value(), files::codecPictureLoader(codec));
+      cache, image, cell.first, cell.second, false, cacheDir.has_value(),
+      files::filteredPictureLoader(codec, 1.0, enhance::GlobalFilter{}));
   if (!thumbnail) throw UsageError(image + ": cannot be read as an image");
   const imaging::CodecResult written = codec.writeBmp(output, *thumbnail);
   if (!written.ok()) throw UsageError(written.message);

@@ -156,10 +156,14 @@ std::string usageText() {
          "  decode IMAGE -o OUT.bmp [--scale 1|2|4|8]\n"
          "  xform IMAGE [-o OUT.jpg] --op rot90|rot270|rot180|flip-h|flip-v|progressive [--overwrite]\n"
          "  check IMAGE\n"
+         "  thumb IMAGE --cell WxH -o OUT.bmp [--cache-dir DIR]\n"
          "  filter IMAGE -o OUT.(bmp|png|tif) [--filter FILE.flt] [--no-filter]\n"
          "  resample IN -o OUT --size WxH [--filter bicubic|mitchell]\n"
          "  prepare IMAGE --placement L,T,R,B --dpi XxY [--fit-mode MODE] [--threshold N]\n"
-         "      [--filter bicubic|mitchell] [--prescale] -o OUT.bmp\n";
+         "      [--filter bicubic|mitchell] [--prescale] -o OUT.bmp\n"
+         "  print SESSION.ses --pdf OUT.pdf | --printer NAME [--dpi N] [--paper Letter|A4|...]\n"
+         "      [--orientation Portrait|Landscape] [--info] [--hairline] [--threshold N]\n"
+         "      [--interp bicubic|mitchell] [--prescale]\n";
 }
 
 }  // namespace lumora::cli

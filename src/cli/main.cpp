@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
       {"xform", lumora::cli::runTransform},
       {"check", lumora::cli::runCheck},
       {"thumb", lumora::cli::runThumbnail},
+      {"print", lumora::cli::runPrint},
       {"filter", lumora::cli::runFilter},
       {"resample", lumora::cli::runResample},
       {"prepare", lumora::cli::runPrepare},

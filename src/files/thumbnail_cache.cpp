@@ -12,7 +12,7 @@
 #include "common/numeric.h"
 #include "enhance/filter_file.h"
 #include "imaging/bmp_file.h"
-#include "imaging/image_type.h"
+#include "enhance/filtered_pipeline.h"
 
 namespace lumora::files {
 
@@ -147,12 +147,12 @@ imaging::Image scaleToThumbnail(const imaging::Image& picture, int32_t cellWidth
   }
   // Stretch: bilinear over pixel centres.
   for (int32_t y = 0; y < size.height; ++y) {
-    const double fy = std::clamp((y + 0.5) * static_cast<double>(h) / size.height - 0.5, 0.0, h - 1.0);
+    const double fy = std::clamp((y + 0.5) * static_cast<double>(h) / size.height - 0.5, 0.0, static_cast<double>(h - 1));
     const auto y0 = static_cast<int32_t>(fy);
     const int32_t y1 = std::min<int32_t>(y0 + 1, static_cast<int32_t>(h - 1));
     const double ty = fy - y0;
     for (int32_t x = 0; x < size.width; ++x) {
-      const double fx = std::clamp((x + 0.5) * static_cast<double>(w) / size.width - 0.5, 0.0, w - 1.0);
+      const double fx = std::clamp((x + 0.5) * static_cast<double>(w) / size.width - 0.5, 0.0, static_cast<double>(w - 1));
       const auto x0 = static_cast<int32_t>(fx);
       const int32_t x1 = std::min<int32_t>(x0 + 1, static_cast<int32_t>(w - 1));
       const double tx = fx - x0;
@@ -171,20 +171,16 @@ imaging::Image scaleToThumbnail(const imaging::Image& picture, int32_t cellWidth
   return thumbnail;
 }
 
-PictureLoader codecPictureLoader(imaging::ImageCodec& codec) {
-  return [&codec](const std::string& path, int32_t cellWidth, int32_t cellHeight) -> std::optional<LoadedPicture> {
+PictureLoader filteredPictureLoader(imaging::ImageCodec& codec, double monitorGamma,
+                                    const enhance::GlobalFilter& global) {
+  return [&codec, monitorGamma, global](const std::string& path, int32_t cellWidth,
+                                        int32_t cellHeight) -> std::optional<LoadedPicture> {
     const imaging::ImageFileInfo info = codec.readFileInfo(path);
     if (info.width <= 0 || info.height <= 0) return std::nullopt;
-    imaging::ReadResult read;
-    if (imaging::imageTypeOfPath(path) == imaging::ImageType::Jpeg) {
-      int scale = 8;
-      while (scale > 1 && (info.width / scale < 2 * cellWidth || info.height / scale < 2 * cellHeight)) scale /= 2;
-      read = codec.decodeJpeg(path, scale);
-    } else {
-      read = codec.readImage(path);
-    }
-    if (!read.ok() || read.image.empty()) return std::nullopt;
-    return LoadedPicture{std::move(read.image), int64_t{info.width} * info.height};
+    enhance::DisplayImage shown =
+        enhance::loadDisplayImage(codec, path, {cellWidth, cellHeight}, true, monitorGamma, global);
+    if (!shown.ok() || shown.picture.empty()) return std::nullopt;
+    return LoadedPicture{std::move(shown.picture), int64_t{info.width} * info.height};
   };
 }
 

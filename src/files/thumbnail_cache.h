@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "imaging/image.h"
+#include "enhance/filter_file.h"
 #include "imaging/image_codec.h"
 
 namespace lumora::files {
@@ -88,9 +89,12 @@ struct LoadedPicture {
 using PictureLoader = std::function<std::optional<LoadedPicture>(const std::string& imagePath, int32_t cellWidth,
                                                                    int32_t cellHeight)>;
 
-// Loads pictures for thumbnails through the codec: a JPEG at the smallest
-// reduced scale still at least twice the cell, other types whole.
-[[nodiscard]] PictureLoader codecPictureLoader(imaging::ImageCodec& codec);
+// Loads pictures for thumbnails through the filtered image pipeline in its
+// display form, the cell being the wanted size: JPEG files decode at a
+// reduced scale, the filter (or the global filter) and the monitor gamma
+// apply.
+[[nodiscard]] PictureLoader filteredPictureLoader(imaging::ImageCodec& codec, double monitorGamma,
+                                                  const enhance::GlobalFilter& global);
 
 // The grid's thumbnail of an image: from the cache when valid and no refresh
 // is pending, else made from the image (and saved when `saveThumbnails` and

@@ -218,8 +218,96 @@ std::optional<JpegHeader> jpegHeader(tjhandle handle, std::string_view bytes) {
   return header;
 }
 
+// The frame header of a JPEG: size, component count and whether it is
+// progressive (whose decoder holds every coefficient of the image at once).
+struct JpegFrame {
+  int64_t width = 0;
+  int64_t height = 0;
+  int components = 0;
+  bool progressive = false;
+};
+
+std::optional<JpegFrame> jpegFrame(std::string_view bytes) {
+  const auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
+  size_t at = 2;
+  while (at + 4 <= bytes.size()) {
+    // The decoder skips stray bytes up to the next marker; so does this.
+    if (byte(at) != 0xFF) {
+      ++at;
+      continue;
+    }
+    const unsigned char marker = byte(at + 1);
+    if (marker == 0xFF || marker == 0x00) {
+      ++at;
+      continue;
+    }
+    const size_t length = (static_cast<size_t>(byte(at + 2)) << 8) | byte(at + 3);
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (at + 10 > bytes.size()) return std::nullopt;
+      JpegFrame result;
+      result.height = (static_cast<int64_t>(byte(at + 5)) << 8) | byte(at + 6);
+      result.width = (static_cast<int64_t>(byte(at + 7)) << 8) | byte(at + 8);
+      result.components = byte(at + 9);
+      result.progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+      return result;
+    }
+    if (marker == 0xDA) return std::nullopt;
+    at += 2 + std::max<size_t>(length, 2);
+  }
+  return std::nullopt;
+}
+
+// What decoding a JPEG may take; beyond this budget the file is refused
+// before the decoder allocates (a hostile header can ask for many GB).
+constexpr int64_t kJpegDecodeBudget = 1'500'000'000;
+
+std::optional<std::string> jpegTooDemanding(std::string_view bytes) {
+  const std::optional<JpegFrame> frame = jpegFrame(bytes);
+  if (!frame) return std::nullopt;  // the decoder will say what is wrong
+  const int64_t samples = frame->width * frame->height * std::max(frame->components, 1);
+  const int64_t bytesNeeded = frame->progressive ? samples * 2 : samples;
+  if (frame->components > 4 || bytesNeeded > kJpegDecodeBudget || !fitsLimits(frame->width, frame->height)) {
+    return "image too large to decode (" + std::to_string(frame->width) + " x " + std::to_string(frame->height) +
+           " pixels, " + std::to_string(frame->components) + " components" +
+           (frame->progressive ? ", progressive)" : ")");
+  }
+  return std::nullopt;
+}
+
+// The type of an image by its content; TGA and PCD files, which carry no
+// signature at their start, by their name. Only these eight types reach
+// the general decoder, so it never hands a file to an outside program.
+std::optional<ImageType> typeOfContent(std::string_view bytes, std::optional<ImageType> byName) {
+  const auto starts = [&](std::string_view magic) { return bytes.substr(0, magic.size()) == magic; };
+  if (starts("\xFF\xD8\xFF")) return ImageType::Jpeg;
+  if (starts("\x89PNG\r\n\x1A\n")) return ImageType::Png;
+  if (starts("GIF87a") || starts("GIF89a")) return ImageType::Gif;
+  if (starts("BM")) return ImageType::Bmp;
+  if (starts(std::string_view("II*\0", 4)) || starts(std::string_view("MM\0*", 4))) return ImageType::Tif;
+  if (bytes.size() > 2055 && bytes.substr(2048, 7) == "PCD_IPI") return ImageType::Pcd;
+  if (byName == ImageType::Tga || byName == ImageType::Pcd) return byName;
+  if (!bytes.empty() && static_cast<unsigned char>(bytes[0]) == 0x0A && byName == ImageType::Pcx) return ImageType::Pcx;
+  return std::nullopt;
+}
+
+const char* magickName(ImageType type) {
+  switch (type) {
+    case ImageType::Bmp: return "BMP";
+    case ImageType::Gif: return "GIF";
+    case ImageType::Jpeg: return "JPEG";
+    case ImageType::Pcd: return "PCD";
+    case ImageType::Pcx: return "PCX";
+    case ImageType::Png: return "PNG";
+    case ImageType::Tga: return "TGA";
+    case ImageType::Tif: return "TIFF";
+  }
+  return "BMP";
+}
+
 // Decodes with TurboJPEG straight into the image's padded rows.
 ReadResult decodeJpegBytes(tjhandle handle, std::string_view bytes, int scale) {
+  if (const std::optional<std::string> refusal = jpegTooDemanding(bytes)) return unreadable<ReadResult>(*refusal);
   const std::optional<JpegHeader> header = jpegHeader(handle, bytes);
   if (!header) return unreadable<ReadResult>(tjGetErrorStr2(handle));
   if (!fitsLimits(header->width, header->height)) {
@@ -249,16 +337,20 @@ ReadResult decodeJpegBytes(tjhandle handle, std::string_view bytes, int scale) {
   return result;
 }
 
-// Any format through GraphicsMagick, flattened onto white, as 24-bit BGR.
-ReadResult decodeWithMagick(std::string_view bytes, std::optional<ImageType> type) {
+// One of the eight types through GraphicsMagick, flattened onto white, as
+// 24-bit BGR.
+ReadResult decodeWithMagick(std::string_view bytes, std::optional<ImageType> byName) {
+  const std::optional<ImageType> type = typeOfContent(bytes, byName);
+  if (!type) return unreadable<ReadResult>("not an image of a supported type");
+  if (*type == ImageType::Jpeg) {
+    if (const std::optional<std::string> refusal = jpegTooDemanding(bytes)) return unreadable<ReadResult>(*refusal);
+  }
   initializeLibraries();
   return guarded<ReadResult>([&] {
     Magick::Image picture;
     picture.quiet(true);
     picture.subRange(1);
-    // TGA and PCD carry no signature the library could recognise.
-    if (type == ImageType::Tga) picture.magick("TGA");
-    if (type == ImageType::Pcd) picture.magick("PCD");
+    picture.magick(magickName(*type));
     picture.read(Magick::Blob(bytes.data(), bytes.size()));
     if (!fitsLimits(picture.columns(), picture.rows())) {
       return unreadable<ReadResult>("image too large or empty (" + std::to_string(picture.columns()) + " x " +
@@ -376,13 +468,15 @@ ImageFileInfo CodecBackend::readFileInfo(const fs::path& file) {
       return info;
     }
   }
-  // Everything else: the general decoder reads the header only.
+  // Everything else: the general decoder reads the header only, of one of
+  // the eight types.
+  const std::optional<ImageType> contentType = typeOfContent(*bytes, type);
+  if (!contentType) return info;
   const CodecResult pinged = guarded<CodecResult>([&] {
     Magick::Image picture;
     picture.quiet(true);
     picture.subRange(1);
-    if (type == ImageType::Tga) picture.magick("TGA");
-    if (type == ImageType::Pcd) picture.magick("PCD");
+    picture.magick(magickName(*contentType));
     picture.ping(Magick::Blob(bytes->data(), bytes->size()));
     info.typeText = typeTextOfMagick(picture.magick());
     info.width = static_cast<int32_t>(std::min<size_t>(picture.columns(), INT32_MAX));
@@ -410,9 +504,8 @@ CodecResult CodecBackend::writeBmp(const fs::path& file, const Image& image) {
   return written.ok() ? CodecResult{} : unreadable<CodecResult>(written.message());
 }
 
-CodecResult CodecBackend::writeJpeg(const fs::path& file, const Image& image, int quality) {
-  if (image.empty()) return unreadable<CodecResult>("no picture to write");
-  if (!m_turbo->compressor) return libraryFault<CodecResult>();
+std::optional<std::string> CodecBackend::encodeJpeg(const Image& image, int quality) {
+  if (image.empty() || !m_turbo->compressor) return std::nullopt;
   quality = std::clamp(quality, 0, 100);
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
@@ -421,10 +514,18 @@ CodecResult CodecBackend::writeJpeg(const fs::path& file, const Image& image, in
   if (tjCompress2(m_turbo->compressor, image.data(), image.width(), static_cast<int>(image.stride()), image.height(),
                   TJPF_BGR, &buffer, &size, subsampling, std::max(quality, 1), 0) != 0) {
     tjFree(buffer);
-    return unreadable<CodecResult>(tjGetErrorStr2(m_turbo->compressor));
+    return std::nullopt;
   }
   const std::unique_ptr<unsigned char, TurboFree> owned(buffer);
-  const Status written = writeFileAtomically(file, std::string_view(reinterpret_cast<char*>(buffer), size));
+  return std::string(reinterpret_cast<char*>(buffer), size);
+}
+
+CodecResult CodecBackend::writeJpeg(const fs::path& file, const Image& image, int quality) {
+  if (image.empty()) return unreadable<CodecResult>("no picture to write");
+  if (!m_turbo->compressor) return libraryFault<CodecResult>();
+  const std::optional<std::string> jpeg = encodeJpeg(image, quality);
+  if (!jpeg) return unreadable<CodecResult>(tjGetErrorStr2(m_turbo->compressor));
+  const Status written = writeFileAtomically(file, *jpeg);
   return written.ok() ? CodecResult{} : unreadable<CodecResult>(written.message());
 }
 
@@ -502,6 +603,7 @@ std::optional<TiffTags> CodecBackend::readTiffTags(const fs::path& file) {
 
 TransformResult CodecBackend::transformJpeg(std::string_view jpeg, JpegTransform transform) {
   if (!m_turbo->transformer) return libraryFault<TransformResult>();
+  if (const std::optional<std::string> refusal = jpegTooDemanding(jpeg)) return unreadable<TransformResult>(*refusal);
   tjtransform operation{};
   switch (transform) {
     case JpegTransform::Rotate90: operation.op = TJXOP_ROT90; break;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -428,6 +430,95 @@ TEST(CliPrepare, TurnsCropsInterpolatesAndPrescales) {
   EXPECT_EQ(runCli({"prepare", image, "-o", out, "--placement", "0,0,50,50", "--dpi", "300x300", "--fit-mode",
                     "Sideways"}).status,
             2);
+}
+
+}  // namespace
+
+namespace {
+
+// The pixels of a binary PPM (P6) file.
+struct Ppm {
+  int width = 0;
+  int height = 0;
+  std::string pixels;
+  [[nodiscard]] std::array<int, 3> at(int x, int y) const {
+    const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+    return {static_cast<unsigned char>(pixels[i]), static_cast<unsigned char>(pixels[i + 1]),
+            static_cast<unsigned char>(pixels[i + 2])};
+  }
+};
+
+Ppm readPpm(const std::string& bytes) {
+  Ppm ppm;
+  size_t at = 0;
+  const auto token = [&] {
+    while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+    const size_t start = at;
+    while (at < bytes.size() && !std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+    return bytes.substr(start, at - start);
+  };
+  if (token() != "P6") return ppm;
+  ppm.width = std::stoi(token());
+  ppm.height = std::stoi(token());
+  (void)token();  // max value
+  ppm.pixels = bytes.substr(at + 1);
+  return ppm;
+}
+
+bool near(const std::array<int, 3>& got, const std::array<int, 3>& want) {
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(got[i] - want[i]) > 40) return false;
+  }
+  return true;
+}
+
+TEST(CliPrint, APrintedSessionShowsEachPhotoInItsPlacementAndItsCaption) {
+  TempDir dir;
+  // Three flat photos: red, green, blue (BMP, blue-green-red bytes).
+  const std::pair<const char*, lumora::imaging::Image::Bgr> photos[] = {
+      {"red.bmp", {30, 30, 220}}, {"green.bmp", {30, 200, 30}}, {"blue.bmp", {220, 30, 30}}};
+  std::string entries;
+  for (const auto& [name, colour] : photos) {
+    lumora::imaging::Image image(200, 200);
+    for (int32_t y = 0; y < 200; ++y) {
+      for (int32_t x = 0; x < 200; ++x) image.setPixel(x, y, colour);
+    }
+    const std::string path = (dir.path() / name).string();
+    std::ofstream(path, std::ios::binary) << lumora::imaging::encodeBmp(image);
+    // 2 x 2 inches at 300 dpi.
+    entries += path + " <2.00 x 2.00>\r\n\r\n0\r\n0\r\n599\r\n599\r\n1\r\n";
+  }
+  const auto session = dir.path() / "job.ses";
+  std::ofstream(session, std::ios::binary) << " 2.00\r\n 2.00\r\nPortrait\r\nRotate Image\r\nTRUE\r\nCompact\r\n"
+                                              "0.00\r\n0.00\r\n"
+                                           << entries << "300\r\n300\r\n";
+  const auto pdf = dir.path() / "job.pdf";
+  const Result printed = runCli({"print", session.string(), "--pdf", pdf.string(), "--dpi", "300", "--threshold", "0"});
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  EXPECT_NE(printed.out.find(R"("pages":1,"status":"Finished Printing")"), std::string::npos) << printed.out;
+
+  const std::string prefix = (dir.path() / "page").string();
+  ASSERT_EQ(std::system(("pdftoppm -r 300 -singlefile " + quote(pdf.string()) + " " + quote(prefix)).c_str()), 0);
+  const Ppm page = readPpm(lumora::readWholeFile(prefix + ".ppm").value_or(""));
+  ASSERT_EQ(page.width, 2550);
+  ASSERT_EQ(page.height, 3300);
+  // Compact: the three 600 x 600 placements side by side from the corner;
+  // the caption band takes the bottom and right of each.
+  const std::array<int, 3> colours[] = {{220, 30, 30}, {30, 200, 30}, {30, 30, 220}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(near(page.at(600 * i + 250, 250), colours[i]));
+  }
+  EXPECT_TRUE(near(page.at(2400, 3000), {255, 255, 255}));
+  EXPECT_TRUE(near(page.at(300, 1200), {255, 255, 255}));
+
+  ASSERT_EQ(std::system(("pdftotext " + quote(pdf.string()) + " " + quote(prefix + ".txt")).c_str()), 0);
+  const std::string text = lumora::readWholeFile(prefix + ".txt").value_or("");
+  EXPECT_NE(text.find("red.bmp"), std::string::npos) << text;
+  EXPECT_NE(text.find("blue.bmp"), std::string::npos) << text;
+
+  EXPECT_EQ(runCli({"print", session.string(), "--pdf", pdf.string(), "--paper", "Tabloid"}).status, 2);
+  EXPECT_EQ(runCli({"print", (dir.path() / "none.ses").string(), "--pdf", pdf.string()}).status, 2);
 }
 
 }  // namespace

@@ -215,3 +215,30 @@ TEST(ImageType, ByExtension) {
 
 }  // namespace
 }  // namespace lumora::imaging
+
+namespace lumora::imaging {
+namespace {
+
+TEST(CodecBackend, HostileFilesAreRefusedBeforeTheDecoderAllocates) {
+  CodecBackend codec;
+  // Found by fuzzing: a JPEG header whose decoding would take many GB. The
+  // fuzz target's first byte chooses the name; the rest is the file.
+  const std::optional<std::string> found = readWholeFile(std::string(LUMORA_TEST_SOURCE_DIR) +
+                                                         "/imaging/regressions/jpeg-huge-progressive.bin");
+  ASSERT_TRUE(found.has_value());
+  const ReadResult huge = codec.readImageBytes(std::string_view(*found).substr(1), "a.jpg");
+  EXPECT_EQ(huge.failure, FailureKind::Unreadable);
+  EXPECT_EQ(codec.transformJpeg(std::string_view(*found).substr(1), JpegTransform::Rotate90).failure,
+            FailureKind::Unreadable);
+
+  // Content of a type outside the eight is never handed to the general
+  // decoder (which could pass it to an outside program).
+  std::string mpeg("\x00\x00\x01\xBA\x44\x00\x04\x00\x04\x01\x01\x89\xC3\xF8", 14);
+  mpeg.resize(400, '\0');
+  const ReadResult other = codec.readImageBytes(mpeg, "movie.png");
+  EXPECT_EQ(other.failure, FailureKind::Unreadable);
+  EXPECT_EQ(other.message, "not an image of a supported type");
+}
+
+}  // namespace
+}  // namespace lumora::imaging

@@ -184,7 +184,7 @@ TEST_F(MainWindowTest, DraggingThePageOntoTheFileListRemovesTheMarkedEntries) {
   addThreeWithTwoCopies();
   auto* preview = child<queue::ui::PagePreviewWidget>("samplePage");
   QTest::mouseClick(preview, Qt::RightButton, {}, preview->rect().center());
-  const int marked = child<QListWidget>("queueList")->selectedItems().size();
+  const auto marked = static_cast<int>(child<QListWidget>("queueList")->selectedItems().size());
   ASSERT_GT(marked, 0);
   QMimeData mime;
   mime.setData(QString::fromLatin1(queue::ui::kPageDragMimeType), QByteArray("page"));
@@ -247,6 +247,37 @@ TEST_F(MainWindowTest, ASavedSessionComesBackWhole) {
 
   menuAction(QStringLiteral("Load SESSION"))->trigger();
   EXPECT_EQ(queueLines(), before);
+}
+
+// Counts what the print job draws.
+class CountingSurface : public print::PrintSurface {
+ public:
+  int* documents;
+  int* pictures;
+  CountingSurface(int* d, int* p) : documents(d), pictures(p) {}
+  bool beginDocument() override {
+    ++*documents;
+    return true;
+  }
+  void endDocument() override {}
+  void drawPicture(const imaging::Image&, const queue::Placement&) override { ++*pictures; }
+  void drawText(int32_t, int32_t, const std::string&) override {}
+  int32_t textWidth(const std::string& text) override { return static_cast<int32_t>(text.size()); }
+  void drawFrame(const queue::Placement&) override {}
+};
+
+TEST_F(MainWindowTest, PrintSendsEveryPageAndReportsTheEnd) {
+  addThreeWithTwoCopies();
+  int documents = 0;
+  int pictures = 0;
+  window->setSurfaceFactory([&] { return std::make_unique<CountingSurface>(&documents, &pictures); });
+  auto* print = window->findChild<QPushButton*>(QStringLiteral("printButton"));
+  ASSERT_TRUE(print->isEnabled());
+  QTest::mouseClick(print, Qt::LeftButton);
+  EXPECT_EQ(documents, window->printQueue().pageCount());
+  EXPECT_EQ(pictures, 6);
+  EXPECT_EQ(window->statusText(), QStringLiteral("Finished Printing"));
+  EXPECT_EQ(print->text(), QStringLiteral("Print"));
 }
 
 TEST_F(MainWindowTest, EndingTheRunWritesTheSettingsUnlessAskedNotTo) {

@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
+#include <QLocale>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -36,6 +38,8 @@
 #include "common/line_file.h"
 #include "common/numeric.h"
 #include "enhance/filter_file.h"
+#include "enhance/filtered_pipeline.h"
+#include "enhance/geometry_ops.h"
 #include "files/exclusion.h"
 #include "files/file_grid.h"
 #include "files/thumbnail_cache.h"
@@ -44,6 +48,8 @@
 #include "persist/layout_file.h"
 #include "queue/page_preview.h"
 #include "queue/page_setup.h"
+#include "print/ui/qt_print_device.h"
+#include "print/ui/qt_print_surface.h"
 #include "queue/ui/page_preview_widget.h"
 #include "queue/ui/page_setup_dialogs.h"
 #include "queue/units.h"
@@ -129,14 +135,6 @@ class QueueListWidget : public QListWidget {
     event->acceptProposedAction();
   }
 };
-
-imaging::Image turned(const imaging::Image& source) {
-  imaging::Image result(source.height(), source.width());
-  for (int32_t y = 0; y < source.height(); ++y) {
-    for (int32_t x = 0; x < source.width(); ++x) result.setPixel(source.height() - 1 - y, x, source.pixel(x, y));
-  }
-  return result;
-}
 
 QImage toQImage(const imaging::Image& image) {
   QImage view(image.data(), image.width(), image.height(), static_cast<qsizetype>(image.stride()),
@@ -466,6 +464,7 @@ void MainWindow::buildRightColumn(QWidget* column) {
   m_slideShow = new QPushButton(QStringLiteral("Slide Show"), actions);
   m_print = new QPushButton(QStringLiteral("Print"), actions);
   m_print->setObjectName(QStringLiteral("printButton"));
+  connect(m_print, &QPushButton::clicked, this, &MainWindow::printQueueCommand);
   actionsLayout->addWidget(m_batchFilter, 0, 0);
   actionsLayout->addWidget(m_printerSetup, 0, 1);
   actionsLayout->addWidget(m_slideShow, 1, 0);
@@ -686,7 +685,8 @@ void MainWindow::refreshThumbs() {
 }
 
 QImage MainWindow::thumbnailOf(const QString& file, int width, int height) {
-  const files::PictureLoader loader = files::codecPictureLoader(m_codec);
+  const files::PictureLoader loader = files::filteredPictureLoader(
+      m_codec, m_settings.monitorGamma, {m_globalFilter->isChecked(), enhance::globalFilterFile(m_startupFolder)});
   const std::optional<imaging::Image> thumbnail = files::thumbnailFor(
       *m_thumbnails_cache, file.toStdString(), width, height, m_refreshPending, m_saveThumbnails->isChecked(), loader);
   return thumbnail ? toQImage(*thumbnail) : QImage();
@@ -1046,6 +1046,70 @@ void MainWindow::loadSession() {
   if (!text.empty()) QMessageBox::information(this, windowTitle(), qs(text));
 }
 
+void MainWindow::printQueueCommand() {
+  // The button toggles: a second click stops the job at its next entry.
+  if (m_printing) {
+    m_printing = false;
+    return;
+  }
+  std::unique_ptr<print::PrintSurface> surface;
+  if (m_makeSurface) {
+    surface = m_makeSurface();
+  } else if (auto* qtDevice = dynamic_cast<print::QtPrintDevice*>(&m_device)) {
+    surface = std::make_unique<print::QtPrintSurface>(qtDevice->printer(), m_printerFont);
+  }
+  if (!surface) return;
+  m_printing = true;
+  m_print->setText(QStringLiteral("Cancel Print"));
+  m_queueList->clearSelection();
+
+  print::PrintJobSettings settings;
+  settings.preparation.fitMode = m_state.fitMode;
+  settings.preparation.threshold = m_settings.interpolationThreshold;
+  settings.preparation.filter = m_settings.interpolationFilter == persist::InterpolationFilter::BicubicSpline
+                                    ? print::ResampleFilter::BicubicSpline
+                                    : print::ResampleFilter::Mitchell;
+  settings.prescaling = m_prescaling->isChecked();
+  settings.printInformation = m_printInformation->isChecked();
+  settings.hairline = m_hairline->isChecked();
+  settings.dpiX = m_metrics.dpiX;
+  settings.dpiY = m_metrics.dpiY;
+  settings.captionHeight = m_metrics.captionHeight;
+
+  const enhance::GlobalFilter global{m_globalFilter->isChecked(), enhance::globalFilterFile(m_startupFolder)};
+  print::PrintJobEvents events;
+  events.stopRequested = [this] {
+    QApplication::processEvents();
+    return !m_printing;
+  };
+  events.status = [this](const std::string& text) {
+    m_status->setText(qs(text));
+    m_status->repaint();
+  };
+  events.entryStarted = [this](int position) {
+    if (QListWidgetItem* item = m_queueList->item(position - 1)) item->setSelected(true);
+  };
+  events.load = [this, global](const std::string& file) -> std::optional<print::LoadedPicture> {
+    enhance::FilteredImage loaded = enhance::loadFilteredDib(m_codec, file, global);
+    if (loaded.failure == imaging::FailureKind::LibraryFault) showError(qs(imaging::libraryFaultMessage()));
+    if (!loaded.ok() || loaded.image.empty()) return std::nullopt;
+    const int32_t width = loaded.image.width();
+    const int32_t height = loaded.image.height();
+    return print::LoadedPicture{std::move(loaded.image), width, height};
+  };
+  events.fileDate = [](const std::string& file) {
+    const QDateTime written = QFileInfo(qs(file)).lastModified();
+    const QLocale locale;
+    return (locale.toString(written.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+            locale.toString(written.time(), QLocale::LongFormat))
+        .toStdString();
+  };
+  (void)print::runPrintJob(m_queue, settings, *surface, events);
+  surface.reset();
+  m_printing = false;
+  m_print->setText(QStringLiteral("Print"));
+}
+
 void MainWindow::showHelp(int page) {
   auto* window = new HelpWindow(page, m_startupFolder, this);
   window->setAttribute(Qt::WA_DeleteOnClose);
@@ -1053,30 +1117,24 @@ void MainWindow::showHelp(int page) {
 }
 
 QImage MainWindow::pictureFor(const queue::QueueEntry& entry, QSize size) const {
-  const bool jpeg = imaging::imageTypeOfPath(entry.fileName) == imaging::ImageType::Jpeg;
-  imaging::ReadResult read;
-  if (jpeg) {
-    // The smallest reduced decode that still covers the rectangle.
-    const imaging::ImageFileInfo info = m_codec.readFileInfo(entry.fileName);
-    int scale = 8;
-    while (scale > 1 && (info.width / scale < size.width() || info.height / scale < size.height())) scale /= 2;
-    read = m_codec.decodeJpeg(entry.fileName, scale);
-  } else {
-    read = m_codec.readImage(entry.fileName);
-  }
-  if (!read.ok() || read.image.empty()) return {};
-  imaging::Image picture = std::move(read.image);
+  // The filtered picture at about the rectangle's size.
+  const enhance::GlobalFilter global{m_globalFilter->isChecked(), enhance::globalFilterFile(m_startupFolder)};
+  enhance::DisplayImage shown = enhance::loadDisplayImage(
+      m_codec, entry.fileName, {std::max(size.width(), 1), std::max(size.height(), 1)}, true, m_settings.monitorGamma,
+      global);
+  if (!shown.ok() || shown.picture.empty()) return {};
+  imaging::Image picture = std::move(shown.picture);
   const queue::Placement& p = entry.placement;
   if (queue::turnsAtDrawTime(p, m_metrics.dpiX, m_metrics.dpiY, {picture.width(), picture.height()})) {
-    picture = turned(picture);
+    picture = enhance::rotateImage(picture, 90.0);
   }
-  QImage shown = toQImage(picture);
+  QImage result = toQImage(picture);
   if (m_state.fitMode == queue::FitMode::CropImage) {
     if (const auto cut = queue::cropImageCut(picture.width(), picture.height(), p, m_metrics.dpiX, m_metrics.dpiY)) {
-      shown = shown.copy(cut->x, cut->y, cut->width, cut->height);
+      result = result.copy(cut->x, cut->y, cut->width, cut->height);
     }
   }
-  return shown.scaled(size.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return result.scaled(size.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void MainWindow::showError(const QString& text) { QMessageBox::critical(this, windowTitle(), text); }

@@ -13,6 +13,7 @@
 #include "imaging/image_codec.h"
 #include "persist/settings_file.h"
 #include "queue/layout_engine.h"
+#include "print/print_job.h"
 #include "queue/queue_operations.h"
 
 class QAction;
@@ -62,6 +63,10 @@ class MainWindow : public QMainWindow {
 
   void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
 
+  // Where "Print" draws; by default the Qt printer of the print device.
+  using SurfaceFactory = std::function<std::unique_ptr<print::PrintSurface>()>;
+  void setSurfaceFactory(SurfaceFactory factory) { m_makeSurface = std::move(factory); }
+
   // The model, for the windows that read it and for tests.
   [[nodiscard]] const queue::PrintQueue& printQueue() const { return m_queue; }
   [[nodiscard]] const queue::LayoutState& layoutState() const { return m_state; }
@@ -109,6 +114,7 @@ class MainWindow : public QMainWindow {
   void saveSession();
   void loadSession();
   void showHelp(int page);
+  void printQueueCommand();
   void setBrowseFolder(const std::filesystem::path& folder);
   void showThumbnails(bool thumbnails);
   void fillThumbnailGrid();
@@ -136,6 +142,8 @@ class MainWindow : public QMainWindow {
   bool m_previewBeforeAdding = false;
   bool m_updating = false;
   FileChooser m_chooseFile;
+  SurfaceFactory m_makeSurface;
+  bool m_printing = false;
 
   // File panel.
   QComboBox* m_driveBox = nullptr;

@@ -103,7 +103,7 @@ int PagePreviewWidget::drawPage(const PrintQueue& queue, int32_t page, const Lay
         // Large pictures that are slow to make show their number first.
         hatch(painter, rect, kHatch);
         const QString number = QString::number(i);
-        const QRect label(rect.left() + 1, rect.top() + 1, 8 * number.size(), painter.fontMetrics().height() + 2);
+        const QRect label(rect.left() + 1, rect.top() + 1, 8 * static_cast<int>(number.size()), painter.fontMetrics().height() + 2);
         painter.fillRect(label, Qt::white);
         painter.setPen(Qt::black);
         painter.drawText(label, Qt::AlignCenter, number);

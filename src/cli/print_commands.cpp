@@ -1,0 +1,191 @@
+// print: a session laid out for a page and printed into one PDF file, or
+// sent to a CUPS queue.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <ctime>
+#include <filesystem>
+
+#include "cli/cli_args.h"
+#include "cli/commands.h"
+#include "cli/json_writer.h"
+#include "common/numeric.h"
+#include "enhance/filtered_pipeline.h"
+#include "imaging/codec_backend.h"
+#include "persist/layout_file.h"
+#include "print/pdf_surface.h"
+#include "print/print_job.h"
+#include "queue/layout_engine.h"
+
+namespace lumora::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Paper {
+  const char* name;
+  double widthInches;
+  double heightInches;
+};
+
+constexpr std::array<Paper, 7> kPapers{{
+    {"Letter", 8.5, 11},
+    {"Legal", 8.5, 14},
+    {"A4", 210 / 25.4, 297 / 25.4},
+    {"A5", 148 / 25.4, 210 / 25.4},
+    {"A3", 297 / 25.4, 420 / 25.4},
+    {"4x6", 4, 6},
+    {"5x7", 5, 7},
+}};
+
+const Paper& paperNamed(const std::string& name) {
+  for (const Paper& paper : kPapers) {
+    if (name == paper.name) return paper;
+  }
+  throw UsageError("option --paper: unknown paper '" + name + "' (Letter, Legal, A4, A5, A3, 4x6 or 5x7)");
+}
+
+std::string fileDate(const std::string& file) {
+  std::error_code error;
+  const auto written = fs::last_write_time(file, error);
+  if (error) return {};
+  const auto system = std::chrono::file_clock::to_sys(written);
+  const time_t seconds = std::chrono::system_clock::to_time_t(system);
+  std::tm local{};
+  if (!::localtime_r(&seconds, &local)) return {};
+  char text[64];
+  std::strftime(text, sizeof text, "%m/%d/%Y %H:%M:%S", &local);
+  return text;
+}
+
+// Sends a file to a CUPS queue with lp; the queue's error on failure.
+void sendToPrinter(const std::string& printer, const fs::path& file) {
+  const pid_t child = ::fork();
+  if (child < 0) throw UsageError("cannot start lp");
+  if (child == 0) {
+    ::execlp("lp", "lp", "-s", "-d", printer.c_str(), file.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw UsageError("printer " + printer + ": lp could not queue the job (exit status " +
+                     std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
+  }
+}
+
+}  // namespace
+
+std::string runPrint(const std::vector<std::string>& arguments) {
+  std::vector<std::string> args = arguments;
+  if (args.empty() || args[0].rfind("--", 0) == 0) throw UsageError("expected SESSION.ses");
+  const std::string sessionPath = args[0];
+  args.erase(args.begin());
+  const Options options(args, {"--pdf", "--dpi", "--paper", "--orientation", "--threshold", "--interp", "--printer"},
+                        {"--info", "--hairline", "--prescale"});
+  const std::optional<std::string> pdf = options.value("--pdf");
+  const std::optional<std::string> printer = options.value("--printer");
+  if (!pdf && !printer) throw UsageError("give --pdf OUT.pdf or --printer NAME");
+  int32_t dpi = 300;
+  if (auto text = options.value("--dpi")) dpi = parseIntPair("--dpi", *text + "x" + *text, 1).first;
+  const Paper& paper = paperNamed(options.value("--paper").value_or("Letter"));
+
+  const std::optional<persist::SessionRead> session = persist::readSessionFile(sessionPath);
+  if (!session) throw UsageError(sessionPath + ": cannot be read");
+  queue::LayoutState state;
+  persist::applyLayout(session->layout, state);
+  if (auto orientation = options.value("--orientation")) {
+    if (*orientation != "Portrait" && *orientation != "Landscape") {
+      throw UsageError("option --orientation: expected Portrait or Landscape (was '" + *orientation + "')");
+    }
+    state.orientation = queue::orientationFromText(*orientation);
+  }
+  state.printInformation = state.printInformation || options.has("--info");
+
+  // The whole paper is printable on a PDF page.
+  queue::FixedPrintDevice device(dpi, dpi,
+                                 {roundToInt(paper.widthInches * dpi), roundToInt(paper.heightInches * dpi)});
+  queue::PrintQueue queue;
+  queue::PrinterMetrics metrics;
+  queue::PageTemplate grid;
+  const queue::PrinterFont font{"Courier", 7, false};
+  (void)queue::computeTemplate(state, device, font, metrics, grid);
+  (void)persist::loadSessionEntries(*session, queue, metrics);
+  (void)queue::layoutQueue(queue, state, metrics, grid);
+
+  imaging::CodecBackend codec;
+  print::PrintJobSettings settings;
+  settings.printInformation = state.printInformation;
+  settings.hairline = options.has("--hairline");
+  settings.prescaling = options.has("--prescale");
+  settings.dpiX = metrics.dpiX;
+  settings.dpiY = metrics.dpiY;
+  settings.captionHeight = metrics.captionHeight;
+  settings.preparation.fitMode = state.fitMode;
+  if (auto threshold = options.value("--threshold")) {
+    settings.preparation.threshold = parseIntPair("--threshold", *threshold + "x1", -1000000).first;
+  }
+  if (auto interp = options.value("--interp")) {
+    if (*interp != "bicubic" && *interp != "mitchell") {
+      throw UsageError("option --interp: expected bicubic or mitchell (was '" + *interp + "')");
+    }
+    settings.preparation.filter = *interp == "bicubic" ? print::ResampleFilter::BicubicSpline
+                                                        : print::ResampleFilter::Mitchell;
+  }
+
+  print::PdfSurface surface(metrics.pageWidth, metrics.pageHeight, metrics.dpiX, metrics.dpiY, font.pointSize,
+                            [&codec](const imaging::Image& picture) {
+                              return codec.encodeJpeg(picture, 92).value_or(std::string());
+                            });
+  print::PrintJobEvents events;
+  events.load = [&codec](const std::string& file) -> std::optional<print::LoadedPicture> {
+    enhance::FilteredImage loaded = enhance::loadFilteredDib(codec, file, enhance::GlobalFilter{});
+    if (!loaded.ok() || loaded.image.empty()) return std::nullopt;
+    const int32_t width = loaded.image.width();
+    const int32_t height = loaded.image.height();
+    return print::LoadedPicture{std::move(loaded.image), width, height};
+  };
+  events.fileDate = fileDate;
+  const print::PrintJobResult result = print::runPrintJob(queue, settings, surface, events);
+
+  fs::path output = pdf ? fs::path(*pdf) : fs::temp_directory_path() / ("lumora-print-" + std::to_string(::getpid()) + ".pdf");
+  const Status saved = surface.save(output);
+  if (!saved.ok()) throw UsageError(saved.message());
+  if (printer) {
+    sendToPrinter(*printer, output);
+    if (!pdf) {
+      std::error_code ignored;
+      fs::remove(output, ignored);
+    }
+  }
+
+  JsonWriter json;
+  json.beginObject();
+  json.key("pages").value(surface.pageCount());
+  json.key("status").value(result.finalStatus);
+  json.key("pageWidth").value(metrics.pageWidth);
+  json.key("pageHeight").value(metrics.pageHeight);
+  json.key("unreadable").beginArray();
+  for (const std::string& file : result.unreadable) json.value(file);
+  json.endArray();
+  json.key("entries").beginArray();
+  for (const queue::QueueEntry& entry : queue.entries()) {
+    json.beginObject();
+    json.key("file").value(entry.fileName);
+    json.key("left").value(entry.placement.left);
+    json.key("top").value(entry.placement.top);
+    json.key("right").value(entry.placement.right);
+    json.key("bottom").value(entry.placement.bottom);
+    json.key("page").value(entry.page);
+    json.endObject();
+  }
+  json.endArray();
+  if (pdf) json.key("output").value(output.string());
+  json.endObject();
+  return json.text();
+}
+
+}  // namespace lumora::cli

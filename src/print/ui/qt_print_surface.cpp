@@ -1,0 +1,65 @@
+#include "print/ui/qt_print_surface.h"
+
+#include <QFontMetrics>
+#include <QImage>
+
+namespace lumora::print {
+
+QtPrintSurface::QtPrintSurface(QPrinter& printer, const queue::PrinterFont& font)
+    : m_printer(printer),
+      m_font(QString::fromStdString(font.name), std::max(font.pointSize, 1)),
+      m_toFile(printer.outputFormat() == QPrinter::PdfFormat || !printer.outputFileName().isEmpty()) {
+  m_font.setBold(font.bold);
+}
+
+QtPrintSurface::~QtPrintSurface() { finish(); }
+
+bool QtPrintSurface::beginDocument() {
+  if (m_toFile && m_painter.isActive()) {
+    if (!m_printer.newPage()) return false;
+  } else if (!m_painter.begin(&m_printer)) {
+    return false;
+  }
+  m_painter.setFont(QFont(m_font, &m_printer));
+  m_pageOpen = true;
+  return true;
+}
+
+void QtPrintSurface::endDocument() {
+  m_pageOpen = false;
+  if (!m_toFile && m_painter.isActive()) m_painter.end();
+}
+
+void QtPrintSurface::finish() {
+  if (m_painter.isActive()) m_painter.end();
+}
+
+void QtPrintSurface::drawPicture(const imaging::Image& picture, const queue::Placement& rect) {
+  if (!m_painter.isActive() || picture.empty()) return;
+  const QImage view(picture.data(), picture.width(), picture.height(), static_cast<qsizetype>(picture.stride()),
+                    QImage::Format_BGR888);
+  m_painter.drawImage(QRect(rect.left, rect.top, rect.right - rect.left + 1, rect.bottom - rect.top + 1), view);
+}
+
+void QtPrintSurface::drawText(int32_t x, int32_t y, const std::string& text) {
+  if (!m_painter.isActive()) return;
+  m_painter.setPen(Qt::black);
+  const QFontMetrics metrics(m_painter.font(), &m_printer);
+  m_painter.drawText(QPoint(x, y + metrics.ascent()), QString::fromStdString(text));
+}
+
+int32_t QtPrintSurface::textWidth(const std::string& text) {
+  const QFontMetrics metrics(QFont(m_font, &m_printer), &m_printer);
+  return metrics.horizontalAdvance(QString::fromStdString(text));
+}
+
+void QtPrintSurface::drawFrame(const queue::Placement& rect) {
+  if (!m_painter.isActive()) return;
+  m_painter.save();
+  m_painter.setPen(QPen(Qt::black, 0));
+  m_painter.setBrush(Qt::NoBrush);
+  m_painter.drawRect(QRect(QPoint(rect.left, rect.top), QPoint(rect.right, rect.bottom)));
+  m_painter.restore();
+}
+
+}  // namespace lumora::print
