@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDialog>
+#include <QPrintDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -48,6 +50,7 @@
 #include "persist/layout_file.h"
 #include "queue/page_preview.h"
 #include "queue/page_setup.h"
+#include "print/ui/interpolation_window.h"
 #include "print/ui/qt_print_device.h"
 #include "print/ui/qt_print_surface.h"
 #include "queue/ui/page_preview_widget.h"
@@ -459,6 +462,7 @@ void MainWindow::buildRightColumn(QWidget* column) {
   auto* actionsLayout = new QGridLayout(actions);
   m_batchFilter = new QPushButton(QStringLiteral("Batch Filter"), actions);
   m_printerSetup = new QPushButton(QStringLiteral("Printer Setup"), actions);
+  connect(m_printerSetup, &QPushButton::clicked, this, &MainWindow::printerSetup);
   m_printerSetup->setToolTip(QStringLiteral("Click to select/setup the printer before printing.  Lumora Pro will "
                                             "remember these settings and use them for all future sessions."));
   m_slideShow = new QPushButton(QStringLiteral("Slide Show"), actions);
@@ -499,7 +503,9 @@ void MainWindow::buildMenus() {
   }
 
   QMenu* options = menuBar()->addMenu(QStringLiteral("Options"));
-  options->addAction(QStringLiteral("Print Interpolation"))->setEnabled(false);
+  m_interpolation = options->addAction(QStringLiteral("Print Interpolation"));
+  m_interpolation->setCheckable(true);
+  connect(m_interpolation, &QAction::triggered, this, &MainWindow::editInterpolation);
   const auto toggle = [&](const QString& name, bool on) {
     QAction* action = options->addAction(name + (on ? QStringLiteral(" (on)") : QStringLiteral(" (off)")));
     action->setCheckable(true);
@@ -512,11 +518,14 @@ void MainWindow::buildMenus() {
   m_hairline = toggle(QStringLiteral("Hairline Border"), false);
   m_prescaling = toggle(QStringLiteral("Print Prescaling"), false);
   connect(options->addAction(QStringLiteral("Page Margins")), &QAction::triggered, this, &MainWindow::editMargins);
-  options->addAction(QStringLiteral("Printer Font"))->setEnabled(false);
+  connect(options->addAction(QStringLiteral("Printer Font")), &QAction::triggered, this,
+          &MainWindow::choosePrinterFont);
   m_globalFilter = toggle(QStringLiteral("Global Filter"), false);
-  for (const char* item : {"Slide Show Options", "File Manager Setup", "Thumbnail Font"}) {
+  for (const char* item : {"Slide Show Options", "File Manager Setup"}) {
     options->addAction(QString::fromLatin1(item))->setEnabled(false);
   }
+  connect(options->addAction(QStringLiteral("Thumbnail Font")), &QAction::triggered, this,
+          &MainWindow::chooseThumbnailFont);
   m_refreshThumbs = options->addAction(QStringLiteral("Refresh Thumbs"));
   m_refreshThumbs->setEnabled(false);
   QMenu* interface = options->addMenu(QStringLiteral("Interface"));
@@ -595,6 +604,11 @@ void MainWindow::applySettings(const persist::SettingsRead& read) {
   }
   (s.thumbnailView && !read.safeStart ? m_thumbnails : m_namesOnly)->setChecked(true);
   m_refreshThumbs->setEnabled(m_saveThumbnails->isChecked() && m_thumbnails->isChecked());
+  m_interpolation->setText(print::interpolationMenuText(s.interpolationThreshold, QString::number(s.interpolationThreshold)));
+  m_interpolation->setChecked(s.interpolationThreshold > 0);
+  QFont gridFont(qs(s.thumbnailFont.name), std::max(s.thumbnailFont.pointSize, 1));
+  gridFont.setBold(s.thumbnailFont.bold);
+  m_grid->setFont(gridFont);
   setBrowseFolder(s.browseFolder);
   showThumbnails(m_thumbnails->isChecked());
 }
@@ -1108,6 +1122,60 @@ void MainWindow::printQueueCommand() {
   surface.reset();
   m_printing = false;
   m_print->setText(QStringLiteral("Print"));
+}
+
+void MainWindow::printerSetup() {
+  auto* qtDevice = dynamic_cast<print::QtPrintDevice*>(&m_device);
+  if (!qtDevice) return;
+  QPrintDialog dialog(&qtDevice->printer(), this);
+  (void)dialog.exec();  // its result does not matter: the printer holds the choice
+  const int32_t oldDpiX = m_metrics.dpiX;
+  const int32_t oldDpiY = m_metrics.dpiY;
+  m_state.orientation = qtDevice->orientation();
+  m_orientationBox->setCurrentIndex(m_state.orientation == queue::Orientation::Landscape ? 1 : 0);
+  (void)queue::computeTemplate(m_state, m_device, m_printerFont, m_metrics, m_template);
+  // Freehand places stay where they were on the paper at a new resolution.
+  if (m_state.layoutMode == LayoutMode::Freehand && (oldDpiX != m_metrics.dpiX || oldDpiY != m_metrics.dpiY)) {
+    for (int position = 1; position <= m_queue.entryCount(); ++position) {
+      queue::Placement& p = m_queue.entry(position).placement;
+      const auto scale = [](int32_t value, int32_t now, int32_t before) {
+        return roundToInt(static_cast<long double>(value) * now / std::max(before, 1));
+      };
+      p = {scale(p.left, m_metrics.dpiX, oldDpiX), scale(p.top, m_metrics.dpiY, oldDpiY),
+           scale(p.right, m_metrics.dpiX, oldDpiX), scale(p.bottom, m_metrics.dpiY, oldDpiY)};
+    }
+  }
+  relayout();
+}
+
+void MainWindow::choosePrinterFont() {
+  QFont current(qs(m_printerFont.name), std::max(m_printerFont.pointSize, 1));
+  current.setBold(m_printerFont.bold);
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, current, this, QStringLiteral("Printer Font"));
+  if (!ok) return;
+  m_printerFont = {chosen.family().toStdString(), std::max(chosen.pointSize(), 1), chosen.bold()};
+  relayout();
+}
+
+void MainWindow::chooseThumbnailFont() {
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, m_grid->font(), this, QStringLiteral("Thumbnail Font"));
+  if (!ok) return;
+  m_settings.thumbnailFont = {chosen.family().toStdString(), std::max(chosen.pointSize(), 1), chosen.bold()};
+  m_grid->setNameFont(chosen);
+}
+
+void MainWindow::editInterpolation() {
+  print::InterpolationWindow window(this);
+  window.setValues(m_settings.interpolationFilter == persist::InterpolationFilter::BicubicSpline,
+                   m_settings.interpolationThreshold);
+  (void)window.exec();
+  m_settings.interpolationFilter =
+      window.bicubic() ? persist::InterpolationFilter::BicubicSpline : persist::InterpolationFilter::Mitchell;
+  m_settings.interpolationThreshold = window.threshold();
+  m_interpolation->setText(print::interpolationMenuText(window.threshold(), window.thresholdText()));
+  m_interpolation->setChecked(window.threshold() >= 1);
 }
 
 void MainWindow::showHelp(int page) {

@@ -115,6 +115,10 @@ class MainWindow : public QMainWindow {
   void loadSession();
   void showHelp(int page);
   void printQueueCommand();
+  void printerSetup();
+  void choosePrinterFont();
+  void chooseThumbnailFont();
+  void editInterpolation();
   void setBrowseFolder(const std::filesystem::path& folder);
   void showThumbnails(bool thumbnails);
   void fillThumbnailGrid();
@@ -193,6 +197,7 @@ class MainWindow : public QMainWindow {
   QAction* m_namesOnly = nullptr;
   QAction* m_saveThumbnails = nullptr;
   QAction* m_refreshThumbs = nullptr;
+  QAction* m_interpolation = nullptr;
 
   queue::ui::MarginsDialog* m_marginsDialog = nullptr;
   queue::ui::ManualPositionDialog* m_manualDialog = nullptr;

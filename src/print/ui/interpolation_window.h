@@ -1,0 +1,34 @@
+#pragma once
+
+// "Print Interpolation": the filter and the threshold below which printed
+// pictures are enlarged.
+
+#include <QDialog>
+
+class QLineEdit;
+class QRadioButton;
+
+namespace lumora::print {
+
+class InterpolationWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit InterpolationWindow(QWidget* parent = nullptr);
+
+  void setValues(bool bicubic, int32_t threshold);
+  [[nodiscard]] bool bicubic() const;
+  // The edit text read as a whole number (0 when it holds none).
+  [[nodiscard]] int32_t threshold() const;
+  [[nodiscard]] QString thresholdText() const;
+
+ private:
+  QRadioButton* m_bicubic;
+  QRadioButton* m_mitchell;
+  QLineEdit* m_threshold;
+};
+
+// "Print Interpolation (160 dpi)" or "Print Interpolation (off)".
+[[nodiscard]] QString interpolationMenuText(int32_t threshold, const QString& thresholdText);
+
+}  // namespace lumora::print
