@@ -280,6 +280,27 @@ TEST_F(MainWindowTest, PrintSendsEveryPageAndReportsTheEnd) {
   EXPECT_EQ(print->text(), QStringLiteral("Print"));
 }
 
+TEST_F(MainWindowTest, PrintInterpolationWindowSetsTheThresholdAndTheMenuCaption) {
+  QAction* item = menuAction(QStringLiteral("Print Interpolation (160 dpi)"));
+  ASSERT_NE(item, nullptr);
+  const auto answer = [](const char* threshold) {
+    QTimer::singleShot(0, [threshold] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      dialog->findChild<QLineEdit*>(QStringLiteral("threshold"))->setText(QString::fromLatin1(threshold));
+      dialog->accept();
+    });
+  };
+  answer("0");
+  item->trigger();
+  EXPECT_EQ(item->text(), QStringLiteral("Print Interpolation (off)"));
+  EXPECT_FALSE(item->isChecked());
+  answer("240");
+  item->trigger();
+  EXPECT_EQ(item->text(), QStringLiteral("Print Interpolation (240 dpi)"));
+  EXPECT_EQ(window->currentSettings().interpolationThreshold, 240);
+}
+
 TEST_F(MainWindowTest, EndingTheRunWritesTheSettingsUnlessAskedNotTo) {
   addThreeWithTwoCopies();
   menuAction(QStringLiteral("Metric"))->trigger();
