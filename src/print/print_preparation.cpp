@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/numeric.h"
+#include "queue/page_preview.h"
 
 namespace lumora::print {
 
@@ -34,22 +35,11 @@ bool matchOrientation(Image& image, const queue::Placement& placement, int32_t d
 
 std::optional<enhance::PixelRect> placementCrop(queue::ImageSize picture, const queue::Placement& placement,
                                                 int32_t dpiX, int32_t dpiY) {
-  const int64_t w = int64_t{placement.right} - placement.left + 1;
-  const int64_t h = int64_t{placement.bottom} - placement.top + 1;
-  if (w <= 0 || h <= 0 || dpiX <= 0 || dpiY <= 0 || picture.width <= 0 || picture.height <= 0) return std::nullopt;
-  const Real wInches = static_cast<Real>(w) / dpiX;
-  const Real hInches = static_cast<Real>(h) / dpiY;
-  const Real placementAspect = wInches / hInches;
-  const Real imageAspect = static_cast<Real>(picture.width) / picture.height;
-  if (std::fabs(placementAspect / imageAspect - 1) <= 0.01L) return std::nullopt;
-  if (placementAspect < imageAspect) {
-    const int32_t newWidth = std::clamp(roundToInt(wInches * picture.height / hInches), 1, picture.width);
-    const int32_t x0 = (picture.width - newWidth) / 2;
-    return enhance::PixelRect{x0, 0, x0 + newWidth, picture.height};
-  }
-  const int32_t newHeight = std::clamp(roundToInt(hInches * picture.width / wInches), 1, picture.height);
-  const int32_t y0 = (picture.height - newHeight) / 2;
-  return enhance::PixelRect{0, y0, picture.width, y0 + newHeight};
+  // The same central cut as the page preview draws.
+  const std::optional<queue::PictureCut> cut =
+      queue::cropImageCut(picture.width, picture.height, placement, dpiX, dpiY);
+  if (!cut) return std::nullopt;
+  return enhance::PixelRect{cut->x, cut->y, cut->x + cut->width, cut->y + cut->height};
 }
 
 bool cropToPlacement(Image& image, const queue::Placement& placement, int32_t dpiX, int32_t dpiY) {

@@ -1015,13 +1015,19 @@ void MainWindow::loadLayout() {
   if (file.isEmpty()) return;
   const std::optional<persist::LayoutRead> read = persist::readLayoutFile(file.toStdString());
   if (!read) return;
-  persist::applyLayout(*read, m_state);
-  if (const std::optional<std::string> size = persist::standardSizeAfterLoad(*read)) m_standardSizeBox->setEditText(qs(*size));
+  applyLoadedLayout(*read);
+  relayout();
+}
+
+void MainWindow::applyLoadedLayout(const persist::LayoutRead& read) {
+  persist::applyLayout(read, m_state);
+  if (const std::optional<std::string> size = persist::standardSizeAfterLoad(read)) {
+    m_standardSizeBox->setEditText(qs(*size));
+  }
   m_fitModeBox->setCurrentIndex(static_cast<int>(m_state.fitMode));
   m_orientationBox->setCurrentIndex(m_state.orientation == queue::Orientation::Landscape ? 1 : 0);
   m_layoutModeBox->setCurrentIndex(static_cast<int>(m_state.layoutMode));
   m_printInformation->setChecked(m_state.printInformation);
-  relayout();
 }
 
 void MainWindow::saveSession() {
@@ -1042,14 +1048,7 @@ void MainWindow::loadSession() {
     showError(file + QStringLiteral(" could not be read."));
     return;
   }
-  persist::applyLayout(session->layout, m_state);
-  if (const std::optional<std::string> size = persist::standardSizeAfterLoad(session->layout)) {
-    m_standardSizeBox->setEditText(qs(*size));
-  }
-  m_fitModeBox->setCurrentIndex(static_cast<int>(m_state.fitMode));
-  m_orientationBox->setCurrentIndex(m_state.orientation == queue::Orientation::Landscape ? 1 : 0);
-  m_layoutModeBox->setCurrentIndex(static_cast<int>(m_state.layoutMode));
-  m_printInformation->setChecked(m_state.printInformation);
+  applyLoadedLayout(session->layout);
   (void)queue::computeTemplate(m_state, m_device, m_printerFont, m_metrics, m_template);
   const std::vector<std::string> problems = persist::loadSessionEntries(*session, m_queue, m_metrics);
   std::string text;

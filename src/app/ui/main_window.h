@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "imaging/image_codec.h"
+#include "persist/layout_file.h"
 #include "persist/settings_file.h"
 #include "queue/layout_engine.h"
 #include "print/print_job.h"
@@ -111,6 +112,8 @@ class MainWindow : public QMainWindow {
   void filesDroppedOnPreview(QPoint point, const QStringList& files);
   void saveLayout();
   void loadLayout();
+  // Puts a loaded layout into the options and the boxes that show them.
+  void applyLoadedLayout(const persist::LayoutRead& read);
   void saveSession();
   void loadSession();
   void showHelp(int page);
