@@ -6,6 +6,8 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
 bash scripts/install-deps.sh
+# The print-queue test needs a CUPS queue; without one it is skipped.
+bash scripts/start-cups.sh || echo "No CUPS queue: the test that prints through CUPS will be skipped."
 
 jobs=$(nproc 2>/dev/null || echo 2)
 

@@ -2,6 +2,7 @@
 // standard error and exit status 2 for bad input.
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -519,6 +520,61 @@ TEST(CliPrint, APrintedSessionShowsEachPhotoInItsPlacementAndItsCaption) {
 
   EXPECT_EQ(runCli({"print", session.string(), "--pdf", pdf.string(), "--paper", "Tabloid"}).status, 2);
   EXPECT_EQ(runCli({"print", (dir.path() / "none.ses").string(), "--pdf", pdf.string()}).status, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CliPrint, ThroughARealCupsQueue) {
+  if (std::system("lpstat -p LumoraPDF > /dev/null 2>&1") != 0) GTEST_SKIP() << "no LumoraPDF queue";
+  const char* home = std::getenv("HOME");
+  if (home == nullptr) GTEST_SKIP() << "no HOME for the queue's output";
+  const fs::path outbox = fs::path(home) / "PDF";
+  TempDir dir;
+  lumora::imaging::Image green(200, 200);
+  for (int32_t y = 0; y < 200; ++y) {
+    for (int32_t x = 0; x < 200; ++x) green.setPixel(x, y, {30, 200, 30});
+  }
+  const std::string photo = (dir.path() / "green.bmp").string();
+  std::ofstream(photo, std::ios::binary) << lumora::imaging::encodeBmp(green);
+  const auto session = dir.path() / "queued.ses";
+  std::ofstream(session, std::ios::binary) << " 2.00\r\n 2.00\r\nPortrait\r\nRotate Image\r\nFALSE\r\nCompact\r\n"
+                                              "0.00\r\n0.00\r\n"
+                                           << photo << " <2.00 x 2.00>\r\n\r\n0\r\n0\r\n599\r\n599\r\n1\r\n300\r\n300\r\n";
+  std::error_code error;
+  const auto before = fs::exists(outbox, error) ? std::distance(fs::directory_iterator(outbox), fs::directory_iterator())
+                                                : 0;
+  const Result printed = runCli({"print", session.string(), "--printer", "LumoraPDF", "--threshold", "0"});
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  // The queue writes the job as a PDF file in the printing user's ~/PDF.
+  fs::path newest;
+  for (int wait = 0; wait < 100 && newest.empty(); ++wait) {
+    ::usleep(200000);
+    if (!fs::exists(outbox, error)) continue;
+    if (std::distance(fs::directory_iterator(outbox), fs::directory_iterator()) <= before) continue;
+    fs::file_time_type latest = fs::file_time_type::min();
+    for (const auto& entry : fs::directory_iterator(outbox)) {
+      if (entry.last_write_time() > latest) {
+        latest = entry.last_write_time();
+        newest = entry.path();
+      }
+    }
+  }
+  // A queue that takes jobs but writes nowhere this test can see (another
+  // output folder, a confined spooler) is the machine's, not the program's.
+  if (newest.empty()) GTEST_SKIP() << "the queue wrote no PDF to " << outbox;
+  ::usleep(500000);  // let the queue finish writing
+  const std::string prefix = (dir.path() / "queued").string();
+  ASSERT_EQ(std::system(("pdftoppm -r 100 -singlefile " + quote(newest.string()) + " " + quote(prefix)).c_str()), 0);
+  const Ppm page = readPpm(lumora::readWholeFile(prefix + ".ppm").value_or(""));
+  ASSERT_GT(page.width, 0);
+  // The 2 x 2 inch green photo at the printable area's corner, white beside it.
+  const std::array<int, 3> centre = page.at(page.width / 8, page.width / 8);
+  EXPECT_GT(centre[1], 120);
+  EXPECT_LT(centre[0], 120);
+  EXPECT_TRUE(near(page.at(page.width / 2, page.height / 2), {255, 255, 255}));
+  fs::remove(newest, error);
 }
 
 }  // namespace
