@@ -20,22 +20,22 @@ PrinterMetrics page2400x3000() {
   return metrics;
 }
 
-struct Spec {
+struct EntrySpans {
   int32_t spanX;
   int32_t spanY;
   int32_t page = 1;
 };
 
 // A queue of entries named 1, 2, 3... with the given spans at the origin.
-PrintQueue queueOf(std::initializer_list<Spec> specs) {
+PrintQueue queueOf(std::initializer_list<EntrySpans> entries) {
   PrintQueue queue;
   int n = 0;
-  for (const Spec& spec : specs) {
+  for (const EntrySpans& spans : entries) {
     QueueEntry entry;
     entry.fileName = std::to_string(++n);
-    entry.placement = {0, 0, spec.spanX, spec.spanY};
+    entry.placement = {0, 0, spans.spanX, spans.spanY};
     entry.line = queueLine(entry.fileName, entry.placement, 300, 300, Unit::English, false);
-    entry.page = spec.page;
+    entry.page = spans.page;
     EXPECT_TRUE(queue.addEntry(0, entry).ok());
   }
   return queue;
