@@ -82,28 +82,26 @@ void verticalSum(const uint8_t* const* rows, int32_t width, uint16_t* sums) {
 // Horizontal windows for x in [N/2, width - 1 - N/2], N columns centred on
 // x; other places are left alone. Each is built one shifted column at a
 // time, so every loop is a plain element-wise one.
-template <int N>
-void horizontalMax(const uint8_t* __restrict values, int32_t width, uint8_t* __restrict maxima) {
+template <int N, typename Pick>
+void horizontalExtreme(const uint8_t* __restrict values, int32_t width, uint8_t* __restrict extremes, Pick pick) {
   if (width < N) return;
   const size_t count = static_cast<size_t>(width - (N - 1));
-  uint8_t* __restrict out = maxima + N / 2;
+  uint8_t* __restrict out = extremes + N / 2;
   std::memcpy(out, values, count);
   for (size_t k = 1; k < N; ++k) {
     const uint8_t* __restrict shifted = values + k;
-    for (size_t i = 0; i < count; ++i) out[i] = std::max(out[i], shifted[i]);
+    for (size_t i = 0; i < count; ++i) out[i] = pick(out[i], shifted[i]);
   }
 }
 
 template <int N>
+void horizontalMax(const uint8_t* __restrict values, int32_t width, uint8_t* __restrict maxima) {
+  horizontalExtreme<N>(values, width, maxima, [](uint8_t a, uint8_t b) { return std::max(a, b); });
+}
+
+template <int N>
 void horizontalMin(const uint8_t* __restrict values, int32_t width, uint8_t* __restrict minima) {
-  if (width < N) return;
-  const size_t count = static_cast<size_t>(width - (N - 1));
-  uint8_t* __restrict out = minima + N / 2;
-  std::memcpy(out, values, count);
-  for (size_t k = 1; k < N; ++k) {
-    const uint8_t* __restrict shifted = values + k;
-    for (size_t i = 0; i < count; ++i) out[i] = std::min(out[i], shifted[i]);
-  }
+  horizontalExtreme<N>(values, width, minima, [](uint8_t a, uint8_t b) { return std::min(a, b); });
 }
 
 template <int N>

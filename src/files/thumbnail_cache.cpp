@@ -42,6 +42,19 @@ std::optional<uint32_t> dosTimeStamp(const fs::path& file) {
   return (date << 16) | time;
 }
 
+namespace {
+
+// Gives `target` the modification time of `source`; false when either
+// cannot be reached.
+bool copyModificationTime(const fs::path& source, const fs::path& target) {
+  struct stat info {};
+  if (::stat(source.c_str(), &info) != 0) return false;
+  const utimbuf times{info.st_atime, info.st_mtime};
+  return ::utime(target.c_str(), &times) == 0;
+}
+
+}  // namespace
+
 fs::path ThumbnailCache::cacheFileOf(std::string_view imagePath) const { return m_folder / thumbnailName(imagePath); }
 
 bool ThumbnailCache::isValid(std::string_view imagePath) const {
@@ -58,11 +71,7 @@ bool ThumbnailCache::isValid(std::string_view imagePath) const {
         // Across file systems: copy keeping the time, then remove.
         error.clear();
         if (fs::copy_file(legacy, cached, error)) {
-          struct stat info {};
-          if (::stat(legacy.c_str(), &info) == 0) {
-            const utimbuf times{info.st_atime, info.st_mtime};
-            ::utime(cached.c_str(), &times);
-          }
+          (void)copyModificationTime(legacy, cached);
           fs::remove(legacy, error);
         }
       }
@@ -84,12 +93,10 @@ bool ThumbnailCache::save(std::string_view imagePath, const imaging::Image& thum
   std::error_code error;
   fs::create_directories(m_folder, error);
   if (!fs::is_directory(m_folder, error)) return false;
-  struct stat image {};
-  if (::stat(std::string(imagePath).c_str(), &image) != 0) return false;
+  if (!fs::exists(fs::path(imagePath), error)) return false;
   const fs::path cached = cacheFileOf(imagePath);
   if (!writeFileAtomically(cached, imaging::encodeBmp(thumbnail)).ok()) return false;
-  const utimbuf times{image.st_atime, image.st_mtime};
-  return ::utime(cached.c_str(), &times) == 0;
+  return copyModificationTime(fs::path(imagePath), cached);
 }
 
 void ThumbnailCache::imageDeleted(std::string_view imagePath) const {
@@ -104,13 +111,7 @@ void ThumbnailCache::imageCopied(std::string_view from, std::string_view to) con
   const fs::path source = cacheFileOf(from);
   const fs::path target = cacheFileOf(to);
   if (!fs::exists(source, error) || fs::exists(target, error)) return;
-  if (fs::copy_file(source, target, error)) {
-    struct stat info {};
-    if (::stat(source.c_str(), &info) == 0) {
-      const utimbuf times{info.st_atime, info.st_mtime};
-      ::utime(target.c_str(), &times);
-    }
-  }
+  if (fs::copy_file(source, target, error)) (void)copyModificationTime(source, target);
 }
 
 void ThumbnailCache::imageMoved(std::string_view from, std::string_view to) const {

@@ -20,15 +20,19 @@ queue::Placement pictureRect(const queue::Placement& placement, const CaptionBan
           saturate(int64_t{placement.bottom} - band.height)};
 }
 
+std::string fileNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::optional<std::string> informationLine(const std::string& path, int32_t imageWidth, int32_t imageHeight,
                                            const std::string& dateText, int32_t maxWidth,
                                            const std::function<int32_t(const std::string&)>& measure) {
-  const size_t slash = path.rfind('/');
   const std::string candidates[] = {
       path + " (" + std::to_string(imageWidth) + " x " + std::to_string(imageHeight) + ") " + dateText,
       path + " " + dateText,
       path,
-      slash == std::string::npos ? path : path.substr(slash + 1),
+      fileNameOf(path),
   };
   for (const std::string& candidate : candidates) {
     if (measure(candidate) <= maxWidth) return candidate;

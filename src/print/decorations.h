@@ -28,6 +28,9 @@ struct CaptionBand {
 // the bottom.
 [[nodiscard]] queue::Placement pictureRect(const queue::Placement& placement, const CaptionBand& band);
 
+// The file name after the last "/".
+[[nodiscard]] std::string fileNameOf(const std::string& path);
+
 // The information line: the first of path + " (" + w + " x " + h + ") " +
 // date, path + " " + date, path, and the file name alone whose printed width
 // fits the placement's width (right - left); std::nullopt when none fits.

@@ -4,15 +4,6 @@
 
 namespace lumora::print {
 
-namespace {
-
-std::string fileNameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
-
 PrintJobResult runPrintJob(const queue::PrintQueue& queue, const PrintJobSettings& settings, PrintSurface& surface,
                            const PrintJobEvents& events) {
   PrintJobResult result;

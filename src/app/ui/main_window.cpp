@@ -1000,12 +1000,18 @@ void MainWindow::filesDroppedOnPreview(QPoint point, const QStringList& files) {
   addSelectedFiles(position);
 }
 
-void MainWindow::saveLayout() {
-  const QString file = m_chooseFile(FileChoice::SaveLayout);
-  if (file.isEmpty()) return;
+persist::LayoutLines MainWindow::shownLayoutLines() const {
+  // The bound boxes are saved as they show, typed text included.
   persist::LayoutLines lines = persist::layoutLinesOf(m_state);
   lines.boundXText = m_boundXBox->text().toStdString();
   lines.boundYText = m_boundYBox->text().toStdString();
+  return lines;
+}
+
+void MainWindow::saveLayout() {
+  const QString file = m_chooseFile(FileChoice::SaveLayout);
+  if (file.isEmpty()) return;
+  const persist::LayoutLines lines = shownLayoutLines();
   const Status written = persist::writeLayoutFile(file.toStdString(), lines);
   if (!written.ok()) showError(qs(written.message()));
 }
@@ -1033,9 +1039,7 @@ void MainWindow::applyLoadedLayout(const persist::LayoutRead& read) {
 void MainWindow::saveSession() {
   const QString file = m_chooseFile(FileChoice::SaveSession);
   if (file.isEmpty()) return;
-  persist::LayoutLines lines = persist::layoutLinesOf(m_state);
-  lines.boundXText = m_boundXBox->text().toStdString();
-  lines.boundYText = m_boundYBox->text().toStdString();
+  const persist::LayoutLines lines = shownLayoutLines();
   const Status written = persist::writeSessionFile(file.toStdString(), lines, m_queue, m_metrics.dpiX, m_metrics.dpiY);
   if (!written.ok()) showError(qs(written.message()));
 }

@@ -110,6 +110,7 @@ class MainWindow : public QMainWindow {
   void nextPage();
   void previewClicked(QPoint point, Qt::MouseButton button);
   void filesDroppedOnPreview(QPoint point, const QStringList& files);
+  [[nodiscard]] persist::LayoutLines shownLayoutLines() const;
   void saveLayout();
   void loadLayout();
   // Puts a loaded layout into the options and the boxes that show them.
