@@ -39,6 +39,41 @@ bool matchesMask(std::string_view fileName, std::string_view mask) {
   return false;
 }
 
+namespace {
+void sortIgnoringCase(std::vector<std::string>& names) {
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const std::string upperA = toUpperAscii(a);
+    const std::string upperB = toUpperAscii(b);
+    return upperA != upperB ? upperA < upperB : a < b;
+  });
+}
+}  // namespace
+
+std::vector<std::string> listImageFiles(const std::filesystem::path& folder, const std::array<bool, 8>& typeFilters) {
+  const std::string mask = typeFilterMask(typeFilters);
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    std::error_code typeError;
+    if (!entry.is_regular_file(typeError)) continue;
+    std::string name = entry.path().filename().string();
+    if (matchesMask(name, mask)) names.push_back(std::move(name));
+  }
+  sortIgnoringCase(names);
+  return names;
+}
+
+std::vector<std::string> listSubfolders(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    std::error_code typeError;
+    if (entry.is_directory(typeError)) names.push_back(entry.path().filename().string());
+  }
+  sortIgnoringCase(names);
+  return names;
+}
+
 CellSize gridCellSize(int32_t gridWidth) {
   const int32_t width = roundToInt(68.0L * gridWidth / 295);
   return {width, roundToInt(static_cast<long double>(width) * 50 / 68)};

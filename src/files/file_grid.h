@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,12 @@ namespace lumora::files {
 // ".jpeg" and "*.tif" ".tiff", as the short names of such files match on the
 // system the patterns come from.
 [[nodiscard]] bool matchesMask(std::string_view fileName, std::string_view mask);
+
+// The names of the regular files in `folder` that the checked type filters
+// take, sorted without regard to case; subfolders are listed apart.
+[[nodiscard]] std::vector<std::string> listImageFiles(const std::filesystem::path& folder,
+                                                      const std::array<bool, 8>& typeFilters);
+[[nodiscard]] std::vector<std::string> listSubfolders(const std::filesystem::path& folder);
 
 // Picture cells for a grid `gridWidth` pixels wide: 68 x 50 in a 295 wide grid.
 struct CellSize {

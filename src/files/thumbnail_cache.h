@@ -78,7 +78,7 @@ struct ThumbnailSize {
 [[nodiscard]] imaging::Image scaleToThumbnail(const imaging::Image& picture, int32_t cellWidth, int32_t cellHeight);
 
 // Images of 40000 pixels or fewer load fast enough: they are never cached.
-[[nodiscard]] inline bool worthCaching(int64_t imagePixels) { return imagePixels > 40000; }
+[[nodiscard]] inline bool worthCaching(int64_t imagePixels) { return !imaging::isSmallImage(imagePixels); }
 
 // What the thumbnail maker needs from the picture loader: the picture
 // (filtered, possibly reduced) and the image's full pixel count.

@@ -193,25 +193,15 @@ std::vector<std::string> loadSessionEntries(const SessionRead& session, PrintQue
                                             const queue::PrinterMetrics& metrics) {
   std::vector<std::string> problems;
   queue.clear();
-  const bool rescaleX = session.savedDpiX > 0 && session.savedDpiY > 0 && session.savedDpiX != metrics.dpiX;
-  const bool rescaleY = session.savedDpiX > 0 && session.savedDpiY > 0 && session.savedDpiY != metrics.dpiY;
-  const auto scale = [](int32_t value, int32_t now, int32_t saved) {
-    return roundToInt(static_cast<long double>(value) * now / saved);
-  };
+  // A saved resolution pair that reads 0 or less is not used.
+  const bool rescale = session.savedDpiX > 0 && session.savedDpiY > 0;
   for (const SessionEntry& saved : session.entries) {
     QueueEntry entry;
     entry.line = saved.line;
     entry.fileName = queue::fileNameOfLine(saved.line);
     entry.annotation = saved.annotation;
     Placement p = sanePlacement(saved.placement);
-    if (rescaleX) {
-      p.left = scale(p.left, metrics.dpiX, session.savedDpiX);
-      p.right = scale(p.right, metrics.dpiX, session.savedDpiX);
-    }
-    if (rescaleY) {
-      p.top = scale(p.top, metrics.dpiY, session.savedDpiY);
-      p.bottom = scale(p.bottom, metrics.dpiY, session.savedDpiY);
-    }
+    if (rescale) p = queue::rescalePlacement(p, session.savedDpiX, session.savedDpiY, metrics.dpiX, metrics.dpiY);
     entry.placement = sanePlacement(p);
     entry.page = sanePage(saved.page);
     if (!queue.addEntry(0, std::move(entry)).ok()) {

@@ -257,4 +257,42 @@ Status writeSettings(const fs::path& startupFolder, const Settings& settings) {
   return writeFileAtomically(startupFolder / kSettingsFileName, content);
 }
 
+queue::LayoutState layoutStateOf(const Settings& settings) {
+  queue::LayoutState state;
+  state.boundX = settings.boundX;
+  state.boundY = settings.boundY;
+  state.fitMode = settings.fitMode;
+  state.orientation = settings.orientation;
+  state.layoutMode = settings.layoutMode;
+  state.manualX = settings.manualX;
+  state.manualY = settings.manualY;
+  state.marginLeft = settings.marginLeft;
+  state.marginRight = settings.marginRight;
+  state.marginTop = settings.marginTop;
+  state.marginBottom = settings.marginBottom;
+  state.unit = settings.unit;
+  state.printInformation = settings.printInformation;
+  return state;
+}
+
+void storeLayoutState(const queue::LayoutState& state, Settings& settings) {
+  settings.boundX = state.boundX;
+  settings.boundY = state.boundY;
+  settings.fitMode = state.fitMode;
+  settings.orientation = state.orientation;
+  settings.layoutMode = state.layoutMode;
+  settings.manualX = state.manualX;
+  settings.manualY = state.manualY;
+  settings.marginLeft = state.marginLeft;
+  settings.marginRight = state.marginRight;
+  settings.marginTop = state.marginTop;
+  settings.marginBottom = state.marginBottom;
+  settings.unit = state.unit;
+  settings.printInformation = state.printInformation;
+}
+
+queue::PrinterFont printerFontOf(const FontSetting& font) { return {font.name, font.pointSize, font.bold}; }
+
+FontSetting fontSettingOf(const queue::PrinterFont& font) { return {font.name, font.pointSize, font.bold}; }
+
 }  // namespace lumora::persist

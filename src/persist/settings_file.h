@@ -15,6 +15,7 @@
 
 #include "common/status.h"
 #include "queue/layout_options.h"
+#include "queue/print_device.h"
 
 namespace lumora::persist {
 
@@ -106,6 +107,13 @@ struct Settings {
 
   friend bool operator==(const Settings&, const Settings&) = default;
 };
+
+// The layout state the settings hold (bounds, modes, manual position,
+// margins, unit, captions), and the way back: the one copy between the two.
+[[nodiscard]] queue::LayoutState layoutStateOf(const Settings& settings);
+void storeLayoutState(const queue::LayoutState& state, Settings& settings);
+[[nodiscard]] queue::PrinterFont printerFontOf(const FontSetting& font);
+[[nodiscard]] FontSetting fontSettingOf(const queue::PrinterFont& font);
 
 // The defaults of a first run, browsing `startupFolder`.
 [[nodiscard]] Settings defaultSettings(const std::filesystem::path& startupFolder);

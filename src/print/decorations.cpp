@@ -1,5 +1,8 @@
 #include "print/decorations.h"
 
+#include <chrono>
+#include <ctime>
+
 #include "common/numeric.h"
 
 namespace lumora::print {
@@ -46,6 +49,21 @@ TextPosition informationPosition(const queue::Placement& placement, const Captio
 
 TextPosition annotationPosition(const queue::Placement& placement, int32_t captionHeight) {
   return {placement.left, saturate(int64_t{placement.bottom} - captionHeight)};
+}
+
+std::string fileDateText(const std::filesystem::path& file) {
+  std::error_code error;
+  const auto written = std::filesystem::last_write_time(file, error);
+  if (error) return {};
+  const time_t seconds =
+      std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
+  std::tm local{};
+  if (!::localtime_r(&seconds, &local)) return {};
+  // The locale's short date and its time, as the programs set LC_TIME from
+  // the environment at start.
+  char text[96];
+  const size_t length = std::strftime(text, sizeof text, "%x %X", &local);
+  return std::string(text, length);
 }
 
 }  // namespace lumora::print

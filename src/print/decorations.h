@@ -4,6 +4,7 @@
 // line and annotation line) and the hairline border.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,6 +31,11 @@ struct CaptionBand {
 
 // The file name after the last "/".
 [[nodiscard]] std::string fileNameOf(const std::string& path);
+
+// The file's last-write time in local time as this system shows a date
+// and time (the locale's date, a blank, its time); empty when the file
+// cannot be read.
+[[nodiscard]] std::string fileDateText(const std::filesystem::path& file);
 
 // The information line: the first of path + " (" + w + " x " + h + ") " +
 // date, path + " " + date, path, and the file name alone whose printed width

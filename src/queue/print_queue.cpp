@@ -3,9 +3,19 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/numeric.h"
 #include "queue/units.h"
 
 namespace lumora::queue {
+
+Placement rescalePlacement(const Placement& placement, int32_t beforeDpiX, int32_t beforeDpiY, int32_t nowDpiX,
+                           int32_t nowDpiY) {
+  const auto scale = [](int32_t value, int32_t now, int32_t before) {
+    return roundToInt(static_cast<long double>(value) * std::max(now, 1) / std::max(before, 1));
+  };
+  return {scale(placement.left, nowDpiX, beforeDpiX), scale(placement.top, nowDpiY, beforeDpiY),
+          scale(placement.right, nowDpiX, beforeDpiX), scale(placement.bottom, nowDpiY, beforeDpiY)};
+}
 
 bool overlaps(const Placement& a, const Placement& b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;

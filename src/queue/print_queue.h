@@ -33,6 +33,11 @@ struct Placement {
   friend bool operator==(const Placement&, const Placement&) = default;
 };
 
+// The same place on the paper at another resolution: each coordinate scaled
+// by now / before and rounded (a resolution of 0 or less is taken as 1).
+[[nodiscard]] Placement rescalePlacement(const Placement& placement, int32_t beforeDpiX, int32_t beforeDpiY,
+                                         int32_t nowDpiX, int32_t nowDpiY);
+
 // Inclusive rectangles that share an edge pixel overlap.
 [[nodiscard]] bool overlaps(const Placement& a, const Placement& b);
 

@@ -1,0 +1,477 @@
+#include "document/print_document.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "common/numeric.h"
+#include "enhance/filtered_pipeline.h"
+#include "print/decorations.h"
+#include "queue/bound_fitting.h"
+#include "queue/units.h"
+
+namespace lumora::document {
+
+namespace fs = std::filesystem;
+using queue::LayoutMode;
+using queue::PageChoice;
+
+std::string busyPrintingMessage() { return "The queue cannot be changed while printing."; }
+
+PrintDocument::PrintDocument(queue::PrintDevice& device, imaging::ImageCodec& codec, fs::path startupFolder)
+    : m_device(device),
+      m_codec(codec),
+      m_startupFolder(std::move(startupFolder)),
+      m_settings(persist::defaultSettings(m_startupFolder)) {
+  m_boundTexts.standardSize = std::string(queue::kInitialStandardSizeText);
+  rewriteBoundTexts();
+}
+
+int PrintDocument::addListener(Listener listener) {
+  const int id = m_nextListener++;
+  m_listeners.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void PrintDocument::removeListener(int id) {
+  std::erase_if(m_listeners, [id](const auto& entry) { return entry.first == id; });
+}
+
+PrintDocument::EditScope::EditScope(PrintDocument& document) : m_document(document) { ++m_document.m_scopeDepth; }
+
+PrintDocument::EditScope::~EditScope() {
+  if (--m_document.m_scopeDepth > 0) return;
+  m_document.finish(0, false);
+}
+
+void PrintDocument::finish(Changes changes, bool relayoutNeeded) {
+  m_pending |= changes;
+  m_layoutPending = m_layoutPending || relayoutNeeded;
+  if (m_scopeDepth > 0) return;
+  if (m_layoutPending) relayout();
+  const Changes told = m_pending;
+  m_pending = 0;
+  m_layoutPending = false;
+  if (told == 0) return;
+  // A listener may add or remove listeners while it is told.
+  const auto listeners = m_listeners;
+  for (const auto& [id, listener] : listeners) listener(told);
+}
+
+void PrintDocument::relayout() {
+  ++m_layoutPasses;
+  (void)queue::computeTemplate(m_state, m_device, m_printerFont, m_metrics, m_template);
+  rewriteBoundTexts();
+  m_status = queue::layoutQueue(m_queue, m_state, m_metrics, m_template);
+  m_pageShown = queue::pageShownAfterLayout(m_pageShown, m_queue.empty(), m_queue.pageCount());
+  updateInsertAfter();
+  m_pending |= changed::Layout | changed::Page | changed::BoundTexts | changed::Status;
+}
+
+void PrintDocument::rewriteBoundTexts() {
+  m_boundTexts.x = queue::boundBoxText(m_state.boundX, m_state.unit);
+  m_boundTexts.y = queue::boundBoxText(m_state.boundY, m_state.unit);
+}
+
+void PrintDocument::updateInsertAfter() {
+  // Freehand adds go after the last entry of the page shown.
+  const queue::PrintQueue::Range range =
+      m_pageShown.sample ? queue::PrintQueue::Range{} : m_queue.pageRange(m_pageShown.page);
+  m_state.freehandInsertAfter = range.first > 0 ? range.last : m_queue.entryCount();
+}
+
+persist::Settings PrintDocument::settings() const {
+  persist::Settings settings = m_settings;
+  persist::storeLayoutState(m_state, settings);
+  settings.printerFont = persist::fontSettingOf(m_printerFont);
+  return settings;
+}
+
+enhance::GlobalFilter PrintDocument::globalFilter() const {
+  return {m_settings.globalFilter, enhance::globalFilterFile(m_startupFolder)};
+}
+
+queue::ImageFactsLookup PrintDocument::imageFacts() const {
+  return [codec = &m_codec, global = globalFilter()](const std::string& file) -> std::optional<queue::ImageFacts> {
+    const imaging::ImageFileInfo info = codec->readFileInfo(file);
+    if (info.width < 0 || info.height < 0) return std::nullopt;
+    queue::ImageFacts facts;
+    facts.effective = queue::effectiveSize({info.width, info.height}, enhance::filterGeometryFor(file, global));
+    facts.filtered = enhance::hasFilterFile(file);
+    return facts;
+  };
+}
+
+print::PrintJobSettings PrintDocument::printJobSettings() const {
+  print::PrintJobSettings settings;
+  settings.preparation.fitMode = m_state.fitMode;
+  settings.preparation.threshold = m_settings.interpolationThreshold;
+  settings.preparation.filter = m_settings.interpolationFilter == persist::InterpolationFilter::BicubicSpline
+                                    ? print::ResampleFilter::BicubicSpline
+                                    : print::ResampleFilter::Mitchell;
+  settings.prescaling = m_settings.printPrescaling;
+  settings.printInformation = m_state.printInformation;
+  settings.hairline = m_settings.hairlineBorder;
+  settings.dpiX = m_metrics.dpiX;
+  settings.dpiY = m_metrics.dpiY;
+  settings.captionHeight = m_metrics.captionHeight;
+  return settings;
+}
+
+persist::LayoutLines PrintDocument::layoutLines() const {
+  persist::LayoutLines lines = persist::layoutLinesOf(m_state);
+  lines.boundXText = m_boundTexts.x;
+  lines.boundYText = m_boundTexts.y;
+  return lines;
+}
+
+bool PrintDocument::nextPageOffersNewPage() const {
+  return m_state.layoutMode == LayoutMode::Freehand && !m_pageShown.sample &&
+         m_pageShown.page == m_queue.pageCount();
+}
+
+void PrintDocument::applySettings(const persist::Settings& settings) {
+  m_settings = settings;
+  m_state = persist::layoutStateOf(settings);
+  m_printerFont = persist::printerFontOf(settings.printerFont);
+  m_boundTexts.standardSize = std::string(queue::standardSizeText(settings.boundX, settings.boundY));
+  finish(changed::Everything, true);
+}
+
+void PrintDocument::changeSettings(const std::function<void(persist::Settings&)>& change) {
+  persist::Settings changed = settings();
+  change(changed);
+  // The layout state and the printer font change only through their own
+  // operations, which lay the queue out again.
+  persist::storeLayoutState(m_state, changed);
+  changed.printerFont = persist::fontSettingOf(m_printerFont);
+  if (changed == settings()) return;
+  m_settings = std::move(changed);
+  finish(changed::Settings, false);
+}
+
+void PrintDocument::setStatus(std::string text) {
+  if (text == m_status) return;
+  m_status = std::move(text);
+  finish(changed::Status, false);
+}
+
+queue::AddOutcome PrintDocument::addFiles(const std::vector<std::string>& files, int copies,
+                                          const queue::PreviewAsk& ask) {
+  queue::AddOutcome outcome;
+  if (refused()) {
+    outcome.refusal = busyPrintingMessage();
+    return outcome;
+  }
+  if (files.empty()) return outcome;
+  queue::AddRequest request;
+  request.files = files;
+  request.position = 0;
+  request.copies = copies;
+  request.freehandDrop = m_state.freehandDrop;
+  request.previewSize = m_dropPreviewSize;
+  request.shownPage = m_pageShown.sample ? 1 : m_pageShown.page;
+  m_state.copies = queue::clampCopies(copies);
+  outcome = queue::addImages(m_queue, m_state, m_metrics, request, imageFacts(), ask);
+  // Appending shows the last page once laid out.
+  if (outcome.appended) m_pageShown = {};
+  finish(changed::Entries | changed::Selection, true);
+  return outcome;
+}
+
+queue::AddOutcome PrintDocument::dropFiles(const std::vector<std::string>& files, int copies, queue::Point drop,
+                                           queue::Size previewSize, const queue::PreviewAsk& ask) {
+  queue::AddOutcome outcome;
+  if (refused()) {
+    outcome.refusal = busyPrintingMessage();
+    return outcome;
+  }
+  if (files.empty()) return outcome;
+  m_state.freehandDrop = drop;
+  m_dropPreviewSize = previewSize;
+  const int position = m_pageShown.sample
+                           ? 0
+                           : queue::insertionForDrop(m_queue, m_pageShown.page, drop, previewSize, m_metrics);
+  if (position == 0) return addFiles(files, copies, ask);
+  queue::AddRequest request;
+  request.files = files;
+  request.position = position;
+  request.copies = copies;
+  request.freehandDrop = drop;
+  request.previewSize = previewSize;
+  request.shownPage = m_pageShown.page;
+  outcome = queue::addImages(m_queue, m_state, m_metrics, request, imageFacts(), ask);
+  finish(changed::Entries | changed::Selection, true);
+  return outcome;
+}
+
+bool PrintDocument::replaceImage(int position, const std::string& file) {
+  if (refused() || position < 1 || position > m_queue.entryCount()) return false;
+  if (!queue::replaceEntryImage(m_queue, position, file, m_state, m_metrics, imageFacts())) return false;
+  finish(changed::Entries | changed::Page, false);
+  return true;
+}
+
+int PrintDocument::removeSelected() {
+  if (refused()) return 0;
+  const int removed = queue::removeSelected(m_queue);
+  if (removed == 0) return 0;
+  if (m_queue.empty()) m_queue.setPageCount(1);
+  finish(changed::Entries | changed::Selection, true);
+  return removed;
+}
+
+bool PrintDocument::setSelected(const std::vector<int>& positions) {
+  if (refused()) return false;
+  std::vector<bool> wanted(static_cast<size_t>(m_queue.entryCount()), false);
+  for (int position : positions) {
+    if (position >= 1 && position <= m_queue.entryCount()) wanted[static_cast<size_t>(position - 1)] = true;
+  }
+  bool anyChanged = false;
+  for (int position = 1; position <= m_queue.entryCount(); ++position) {
+    queue::QueueEntry& entry = m_queue.entry(position);
+    anyChanged = anyChanged || entry.selected != wanted[static_cast<size_t>(position - 1)];
+    entry.selected = wanted[static_cast<size_t>(position - 1)];
+  }
+  if (anyChanged) finish(changed::Selection, false);
+  return true;
+}
+
+bool PrintDocument::toggleSelectAll() {
+  if (refused() || m_queue.empty()) return false;
+  queue::toggleSelectAll(m_queue);
+  finish(changed::Selection, false);
+  return true;
+}
+
+std::vector<int> PrintDocument::markEntries(queue::Point click, bool wholePage, queue::Size previewSize) {
+  if (refused() || m_pageShown.sample) return {};
+  std::vector<int> marked = queue::markEntries(m_queue, m_pageShown.page, click, wholePage, previewSize, m_metrics);
+  finish(changed::Selection, false);
+  return marked;
+}
+
+std::vector<std::string> PrintDocument::deleteFilters() {
+  if (refused()) return {busyPrintingMessage()};
+  std::vector<std::string> failures =
+      enhance::deleteSelectedFilters(m_queue, m_metrics.dpiX, m_metrics.dpiY, m_state.unit, globalFilter());
+  finish(changed::Entries, false);
+  return failures;
+}
+
+bool PrintDocument::typeBoundTexts(std::string x, std::string y) {
+  if (refused()) return false;
+  if (x == m_boundTexts.x && y == m_boundTexts.y) return true;
+  m_boundTexts.x = std::move(x);
+  m_boundTexts.y = std::move(y);
+  finish(changed::BoundTexts, false);
+  return true;
+}
+
+bool PrintDocument::confirmBounds() {
+  if (refused()) return false;
+  m_state.boundX = queue::parseBound(m_boundTexts.x, m_metrics.usableWidth, m_metrics.dpiX, m_state.unit);
+  m_state.boundY = queue::parseBound(m_boundTexts.y, m_metrics.usableHeight, m_metrics.dpiY, m_state.unit);
+  m_boundTexts.standardSize = std::string(
+      queue::confirmedSizeText(readLeadingReal(m_boundTexts.x), readLeadingReal(m_boundTexts.y), m_state.unit));
+  finish(changed::Options | changed::BoundTexts, true);
+  return true;
+}
+
+bool PrintDocument::chooseStandardSize(int index) {
+  if (refused() || index < 0 || index >= static_cast<int>(queue::kStandardSizes.size())) return false;
+  const queue::StandardSize& size = queue::kStandardSizes[static_cast<size_t>(index)];
+  m_state.boundX = size.boundX;
+  m_state.boundY = size.boundY;
+  m_boundTexts.standardSize = std::string(size.name);
+  finish(changed::Options | changed::BoundTexts, true);
+  return true;
+}
+
+bool PrintDocument::refitQueue() {
+  if (refused()) return false;
+  (void)queue::refitEntries(m_queue, m_state, m_metrics, imageFacts());
+  finish(changed::Entries | changed::Selection, true);
+  return true;
+}
+
+bool PrintDocument::setFitMode(queue::FitMode mode) {
+  if (refused()) return false;
+  m_state.fitMode = mode;
+  // A new fit mode applies to every entry.
+  for (int position = 1; position <= m_queue.entryCount(); ++position) m_queue.entry(position).selected = false;
+  (void)queue::refitEntries(m_queue, m_state, m_metrics, imageFacts());
+  finish(changed::Options | changed::Entries | changed::Selection, true);
+  return true;
+}
+
+bool PrintDocument::setOrientation(queue::Orientation orientation) {
+  if (refused()) return false;
+  queue::applyOrientationChoice(m_state, m_queue.empty(), queue::orientationText(orientation));
+  finish(changed::Options, true);
+  return true;
+}
+
+bool PrintDocument::setLayoutMode(queue::LayoutMode mode, std::optional<queue::ManualPosition> manual) {
+  if (refused()) return false;
+  m_state.layoutMode = mode;
+  if (manual) {
+    m_state.manualX = manual->x;
+    m_state.manualY = manual->y;
+  }
+  finish(changed::Options, true);
+  return true;
+}
+
+bool PrintDocument::setMargins(const queue::Margins& margins) {
+  if (refused()) return false;
+  m_state.marginLeft = margins.left;
+  m_state.marginRight = margins.right;
+  m_state.marginTop = margins.top;
+  m_state.marginBottom = margins.bottom;
+  finish(changed::Options, true);
+  return true;
+}
+
+bool PrintDocument::setUnit(queue::Unit unit) {
+  if (refused()) return false;
+  if (unit == m_state.unit) return true;
+  // The boxes keep what they show, converted; the bounds stay in inches.
+  m_boundTexts.x = queue::convertBoxText(m_boundTexts.x, m_state.unit, unit);
+  m_boundTexts.y = queue::convertBoxText(m_boundTexts.y, m_state.unit, unit);
+  m_state.unit = unit;
+  enhance::remarkQueueLines(m_queue, m_metrics.dpiX, m_metrics.dpiY, unit);
+  finish(changed::Options | changed::Entries | changed::BoundTexts, false);
+  return true;
+}
+
+bool PrintDocument::setPrintInformation(bool on) {
+  if (refused()) return false;
+  if (m_state.printInformation == on) return true;
+  m_state.printInformation = on;
+  finish(changed::Options, false);
+  return true;
+}
+
+bool PrintDocument::setPrinterFont(const queue::PrinterFont& font) {
+  if (refused()) return false;
+  m_printerFont = font;
+  finish(changed::Options | changed::Settings, true);
+  return true;
+}
+
+bool PrintDocument::printerChanged() {
+  if (refused()) return false;
+  const int32_t beforeX = m_metrics.dpiX;
+  const int32_t beforeY = m_metrics.dpiY;
+  // The setup may have turned the paper.
+  m_state.orientation = m_device.orientation();
+  (void)queue::computeTemplate(m_state, m_device, m_printerFont, m_metrics, m_template);
+  if (m_state.layoutMode == LayoutMode::Freehand && (beforeX != m_metrics.dpiX || beforeY != m_metrics.dpiY)) {
+    for (int position = 1; position <= m_queue.entryCount(); ++position) {
+      queue::Placement& placement = m_queue.entry(position).placement;
+      placement = queue::rescalePlacement(placement, beforeX, beforeY, m_metrics.dpiX, m_metrics.dpiY);
+    }
+  }
+  finish(changed::Options | changed::Entries, true);
+  return true;
+}
+
+bool PrintDocument::showPage(PageChoice page) {
+  if (!page.sample && (m_queue.empty() || page.page < 1)) page = {};
+  if (!page.sample) page.page = std::min(page.page, m_queue.pageCount());
+  m_pageShown = page;
+  updateInsertAfter();
+  finish(changed::Page, false);
+  return true;
+}
+
+bool PrintDocument::previousPage() {
+  // From page 1 or the sample the box shows "Sample", and the layout then
+  // shows the last page: previous wraps round.
+  m_pageShown = (!m_pageShown.sample && m_pageShown.page >= 2) ? PageChoice{false, m_pageShown.page - 1} : PageChoice{};
+  finish(changed::Page, true);
+  return true;
+}
+
+bool PrintDocument::nextPage(bool startNewPage) {
+  if (startNewPage && nextPageOffersNewPage() && !refused()) m_queue.setPageCount(m_queue.pageCount() + 1);
+  const int32_t current = m_pageShown.sample ? 0 : m_pageShown.page;
+  if (m_queue.empty() || current >= m_queue.pageCount()) return false;
+  m_pageShown = {false, current + 1};
+  finish(changed::Page, true);
+  return true;
+}
+
+std::vector<std::string> PrintDocument::openSession(const persist::SessionRead& session) {
+  if (refused()) return {busyPrintingMessage()};
+  persist::applyLayout(session.layout, m_state);
+  if (const std::optional<std::string> size = persist::standardSizeAfterLoad(session.layout)) {
+    m_boundTexts.standardSize = *size;
+  }
+  // The entries are rescaled to the resolution the template step reads.
+  (void)queue::computeTemplate(m_state, m_device, m_printerFont, m_metrics, m_template);
+  std::vector<std::string> problems = session.problems;
+  for (std::string& problem : persist::loadSessionEntries(session, m_queue, m_metrics)) {
+    problems.push_back(std::move(problem));
+  }
+  m_pageShown = {};
+  finish(changed::Everything, true);
+  return problems;
+}
+
+bool PrintDocument::loadLayout(const persist::LayoutRead& read) {
+  if (refused()) return false;
+  persist::applyLayout(read, m_state);
+  if (const std::optional<std::string> size = persist::standardSizeAfterLoad(read)) m_boundTexts.standardSize = *size;
+  finish(changed::Options | changed::BoundTexts, true);
+  return true;
+}
+
+Status PrintDocument::saveSession(const fs::path& file) const {
+  return persist::writeSessionFile(file, layoutLines(), m_queue, m_metrics.dpiX, m_metrics.dpiY);
+}
+
+Status PrintDocument::saveLayout(const fs::path& file) const { return persist::writeLayoutFile(file, layoutLines()); }
+
+std::optional<print::PrintJobResult> PrintDocument::print(print::PrintSurface& surface, print::PrintJobEvents events,
+                                                          std::optional<int32_t> onlyPage) {
+  if (m_printing || m_queue.empty()) return std::nullopt;
+  if (!events.load) {
+    events.load = [codec = &m_codec, global = globalFilter()](const std::string& file)
+        -> std::optional<print::LoadedPicture> {
+      enhance::FilteredImage loaded = enhance::loadFilteredDib(*codec, file, global);
+      if (!loaded.ok() || loaded.image.empty()) return std::nullopt;
+      const int32_t width = loaded.image.width();
+      const int32_t height = loaded.image.height();
+      return print::LoadedPicture{std::move(loaded.image), width, height};
+    };
+  }
+  if (!events.fileDate) events.fileDate = [](const std::string& file) { return print::fileDateText(file); };
+  // The status line and the selection follow the job: the entry being
+  // printed is the one selected.
+  events.status = [this, shown = std::move(events.status)](const std::string& text) {
+    setStatus(text);
+    if (shown) shown(text);
+  };
+  events.entryStarted = [this, started = std::move(events.entryStarted)](int position) {
+    for (int other = 1; other <= m_queue.entryCount(); ++other) m_queue.entry(other).selected = other == position;
+    finish(changed::Selection, false);
+    if (started) started(position);
+  };
+  print::PrintJobSettings settings = printJobSettings();
+  settings.onlyPage = onlyPage;
+
+  m_printing = true;
+  finish(changed::Printing, false);
+  // The flag comes down however the job ends.
+  struct Lower {
+    PrintDocument& document;
+    ~Lower() {
+      document.m_printing = false;
+      document.finish(changed::Printing, false);
+    }
+  } lower{*this};
+  return print::runPrintJob(m_queue, settings, surface, events);
+}
+
+}  // namespace lumora::document

@@ -1,0 +1,216 @@
+#pragma once
+
+// The print document: the one holder of what the windows show and change.
+// It owns the print queue, the layout state, the printer metrics and the
+// template, the printer font, the page shown, the bound boxes' texts, the
+// options of the settings file and the printing flag.
+//
+// Every operation is one call: it changes the model through the core's
+// functions, runs the template and layout steps once when the change needs
+// them, and tells the listeners once which parts changed. Inside an
+// EditScope the notices (and the layout) wait for the end of the scope, so
+// a batch of edits gives one notice. While a print job runs every edit is
+// refused (the job reads the queue) and returns false or a refused outcome.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/status.h"
+#include "enhance/filter_file.h"
+#include "imaging/image_codec.h"
+#include "persist/layout_file.h"
+#include "persist/settings_file.h"
+#include "print/print_job.h"
+#include "queue/layout_engine.h"
+#include "queue/page_setup.h"
+#include "queue/queue_operations.h"
+
+namespace lumora::document {
+
+// What a notice says changed; listeners redraw only those parts.
+using Changes = uint32_t;
+namespace changed {
+enum : Changes {
+  Entries = 1u << 0,     // entries added, removed, replaced or refitted; queue lines
+  Selection = 1u << 1,   // which entries are selected
+  Layout = 1u << 2,      // template, metrics, placements, pages, status
+  Options = 1u << 3,     // bounds, fit mode, orientation, layout mode, margins, unit, captions
+  Page = 1u << 4,        // the page shown
+  Settings = 1u << 5,    // options of the settings file without a layout
+  Printing = 1u << 6,    // a job started or ended
+  BoundTexts = 1u << 7,  // the bound boxes' texts or the standard size text
+  Status = 1u << 8,      // the status line
+  Everything = 0x1ffu,
+};
+}  // namespace changed
+
+// The "Initial Bounds" boxes as they show, typed text included.
+struct BoundTexts {
+  std::string x;
+  std::string y;
+  std::string standardSize;
+  friend bool operator==(const BoundTexts&, const BoundTexts&) = default;
+};
+
+// "The queue cannot be changed while printing."
+[[nodiscard]] std::string busyPrintingMessage();
+
+class PrintDocument {
+ public:
+  PrintDocument(queue::PrintDevice& device, imaging::ImageCodec& codec, std::filesystem::path startupFolder);
+  PrintDocument(const PrintDocument&) = delete;
+  PrintDocument& operator=(const PrintDocument&) = delete;
+
+  // Listeners are told after every operation; the id removes one again.
+  using Listener = std::function<void(Changes)>;
+  int addListener(Listener listener);
+  void removeListener(int id);
+
+  // Batch edits: one layout pass and one notice when the outermost scope ends.
+  class EditScope {
+   public:
+    explicit EditScope(PrintDocument& document);
+    ~EditScope();
+    EditScope(const EditScope&) = delete;
+    EditScope& operator=(const EditScope&) = delete;
+
+   private:
+    PrintDocument& m_document;
+  };
+
+  // --- What the windows read ---
+  [[nodiscard]] const queue::PrintQueue& printQueue() const { return m_queue; }
+  [[nodiscard]] const queue::LayoutState& layout() const { return m_state; }
+  [[nodiscard]] const queue::PrinterMetrics& metrics() const { return m_metrics; }
+  [[nodiscard]] const queue::PageTemplate& pageTemplate() const { return m_template; }
+  [[nodiscard]] const queue::PrinterFont& printerFont() const { return m_printerFont; }
+  [[nodiscard]] queue::PageChoice pageShown() const { return m_pageShown; }
+  [[nodiscard]] const BoundTexts& boundTexts() const { return m_boundTexts; }
+  [[nodiscard]] const std::string& statusText() const { return m_status; }
+  [[nodiscard]] bool printing() const { return m_printing; }
+  [[nodiscard]] const std::filesystem::path& startupFolder() const { return m_startupFolder; }
+  [[nodiscard]] imaging::ImageCodec& codec() const { return m_codec; }
+  // The settings file's values as they stand now (layout state included).
+  [[nodiscard]] persist::Settings settings() const;
+  // Template and layout passes run so far (one per operation that lays out).
+  [[nodiscard]] int layoutPasses() const { return m_layoutPasses; }
+
+  [[nodiscard]] enhance::GlobalFilter globalFilter() const;
+  // Header size turned and cut by each image's filter, and whether it has one.
+  [[nodiscard]] queue::ImageFactsLookup imageFacts() const;
+  // The job's options: fit mode, interpolation, prescaling, captions, border.
+  [[nodiscard]] print::PrintJobSettings printJobSettings() const;
+  // The layout lines of a layout or session file: the bound boxes as shown.
+  [[nodiscard]] persist::LayoutLines layoutLines() const;
+  // "Next" on the last page in "Freehand" offers a new page first.
+  [[nodiscard]] bool nextPageOffersNewPage() const;
+
+  // --- Start-up and options without a layout of their own ---
+  // Takes every value of the settings file; one layout pass.
+  void applySettings(const persist::Settings& settings);
+  // Changes view and print options kept in the settings file (global filter,
+  // hairline, interpolation, thumbnail choices, window places ...). Values
+  // that belong to the layout state are not taken from here.
+  void changeSettings(const std::function<void(persist::Settings&)>& change);
+  void setStatus(std::string text);
+
+  // --- The queue ---
+  // Appends the files (in "Freehand" after the last entry of the page shown,
+  // at the last drop point), `copies` times each. `ask` previews each file.
+  queue::AddOutcome addFiles(const std::vector<std::string>& files, int copies, const queue::PreviewAsk& ask = {});
+  // Files dropped on the page preview at `drop` (preview pixels, preview of
+  // `previewSize`): inserted by the side of the image they fell on.
+  queue::AddOutcome dropFiles(const std::vector<std::string>& files, int copies, queue::Point drop,
+                              queue::Size previewSize, const queue::PreviewAsk& ask = {});
+  // The entry's image replaced and refitted in place; no layout.
+  bool replaceImage(int position, const std::string& file);
+  // Removes the selected entries; returns how many (0 when refused).
+  int removeSelected();
+  bool setSelected(const std::vector<int>& positions);
+  bool toggleSelectAll();
+  // Marks the entries of the page shown under `click` (all with wholePage).
+  std::vector<int> markEntries(queue::Point click, bool wholePage, queue::Size previewSize);
+  // Deletes the filter files of the selected entries; the failures.
+  std::vector<std::string> deleteFilters();
+
+  // --- Bounds and page options ---
+  // The boxes as typed; nothing is laid out until confirmed.
+  bool typeBoundTexts(std::string x, std::string y);
+  // "Ok": the typed boxes become the bounds.
+  bool confirmBounds();
+  bool chooseStandardSize(int index);
+  // "Apply to images in the queue" after its question: the selected entries
+  // (all when none is selected) refitted to the bounds.
+  bool refitQueue();
+  bool setFitMode(queue::FitMode mode);
+  // A confirmed choice (the window asks orientationChangeWarning first).
+  bool setOrientation(queue::Orientation orientation);
+  bool setLayoutMode(queue::LayoutMode mode, std::optional<queue::ManualPosition> manual = std::nullopt);
+  bool setMargins(const queue::Margins& margins);
+  bool setUnit(queue::Unit unit);
+  bool setPrintInformation(bool on);
+  bool setPrinterFont(const queue::PrinterFont& font);
+  // The printer or its setup changed: metrics read again, Freehand places
+  // kept where they were on the paper at a new resolution.
+  bool printerChanged();
+
+  // --- Pages ---
+  bool showPage(queue::PageChoice page);
+  bool previousPage();
+  // `startNewPage`: the user said Yes to nextPageOffersNewPage().
+  bool nextPage(bool startNewPage = false);
+
+  // --- Files ---
+  // Replaces the queue and the page options by the session's; returns what
+  // the user must hear about (damaged lines, entries dropped).
+  std::vector<std::string> openSession(const persist::SessionRead& session);
+  bool loadLayout(const persist::LayoutRead& read);
+  [[nodiscard]] Status saveSession(const std::filesystem::path& file) const;
+  [[nodiscard]] Status saveLayout(const std::filesystem::path& file) const;
+
+  // --- Printing ---
+  // Runs the print job over the laid-out queue on `surface`; while it runs
+  // the document refuses edits. `events.load` and `events.fileDate` are
+  // filled in when empty. Refused (std::nullopt) while a job runs or when
+  // the queue is empty.
+  std::optional<print::PrintJobResult> print(print::PrintSurface& surface, print::PrintJobEvents events,
+                                             std::optional<int32_t> onlyPage = std::nullopt);
+
+ private:
+  // Marks what changed; runs the layout and notifies unless a scope is open.
+  void finish(Changes changes, bool relayout);
+  void relayout();
+  void rewriteBoundTexts();
+  void updateInsertAfter();
+  [[nodiscard]] bool refused() const { return m_printing; }
+
+  queue::PrintDevice& m_device;
+  imaging::ImageCodec& m_codec;
+  std::filesystem::path m_startupFolder;
+  persist::Settings m_settings;
+
+  queue::PrintQueue m_queue;
+  queue::LayoutState m_state;
+  queue::PrinterMetrics m_metrics;
+  queue::PageTemplate m_template;
+  queue::PrinterFont m_printerFont;
+  queue::PageChoice m_pageShown;
+  BoundTexts m_boundTexts;
+  std::string m_status;
+  bool m_printing = false;
+  // The preview size of the last drop, for Freehand adds at that point.
+  queue::Size m_dropPreviewSize;
+
+  std::vector<std::pair<int, Listener>> m_listeners;
+  int m_nextListener = 1;
+  int m_scopeDepth = 0;
+  Changes m_pending = 0;
+  bool m_layoutPending = false;
+  int m_layoutPasses = 0;
+};
+
+}  // namespace lumora::document

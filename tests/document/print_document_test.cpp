@@ -1,0 +1,262 @@
+// The print document as its windows use it: what each operation tells the
+// listeners, how often it lays the queue out, batch scopes, refusals while
+// a job prints, and the Freehand drop point.
+
+#include "document/print_document.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "enhance/fake_codec.h"
+#include "queue/bound_fitting.h"
+#include "queue/units.h"
+#include "support/temp_dir.h"
+
+namespace lumora::document {
+namespace {
+
+using queue::Orientation;
+
+// A printer whose resolution the user can change in its setup.
+class AdjustablePrinter : public queue::PrintDevice {
+ public:
+  int32_t dpi = 300;
+  void setOrientation(Orientation orientation) override { m_orientation = orientation; }
+  [[nodiscard]] Orientation orientation() const override { return m_orientation; }
+  [[nodiscard]] int32_t dpiX() const override { return dpi; }
+  [[nodiscard]] int32_t dpiY() const override { return dpi; }
+  [[nodiscard]] queue::Size printableArea() const override {
+    const queue::Size portrait{dpi * 8, dpi * 21 / 2};
+    return m_orientation == Orientation::Portrait ? portrait : queue::Size{portrait.height, portrait.width};
+  }
+  [[nodiscard]] queue::Size textExtent(const queue::PrinterFont& font, std::string_view text) const override {
+    return {static_cast<int32_t>(text.size()) * font.pointSize * dpi / 120, font.pointSize * dpi / 72};
+  }
+
+ private:
+  Orientation m_orientation = Orientation::Portrait;
+};
+
+class DocumentTest : public ::testing::Test {
+ protected:
+  DocumentTest() : document(printer, codec, startup.path()) {
+    codec.add("/photos/land.bmp", imaging::Image(640, 480));
+    codec.add("/photos/port.bmp", imaging::Image(480, 640));
+    document.applySettings(persist::defaultSettings(startup.path()));
+    document.addListener([this](Changes changes) { notices.push_back(changes); });
+  }
+
+  void addThree() {
+    ASSERT_EQ(document.addFiles({"/photos/land.bmp", "/photos/port.bmp", "/photos/land.bmp"}, 1).added, 3);
+  }
+
+  AdjustablePrinter printer;
+  test_support::FakeCodec codec;
+  test_support::TempDir startup;
+  PrintDocument document;
+  std::vector<Changes> notices;
+};
+
+struct OperationCase {
+  const char* name;
+  std::function<void(PrintDocument&)> operation;
+  Changes told;  // at least these parts
+  int layoutPasses;
+};
+
+void PrintTo(const OperationCase& c, std::ostream* out) { *out << c.name; }
+
+class OperationNotices : public DocumentTest, public ::testing::WithParamInterface<OperationCase> {};
+
+TEST_P(OperationNotices, GiveOneNoticeAndTheirLayoutPasses) {
+  addThree();
+  ASSERT_TRUE(document.setSelected({2}));
+  notices.clear();
+  const int passesBefore = document.layoutPasses();
+  GetParam().operation(document);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0] & GetParam().told, GetParam().told);
+  EXPECT_EQ(document.layoutPasses() - passesBefore, GetParam().layoutPasses);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Document, OperationNotices,
+    ::testing::Values(
+        OperationCase{"add", [](PrintDocument& d) { (void)d.addFiles({"/photos/port.bmp"}, 2); },
+                      changed::Entries | changed::Layout | changed::Page, 1},
+        OperationCase{"remove", [](PrintDocument& d) { (void)d.removeSelected(); },
+                      changed::Entries | changed::Layout, 1},
+        OperationCase{"replace", [](PrintDocument& d) { (void)d.replaceImage(1, "/photos/port.bmp"); },
+                      changed::Entries | changed::Page, 0},
+        OperationCase{"select all", [](PrintDocument& d) { (void)d.toggleSelectAll(); }, changed::Selection, 0},
+        OperationCase{"type bounds", [](PrintDocument& d) { (void)d.typeBoundTexts("5", "7"); },
+                      changed::BoundTexts, 0},
+        OperationCase{"confirm bounds",
+                      [](PrintDocument& d) {
+                        (void)d.confirmBounds();
+                      },
+                      changed::Options | changed::Layout, 1},
+        OperationCase{"standard size", [](PrintDocument& d) { (void)d.chooseStandardSize(0); },
+                      changed::Options | changed::Layout, 1},
+        OperationCase{"refit", [](PrintDocument& d) { (void)d.refitQueue(); }, changed::Entries | changed::Layout, 1},
+        OperationCase{"fit mode", [](PrintDocument& d) { (void)d.setFitMode(queue::FitMode::CropImage); },
+                      changed::Options | changed::Entries | changed::Layout, 1},
+        OperationCase{"orientation", [](PrintDocument& d) { (void)d.setOrientation(Orientation::Landscape); },
+                      changed::Options | changed::Layout, 1},
+        OperationCase{"layout mode", [](PrintDocument& d) { (void)d.setLayoutMode(queue::LayoutMode::Compact); },
+                      changed::Options | changed::Layout, 1},
+        OperationCase{"margins", [](PrintDocument& d) { (void)d.setMargins({0.5, 0.5, 0.5, 0.5}); },
+                      changed::Options | changed::Layout, 1},
+        OperationCase{"unit", [](PrintDocument& d) { (void)d.setUnit(queue::Unit::Metric); },
+                      changed::Options | changed::Entries | changed::BoundTexts, 0},
+        OperationCase{"printer font", [](PrintDocument& d) { (void)d.setPrinterFont({"Sans", 12, true}); },
+                      changed::Options | changed::Layout, 1},
+        OperationCase{"printer changed", [](PrintDocument& d) { (void)d.printerChanged(); },
+                      changed::Layout, 1},
+        OperationCase{"show page", [](PrintDocument& d) { (void)d.showPage({false, 1}); }, changed::Page, 0},
+        OperationCase{"previous page", [](PrintDocument& d) { (void)d.previousPage(); },
+                      changed::Page | changed::Layout, 1},
+        OperationCase{"global filter",
+                      [](PrintDocument& d) { d.changeSettings([](persist::Settings& s) { s.globalFilter = true; }); },
+                      changed::Settings, 0},
+        OperationCase{"open session",
+                      [](PrintDocument& d) { (void)d.openSession(persist::parseSession("4\r\n6\r\n")); },
+                      changed::Entries | changed::Layout | changed::Options, 1}),
+    [](const ::testing::TestParamInfo<OperationCase>& param) {
+      std::string name = param.param.name;
+      for (char& c : name) {
+        if (c == ' ') c = '_';
+      }
+      return name;
+    });
+
+TEST_F(DocumentTest, ABatchScopeLaysOutOnceAndTellsOnce) {
+  notices.clear();
+  const int passesBefore = document.layoutPasses();
+  {
+    PrintDocument::EditScope scope(document);
+    addThree();
+    ASSERT_TRUE(document.setFitMode(queue::FitMode::RotateBounds));
+    ASSERT_TRUE(document.setSelected({1}));
+    ASSERT_EQ(document.removeSelected(), 1);
+    EXPECT_TRUE(notices.empty());
+  }
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0] & (changed::Entries | changed::Layout | changed::Options),
+            changed::Entries | changed::Layout | changed::Options);
+  EXPECT_EQ(document.layoutPasses() - passesBefore, 1);
+  EXPECT_EQ(document.printQueue().entryCount(), 2);
+}
+
+// Draws nothing; the job only needs somewhere to go.
+class NullSurface : public print::PrintSurface {
+ public:
+  bool beginDocument() override { return true; }
+  void endDocument() override {}
+  void drawPicture(const imaging::Image&, const queue::Placement&) override {}
+  void drawText(int32_t, int32_t, const std::string&) override {}
+  int32_t textWidth(const std::string& text) override { return static_cast<int32_t>(text.size()); }
+  void drawFrame(const queue::Placement&) override {}
+};
+
+TEST_F(DocumentTest, EditsAreRefusedWhileAJobPrintsAndTheQueueStaysWhole) {
+  addThree();
+  ASSERT_TRUE(document.setSelected({1, 2, 3}));
+  NullSurface surface;
+  print::PrintJobEvents events;
+  int asked = 0;
+  bool refusedEverything = true;
+  // The window lets pending events run here; a user's edits arrive then.
+  events.stopRequested = [&] {
+    ++asked;
+    EXPECT_TRUE(document.printing());
+    refusedEverything = refusedEverything && document.removeSelected() == 0;
+    refusedEverything = refusedEverything && document.addFiles({"/photos/land.bmp"}, 1).added == 0;
+    refusedEverything = refusedEverything && !document.setFitMode(queue::FitMode::CropImage);
+    refusedEverything = refusedEverything && document.openSession(persist::SessionRead{}).size() == 1;
+    return false;
+  };
+  const std::optional<print::PrintJobResult> result = document.print(surface, events);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_GT(asked, 0);
+  EXPECT_TRUE(refusedEverything);
+  EXPECT_EQ(result->finalStatus, "Finished Printing");
+  EXPECT_EQ(document.statusText(), "Finished Printing");
+  EXPECT_EQ(document.printQueue().entryCount(), 3);
+  EXPECT_FALSE(document.printing());
+  // Once the job has ended, edits go through again.
+  EXPECT_EQ(document.removeSelected(), 1);  // the job left its last entry selected
+}
+
+TEST_F(DocumentTest, FreehandAdditionsLandAtTheDropPoint) {
+  ASSERT_TRUE(document.setMargins({0.5, 0, 0.25, 0}));
+  ASSERT_TRUE(document.setLayoutMode(queue::LayoutMode::Freehand));
+  const queue::Size preview{190, 250};
+  const queue::Point drop{60, 100};
+  ASSERT_EQ(document.dropFiles({"/photos/land.bmp"}, 1, drop, preview).added, 1);
+  const queue::Point onPrinter = queue::freehandDropToPrinter(drop, preview, document.metrics());
+  const queue::Placement& placed = document.printQueue().entry(1).placement;
+  EXPECT_EQ(placed.left, onPrinter.x + 150);
+  EXPECT_EQ(placed.top, onPrinter.y + 75);
+  // A later add without a new drop uses the same point, on the page shown.
+  ASSERT_EQ(document.addFiles({"/photos/port.bmp"}, 1).added, 1);
+  EXPECT_EQ(document.printQueue().entry(2).placement.left, onPrinter.x + 150);
+  EXPECT_EQ(document.printQueue().entry(2).placement.top, onPrinter.y + 75);
+  // Laying out again never moves a Freehand image.
+  ASSERT_TRUE(document.setPrintInformation(true));
+  ASSERT_TRUE(document.confirmBounds());
+  EXPECT_EQ(document.printQueue().entry(1).placement, placed);
+}
+
+TEST_F(DocumentTest, FreehandPlacesKeepTheirPlaceOnPaperWhenThePrinterResolutionChanges) {
+  ASSERT_TRUE(document.setLayoutMode(queue::LayoutMode::Freehand));
+  ASSERT_EQ(document.dropFiles({"/photos/land.bmp"}, 1, {40, 40}, {190, 250}).added, 1);
+  const queue::Placement at300 = document.printQueue().entry(1).placement;
+  printer.dpi = 600;
+  ASSERT_TRUE(document.printerChanged());
+  const queue::Placement at600 = document.printQueue().entry(1).placement;
+  EXPECT_EQ(at600.left, at300.left * 2);
+  EXPECT_EQ(at600.bottom, at300.bottom * 2);
+  EXPECT_EQ(document.metrics().dpiX, 600);
+}
+
+TEST_F(DocumentTest, SettingsComeBackAsTheyWereGiven) {
+  persist::Settings settings = persist::defaultSettings(startup.path());
+  settings.boundX = 7;
+  settings.boundY = 5;
+  settings.layoutMode = queue::LayoutMode::Optimize;
+  settings.unit = queue::Unit::Metric;
+  settings.marginTop = 0.5;
+  settings.printerFont = {"Sans", 9, true};
+  settings.hairlineBorder = true;
+  settings.interpolationThreshold = 200;
+  document.applySettings(settings);
+  EXPECT_EQ(document.settings(), settings);
+  EXPECT_EQ(document.boundTexts().x, queue::boundBoxText(7, queue::Unit::Metric));
+  EXPECT_EQ(document.boundTexts().standardSize, "7 x 5");
+  EXPECT_TRUE(document.printJobSettings().hairline);
+  EXPECT_EQ(document.printJobSettings().preparation.threshold, 200);
+}
+
+TEST_F(DocumentTest, PagesMoveAndWrapAsThePageButtonsDo) {
+  ASSERT_TRUE(document.chooseStandardSize(4));  // the largest size: one print a page
+  addThree();
+  const int32_t pages = document.printQueue().pageCount();
+  ASSERT_GE(pages, 2);
+  EXPECT_EQ(document.pageShown(), (queue::PageChoice{false, pages}));  // appending shows the last page
+  EXPECT_FALSE(document.nextPage());
+  ASSERT_TRUE(document.showPage({false, 1}));
+  EXPECT_TRUE(document.previousPage());
+  EXPECT_EQ(document.pageShown(), (queue::PageChoice{false, pages}));  // wraps round
+  ASSERT_TRUE(document.setLayoutMode(queue::LayoutMode::Freehand));
+  ASSERT_TRUE(document.nextPageOffersNewPage());
+  EXPECT_FALSE(document.nextPage(false));
+  EXPECT_TRUE(document.nextPage(true));
+  EXPECT_EQ(document.pageShown(), (queue::PageChoice{false, pages + 1}));
+}
+
+}  // namespace
+}  // namespace lumora::document
