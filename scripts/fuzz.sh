@@ -18,9 +18,9 @@ run_one() {
   local artifacts="build-fuzz/artifacts/$target/"
   mkdir -p "$work" "$artifacts"
   local seeds=("fuzz/corpus/$target")
-  # The camera files shared with the tests seed the readers of JPEG files.
-  if [[ $target == camera_info || $target == image_decode ]] && [ -d ../shared/fixtures/exif ]; then
-    seeds+=(../shared/fixtures/exif)
+  # The sample camera files of the tests seed the readers of JPEG files.
+  if [[ $target == camera_info || $target == image_decode ]]; then
+    seeds+=(tests/fixtures/exif)
   fi
   if build-fuzz/fuzz/"${target}"_fuzz -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3500 \
       -artifact_prefix="$artifacts" "$work" "${seeds[@]}" > "build-fuzz/$target.log" 2>&1; then
