@@ -2,6 +2,8 @@
 
 #include "cli/cli_args.h"
 #include "cli/json_writer.h"
+#include "document/print_document.h"
+#include "imaging/codec_backend.h"
 #include "persist/layout_file.h"
 #include "queue/bound_fitting.h"
 #include "queue/layout_engine.h"
@@ -10,6 +12,7 @@
 namespace lumora::cli {
 
 using namespace lumora::queue;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -103,17 +106,20 @@ std::string runLayout(const std::vector<std::string>& args) {
 
   // The page is given for portrait; the device turns it for "Landscape".
   FixedPrintDevice device(dpi.first, dpi.second, {page.first, page.second});
-  PrintQueue queue;
-  PrinterMetrics metrics;
-  PageTemplate pageTemplate;
-  persist::applyLayout(session->layout, state);
-  (void)computeTemplate(state, device, PrinterFont{}, metrics, pageTemplate);
-  (void)persist::loadSessionEntries(*session, queue, metrics);
-  const std::string status = layoutQueue(queue, state, metrics, pageTemplate);
+  imaging::CodecBackend codec;
+  document::PrintDocument doc(device, codec, fs::current_path());
+  persist::Settings settings = persist::defaultSettings(fs::current_path());
+  persist::storeLayoutState(state, settings);
+  settings.printerFont = persist::fontSettingOf(PrinterFont{});
+  doc.applySettings(settings);
+  (void)doc.openSession(*session);
+  const PrintQueue& queue = doc.printQueue();
+  const PageTemplate& pageTemplate = doc.pageTemplate();
+  const std::string status = doc.statusText();
+  state = doc.layout();
 
   if (auto out = options.value("--write")) {
-    const Status written =
-        persist::writeSessionFile(*out, persist::layoutLinesOf(state), queue, metrics.dpiX, metrics.dpiY);
+    const Status written = doc.saveSession(*out);
     if (!written.ok()) throw UsageError(written.message());
   }
 

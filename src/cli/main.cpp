@@ -1,6 +1,7 @@
 // lumora-cli: the core of Lumora for scripts and tests. JSON on standard
 // output; bad input gives one line on standard error and exit status 2.
 
+#include <clocale>
 #include <exception>
 #include <functional>
 #include <iostream>
@@ -12,6 +13,8 @@
 #include "cli/commands.h"
 
 int main(int argc, char** argv) {
+  // Dates in captions are written as the user's locale writes them.
+  std::setlocale(LC_TIME, "");
   using Command = std::function<std::string(const std::vector<std::string>&)>;
   const std::map<std::string, Command> commands{
       {"fit", lumora::cli::runFit},

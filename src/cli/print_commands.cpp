@@ -5,19 +5,17 @@
 #include <unistd.h>
 
 #include <array>
-#include <ctime>
 #include <filesystem>
 
 #include "cli/cli_args.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "common/numeric.h"
-#include "enhance/filtered_pipeline.h"
+#include "document/print_document.h"
 #include "imaging/codec_backend.h"
 #include "persist/layout_file.h"
 #include "print/pdf_surface.h"
 #include "print/print_job.h"
-#include "queue/layout_engine.h"
 
 namespace lumora::cli {
 
@@ -46,19 +44,6 @@ const Paper& paperNamed(const std::string& name) {
     if (name == paper.name) return paper;
   }
   throw UsageError("option --paper: unknown paper '" + name + "' (Letter, Legal, A4, A5, A3, 4x6 or 5x7)");
-}
-
-std::string fileDate(const std::string& file) {
-  std::error_code error;
-  const auto written = fs::last_write_time(file, error);
-  if (error) return {};
-  const auto system = std::chrono::file_clock::to_sys(written);
-  const time_t seconds = std::chrono::system_clock::to_time_t(system);
-  std::tm local{};
-  if (!::localtime_r(&seconds, &local)) return {};
-  char text[64];
-  std::strftime(text, sizeof text, "%m/%d/%Y %H:%M:%S", &local);
-  return text;
 }
 
 // Sends a file to a CUPS queue with lp; the queue's error on failure.
@@ -93,63 +78,50 @@ std::string runPrint(const std::vector<std::string>& arguments) {
   if (auto text = options.value("--dpi")) dpi = parseIntPair("--dpi", *text + "x" + *text, 1).first;
   const Paper& paper = paperNamed(options.value("--paper").value_or("Letter"));
 
-  const std::optional<persist::SessionRead> session = persist::readSessionFile(sessionPath);
+  std::optional<persist::SessionRead> session = persist::readSessionFile(sessionPath);
   if (!session) throw UsageError(sessionPath + ": cannot be read");
-  queue::LayoutState state;
-  persist::applyLayout(session->layout, state);
-  if (auto orientation = options.value("--orientation")) {
-    if (*orientation != "Portrait" && *orientation != "Landscape") {
-      throw UsageError("option --orientation: expected Portrait or Landscape (was '" + *orientation + "')");
+  // An orientation given here replaces the session's own.
+  if (auto text = options.value("--orientation")) {
+    if (*text != "Portrait" && *text != "Landscape") {
+      throw UsageError("option --orientation: expected Portrait or Landscape (was '" + *text + "')");
     }
-    state.orientation = queue::orientationFromText(*orientation);
+    session->layout.orientation = *text;
   }
-  state.printInformation = state.printInformation || options.has("--info");
-
-  // The whole paper is printable on a PDF page.
-  queue::FixedPrintDevice device(dpi, dpi,
-                                 {roundToInt(paper.widthInches * dpi), roundToInt(paper.heightInches * dpi)});
-  queue::PrintQueue queue;
-  queue::PrinterMetrics metrics;
-  queue::PageTemplate grid;
+  persist::Settings settings = persist::defaultSettings(fs::current_path());
+  // Captions print in the PDF surface's own font.
   const queue::PrinterFont font{"Courier", 7, false};
-  (void)queue::computeTemplate(state, device, font, metrics, grid);
-  (void)persist::loadSessionEntries(*session, queue, metrics);
-  (void)queue::layoutQueue(queue, state, metrics, grid);
-
-  imaging::CodecBackend codec;
-  print::PrintJobSettings settings;
-  settings.printInformation = state.printInformation;
-  settings.hairline = options.has("--hairline");
-  settings.prescaling = options.has("--prescale");
-  settings.dpiX = metrics.dpiX;
-  settings.dpiY = metrics.dpiY;
-  settings.captionHeight = metrics.captionHeight;
-  settings.preparation.fitMode = state.fitMode;
+  settings.printerFont = persist::fontSettingOf(font);
+  settings.globalFilter = false;
+  settings.hairlineBorder = options.has("--hairline");
+  settings.printPrescaling = options.has("--prescale");
   if (auto threshold = options.value("--threshold")) {
-    settings.preparation.threshold = parseIntPair("--threshold", *threshold + "x1", -1000000).first;
+    settings.interpolationThreshold = parseIntPair("--threshold", *threshold + "x1", -1000000).first;
   }
   if (auto interp = options.value("--interp")) {
     if (*interp != "bicubic" && *interp != "mitchell") {
       throw UsageError("option --interp: expected bicubic or mitchell (was '" + *interp + "')");
     }
-    settings.preparation.filter = *interp == "bicubic" ? print::ResampleFilter::BicubicSpline
-                                                        : print::ResampleFilter::Mitchell;
+    settings.interpolationFilter = *interp == "bicubic" ? persist::InterpolationFilter::BicubicSpline
+                                                         : persist::InterpolationFilter::Mitchell;
   }
+
+  // The whole paper is printable on a PDF page.
+  queue::FixedPrintDevice device(dpi, dpi,
+                                 {roundToInt(paper.widthInches * dpi), roundToInt(paper.heightInches * dpi)});
+  imaging::CodecBackend codec;
+  document::PrintDocument doc(device, codec, fs::current_path());
+  doc.applySettings(settings);
+  (void)doc.openSession(*session);
+  if (options.has("--info")) (void)doc.setPrintInformation(true);
+  const queue::PrintQueue& queue = doc.printQueue();
+  const queue::PrinterMetrics& metrics = doc.metrics();
 
   print::PdfSurface surface(metrics.pageWidth, metrics.pageHeight, metrics.dpiX, metrics.dpiY, font.pointSize,
                             [&codec](const imaging::Image& picture) {
                               return codec.encodeJpeg(picture, 92).value_or(std::string());
                             });
-  print::PrintJobEvents events;
-  events.load = [&codec](const std::string& file) -> std::optional<print::LoadedPicture> {
-    enhance::FilteredImage loaded = enhance::loadFilteredDib(codec, file, enhance::GlobalFilter{});
-    if (!loaded.ok() || loaded.image.empty()) return std::nullopt;
-    const int32_t width = loaded.image.width();
-    const int32_t height = loaded.image.height();
-    return print::LoadedPicture{std::move(loaded.image), width, height};
-  };
-  events.fileDate = fileDate;
-  const print::PrintJobResult result = print::runPrintJob(queue, settings, surface, events);
+  const std::optional<print::PrintJobResult> printed = doc.print(surface, {});
+  const print::PrintJobResult result = printed.value_or(print::PrintJobResult{});
 
   fs::path output = pdf ? fs::path(*pdf) : fs::temp_directory_path() / ("lumora-print-" + std::to_string(::getpid()) + ".pdf");
   const Status saved = surface.save(output);
