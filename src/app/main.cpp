@@ -1,10 +1,13 @@
 // Lumora: start-up, the run, and the end of the run.
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QTimer>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 
@@ -17,6 +20,45 @@
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
+  // --help and --version answer without a display.
+  QCoreApplication::setApplicationName(QStringLiteral("lumora"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(LUMORA_VERSION));
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral("Lumora prints many photographs at once: browse folders, queue images with a print size each,\n"
+                     "and print the pages. Settings and the thumbnail cache live in the folder it starts in."));
+  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and end."));
+  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                   QStringLiteral("Show the version and end."));
+  parser.addOption(help);
+  parser.addOption(version);
+  parser.addPositionalArgument(QStringLiteral("PATH"),
+                               QStringLiteral("A session file (.ses) to open, or a folder to browse, at start."),
+                               QStringLiteral("[PATH]"));
+  if (!parser.parse(arguments)) {
+    std::fprintf(stderr, "lumora: %s\nTry 'lumora --help'.\n", qPrintable(parser.errorText()));
+    return 2;
+  }
+  if (parser.isSet(help)) {
+    std::fputs(qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("lumora"))),
+               stdout);
+    return 0;
+  }
+  if (parser.isSet(version)) {
+    std::printf("lumora %s\n", LUMORA_VERSION);
+    return 0;
+  }
+  if (parser.positionalArguments().size() > 1) {
+    std::fprintf(stderr, "lumora: give one session or folder at most\nTry 'lumora --help'.\n");
+    return 2;
+  }
+  // Relative to the folder the program starts in, before browsing moves it.
+  const QString opened = parser.positionalArguments().isEmpty()
+                             ? QString()
+                             : QFileInfo(parser.positionalArguments().first()).absoluteFilePath();
+
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Lumora"));
 
@@ -38,6 +80,13 @@ int main(int argc, char** argv) {
   }
   lumora::app::MainWindow window(codec, printer, startupFolder, settings);
   window.show();
+  if (!opened.isEmpty()) {
+    if (QFileInfo(opened).isDir()) {
+      (void)window.browse(opened.toStdString());
+    } else {
+      (void)window.openSessionFile(opened);
+    }
+  }
   if (printerMessage) QMessageBox::information(&window, window.windowTitle(), QString::fromStdString(*printerMessage));
   // For the start-up benchmark: end as soon as the shown window is idle.
   if (qEnvironmentVariableIsSet("LUMORA_QUIT_WHEN_SHOWN")) QTimer::singleShot(0, &application, &QApplication::quit);

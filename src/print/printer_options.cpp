@@ -44,4 +44,11 @@ PrinterOptions decodePrinterOptions(std::string_view block) {
   return options;
 }
 
+std::string interpolationMenuText(int32_t threshold) {
+  if (threshold < 1) return "Print Interpolation (off)";
+  return "Print Interpolation (" + std::to_string(threshold) + " dpi)";
+}
+
+std::string switchMenuText(std::string_view name, bool on) { return std::string(name) + (on ? " (on)" : " (off)"); }
+
 }  // namespace lumora::print

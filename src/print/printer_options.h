@@ -30,4 +30,12 @@ struct PrinterOptions {
 // becomes 300.
 [[nodiscard]] PrinterOptions decodePrinterOptions(std::string_view block);
 
+// The menu caption of the interpolation threshold: "Print Interpolation
+// (160 dpi)", or "Print Interpolation (off)" below 1.
+[[nodiscard]] std::string interpolationMenuText(int32_t threshold);
+
+// "Hairline Border (on)", "Global Filter (off)": menu items that show their
+// state in their caption.
+[[nodiscard]] std::string switchMenuText(std::string_view name, bool on);
+
 }  // namespace lumora::print

@@ -86,7 +86,7 @@ class MainWindowTest : public ::testing::Test {
 
   QAction* menuAction(const QString& text) {
     for (QAction* action : window->findChildren<QAction*>()) {
-      if (action->text() == text) return action;
+      if (QString(action->text()).remove(QLatin1Char('&')) == text) return action;
     }
     ADD_FAILURE() << "no menu item " << text.toStdString();
     return nullptr;

@@ -24,16 +24,18 @@ InterpolationWindow::InterpolationWindow(QWidget* parent) : QDialog(parent) {
   layout->addWidget(about);
   auto* filter = new QGroupBox(QStringLiteral("Filter Type"), this);
   auto* filterLayout = new QHBoxLayout(filter);
-  m_bicubic = new QRadioButton(QStringLiteral("Bicubic spline"), filter);
-  m_mitchell = new QRadioButton(QStringLiteral("Mitchell"), filter);
+  m_bicubic = new QRadioButton(QStringLiteral("&Bicubic spline"), filter);
+  m_mitchell = new QRadioButton(QStringLiteral("&Mitchell"), filter);
   m_bicubic->setChecked(true);
   filterLayout->addWidget(m_bicubic);
   filterLayout->addWidget(m_mitchell);
   layout->addWidget(filter);
   auto* threshold = new QGroupBox(QStringLiteral("Filter Threshold"), this);
   auto* thresholdLayout = new QHBoxLayout(threshold);
-  thresholdLayout->addWidget(new QLabel(QStringLiteral("Filter threshold (dpi):"), threshold));
+  auto* thresholdLabel = new QLabel(QStringLiteral("Filter &threshold (dpi):"), threshold);
+  thresholdLayout->addWidget(thresholdLabel);
   m_threshold = new QLineEdit(QStringLiteral("160"), threshold);
+  thresholdLabel->setBuddy(m_threshold);
   m_threshold->setObjectName(QStringLiteral("threshold"));
   thresholdLayout->addWidget(m_threshold);
   layout->addWidget(threshold);
@@ -53,9 +55,9 @@ int32_t InterpolationWindow::threshold() const { return readLeadingInt(m_thresho
 
 QString InterpolationWindow::thresholdText() const { return m_threshold->text(); }
 
-QString interpolationMenuText(int32_t threshold, const QString& thresholdText) {
-  if (threshold < 1) return QStringLiteral("Print Interpolation (off)");
-  return QStringLiteral("Print Interpolation (") + thresholdText + QStringLiteral(" dpi)");
+void InterpolationWindow::done(int result) {
+  emit valuesChosen(bicubic(), threshold());
+  QDialog::done(result);
 }
 
 }  // namespace lumora::print

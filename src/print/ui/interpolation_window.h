@@ -1,7 +1,7 @@
 #pragma once
 
 // "Print Interpolation": the filter and the threshold below which printed
-// pictures are enlarged.
+// pictures are enlarged. Modeless: the values count when it closes.
 
 #include <QDialog>
 
@@ -22,13 +22,16 @@ class InterpolationWindow : public QDialog {
   [[nodiscard]] int32_t threshold() const;
   [[nodiscard]] QString thresholdText() const;
 
+  // Closing the window in any way takes its values.
+  void done(int result) override;
+
+ signals:
+  void valuesChosen(bool bicubic, int32_t threshold);
+
  private:
   QRadioButton* m_bicubic;
   QRadioButton* m_mitchell;
   QLineEdit* m_threshold;
 };
-
-// "Print Interpolation (160 dpi)" or "Print Interpolation (off)".
-[[nodiscard]] QString interpolationMenuText(int32_t threshold, const QString& thresholdText);
 
 }  // namespace lumora::print

@@ -1,7 +1,8 @@
 #pragma once
 
-// The window that shows each image before it is added: "Add" adds it,
-// "Skip" passes it over, closing the window stops the whole add.
+// "Preview": each image before it is added, fitted and centred with its own
+// proportions. "Add" adds it, "Skip" passes it over, closing the window
+// stops the whole add.
 
 #include <QDialog>
 
@@ -12,13 +13,13 @@ class QLabel;
 namespace lumora::imaging::ui {
 class ImageView;
 }
-namespace lumora::app {
+namespace lumora::viewer::ui {
 
-class PreviewAddDialog : public QDialog {
+class PreviewWindow : public QDialog {
   Q_OBJECT
 
  public:
-  explicit PreviewAddDialog(QWidget* parent = nullptr);
+  explicit PreviewWindow(QWidget* parent = nullptr);
 
   // Shows "Loading " + name, then the picture and the name, and waits.
   queue::PreviewAnswer ask(const QString& name, const QImage& picture);
@@ -29,4 +30,4 @@ class PreviewAddDialog : public QDialog {
   queue::PreviewAnswer m_answer = queue::PreviewAnswer::Stop;
 };
 
-}  // namespace lumora::app
+}  // namespace lumora::viewer::ui

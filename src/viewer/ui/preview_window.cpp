@@ -1,4 +1,4 @@
-#include "app/ui/preview_add_dialog.h"
+#include "viewer/ui/preview_window.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -7,18 +7,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace lumora::app {
+namespace lumora::viewer::ui {
 
-PreviewAddDialog::PreviewAddDialog(QWidget* parent) : QDialog(parent) {
+PreviewWindow::PreviewWindow(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Preview"));
   auto* layout = new QVBoxLayout(this);
   m_label = new QLabel(this);
   m_picture = new imaging::ui::ImageView(this);
   m_picture->setOptions({false, true, true});
   m_picture->setMinimumSize(400, 300);
-  auto* add = new QPushButton(QStringLiteral("Add"), this);
+  auto* add = new QPushButton(QStringLiteral("&Add"), this);
   add->setObjectName(QStringLiteral("addButton"));
-  auto* skip = new QPushButton(QStringLiteral("Skip"), this);
+  auto* skip = new QPushButton(QStringLiteral("&Skip"), this);
   skip->setObjectName(QStringLiteral("skipButton"));
   connect(add, &QPushButton::clicked, this, [this] {
     m_answer = queue::PreviewAnswer::Add;
@@ -36,7 +36,7 @@ PreviewAddDialog::PreviewAddDialog(QWidget* parent) : QDialog(parent) {
   layout->addLayout(buttons);
 }
 
-queue::PreviewAnswer PreviewAddDialog::ask(const QString& name, const QImage& picture) {
+queue::PreviewAnswer PreviewWindow::ask(const QString& name, const QImage& picture) {
   m_label->setText(QStringLiteral("Loading ") + name);
   show();
   QApplication::processEvents();
@@ -47,4 +47,4 @@ queue::PreviewAnswer PreviewAddDialog::ask(const QString& name, const QImage& pi
   return exec() == QDialog::Accepted ? m_answer : queue::PreviewAnswer::Stop;
 }
 
-}  // namespace lumora::app
+}  // namespace lumora::viewer::ui

@@ -1,0 +1,204 @@
+#include "document/ui/commands.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QActionGroup>
+#include <QKeySequence>
+
+#include "print/printer_options.h"
+
+namespace lumora::document::ui {
+
+namespace {
+
+// When the document lets a command act.
+enum class Rule {
+  Always,          // also while a job prints
+  Idle,            // not while a job prints
+  QueueNotEmpty,   // the queue has entries, no job printing
+  QueueSelection,  // some queue entry is selected, no job printing
+  Printing,        // Print doubles as Cancel Print
+};
+
+struct Definition {
+  Command command;
+  const char* caption;  // with its mnemonic
+  QKeySequence shortcut;
+  const char* hint;
+  Rule rule;
+  bool checkable = false;
+};
+
+const std::array<Definition, static_cast<size_t>(Command::Count_)>& definitions() {
+  using C = Command;
+  static const std::array<Definition, static_cast<size_t>(Command::Count_)> all{{
+      {C::SaveLayout, "Save Current &LAYOUT", {}, "Save the page options to a layout file", Rule::Idle},
+      {C::LoadLayout, "Load L&AYOUT", {}, "Load page options from a layout file", Rule::Idle},
+      {C::SaveSession, "&Save Current SESSION", QKeySequence::Save, "Save the queue and the page options",
+       Rule::QueueNotEmpty},
+      {C::LoadSession, "Load SESS&ION", QKeySequence::Open, "Replace the queue by a saved session", Rule::Idle},
+      {C::ExitWithoutSaving, "Exit &Without Saving Settings", {}, "End the run and keep the settings file as it is",
+       Rule::Idle},
+      {C::Exit, "E&xit", QKeySequence::Quit, "End the run", Rule::Idle},
+      {C::FlashCardCopy, "&Flash Card Copy/Move", {}, "Copy or move pictures from a camera card", Rule::Idle},
+      {C::RunFileManager, "Run File &Manager", {}, "Open the folder being browsed in the file manager", Rule::Idle},
+      {C::ThumbnailManager, "&Thumbnail Manager", {}, "Open the thumbnail folder in the file manager", Rule::Idle},
+      {C::PrintInterpolation, "Print &Interpolation", {}, "Enlarge low-resolution pictures before printing",
+       Rule::Idle, true},
+      {C::HairlineBorder, "&Hairline Border", {}, "Print a thin frame around every picture", Rule::Idle, true},
+      {C::PrintPrescaling, "Print P&rescaling", {}, "Scale pictures to their printed size before printing",
+       Rule::Idle, true},
+      {C::PageMargins, "Page &Margins", {}, "Set the margins of the printed page", Rule::Idle},
+      {C::PrinterFont, "Printer &Font", {}, "The font of the captions under printed pictures", Rule::Idle},
+      {C::GlobalFilter, "&Global Filter", {}, "Use the global filter for images without a filter of their own",
+       Rule::Idle, true},
+      {C::SlideShowOptions, "Slide Show &Options", {}, "How the slide show runs", Rule::Idle},
+      {C::FileManagerSetup, "File Manager &Setup", {}, "Which program opens folders", Rule::Idle},
+      {C::ThumbnailFont, "Thumb&nail Font", {}, "The font of the names in the thumbnail grid", Rule::Idle},
+      {C::RefreshThumbs, "Refresh Thum&bs", {}, "Make the thumbnails of this folder again", Rule::Idle},
+      {C::ViewThumbnails, "&Thumbnails", {}, "Show the files as thumbnails", Rule::Always, true},
+      {C::ViewNamesOnly, "&Names Only", {}, "Show the files as a list of names", Rule::Always, true},
+      {C::SaveThumbnails, "&Save Thumbnails", {}, "Keep thumbnails in the cache for the next visit", Rule::Always,
+       true},
+      {C::UnitEnglish, "&English", {}, "Lengths in inches", Rule::Idle, true},
+      {C::UnitMetric, "&Metric", {}, "Lengths in millimetres", Rule::Idle, true},
+      {C::QuickStart, "&Quick Start Info", {}, "A first look at Lumora", Rule::Always},
+      {C::HelpContents, "&Contents", QKeySequence::HelpContents, "The user guide", Rule::Always},
+      {C::HowToCreatePages, "&?", {}, "How to create pages efficiently", Rule::Always},
+      {C::Print, "&Print", QKeySequence::Print, "Print every page of the queue", Rule::Printing},
+      {C::PrinterSetup, "Printer Set&up", {},
+       "Click to select/setup the printer before printing.  Lumora will remember these settings and use them for "
+       "all future sessions.",
+       Rule::Idle},
+      {C::SlideShow, "Sli&de Show", {}, "View the queue image by image", Rule::QueueNotEmpty},
+      {C::BatchFilter, "&Batch Filter", {}, "Edit and apply filters to the queued images", Rule::QueueNotEmpty},
+      {C::EditPage, "&Edit", {}, "Edit the page by hand", Rule::QueueNotEmpty},
+      {C::ApplyToQueue, "Appl&y to images in the queue", {}, "Fit the selected (or all) queued images to the bounds",
+       Rule::QueueNotEmpty},
+      {C::PreviousPage, "<", QKeySequence(Qt::Key_PageUp), "View previous page", Rule::Always},
+      {C::NextPage, ">", QKeySequence(Qt::Key_PageDown),
+       "View next page (in Freehand mode, on the last page: start a new page)", Rule::Always},
+      {C::AddToQueue, "&Add to Queue", {}, "Add the selected files to the queue", Rule::Idle},
+      {C::PreviewAdd, "Pre&view", {}, "Look at each selected file before adding it", Rule::Idle},
+      {C::SelectAllFiles, "&Select/Deselect All", {}, "Select every file, or none", Rule::Always},
+      {C::CopyImages, "&Copy Images", {}, "Copy the selected files to another folder", Rule::Idle},
+      {C::MoveImages, "&Move Images", {}, "Move the selected files to another folder", Rule::Idle},
+      {C::RenameImages, "&Rename Images", {}, "Give the selected files new names", Rule::Idle},
+      {C::AutoRenameImages, "A&uto Rename Images", {}, "Name the selected files by their capture date", Rule::Idle},
+      {C::DeleteImages, "&Delete Images", {}, "Delete the selected files", Rule::Idle},
+      {C::RecycleImages, "Recycle &Images", {}, "Move the selected files to the trash", Rule::Idle},
+      {C::FullScreenThumb, "Display &Full Screen (current thumb)", {}, "Show the current file on the whole screen",
+       Rule::Always},
+      {C::ImageInfoThumb, "Display Image I&nfo (current thumb)", {}, "The camera information of the current file",
+       Rule::Always},
+      {C::RefreshFolder, "Re&fresh", QKeySequence::Refresh, "Read the folder again", Rule::Always},
+      {C::SelectAllQueue, "&Select/Deselect All", {}, "Select every queued image, or none", Rule::Idle},
+      {C::RemoveFromQueue, "&Remove From Queue", QKeySequence::Delete, "Take the selected images out of the queue",
+       Rule::QueueSelection},
+      {C::DeleteFilters, "&Delete Filter(s)", {}, "Delete the filter files of the selected images",
+       Rule::QueueSelection},
+  }};
+  return all;
+}
+
+}  // namespace
+
+Commands::Commands(DocumentSignals& documentSignals, QObject* parent) : QObject(parent), m_signals(documentSignals) {
+  for (const Definition& definition : definitions()) {
+    auto* action = new QAction(QString::fromUtf8(definition.caption), this);
+    action->setObjectName(QStringLiteral("command") + QString::number(static_cast<int>(definition.command)));
+    if (!definition.shortcut.isEmpty()) action->setShortcut(definition.shortcut);
+    action->setToolTip(QString::fromUtf8(definition.hint));
+    action->setStatusTip(QString::fromUtf8(definition.hint));
+    action->setCheckable(definition.checkable);
+    action->setEnabled(false);
+    m_actions[index(definition.command)] = action;
+  }
+  m_views = new QActionGroup(this);
+  m_views->addAction(action(Command::ViewThumbnails));
+  m_views->addAction(action(Command::ViewNamesOnly));
+  m_units = new QActionGroup(this);
+  m_units->addAction(action(Command::UnitEnglish));
+  m_units->addAction(action(Command::UnitMetric));
+  connect(&m_signals, &DocumentSignals::changed, this, &Commands::refresh);
+}
+
+void Commands::serve(Command command, std::function<void()> handler) {
+  m_served[index(command)] = true;
+  connect(action(command), &QAction::triggered, this, [this, command, handler = std::move(handler)] {
+    // A shortcut may fire after the state changed under it.
+    if (documentAllows(command) && (!m_rules[index(command)] || m_rules[index(command)]())) handler();
+  });
+  refresh();
+}
+
+void Commands::setRule(Command command, std::function<bool()> rule) {
+  m_rules[index(command)] = std::move(rule);
+  refresh();
+}
+
+void Commands::bind(QAbstractButton* button, Command command) {
+  QAction* shown = action(command);
+  const auto follow = [button, shown] {
+    button->setText(shown->text());
+    button->setToolTip(shown->toolTip());
+    button->setEnabled(shown->isEnabled());
+  };
+  follow();
+  connect(shown, &QAction::changed, button, follow);
+  connect(button, &QAbstractButton::clicked, shown, &QAction::trigger);
+}
+
+bool Commands::documentAllows(Command command) const {
+  const PrintDocument& doc = document();
+  switch (definitions()[index(command)].rule) {
+    case Rule::Always:
+    case Rule::Printing:
+      return true;
+    case Rule::Idle:
+      return !doc.printing();
+    case Rule::QueueNotEmpty:
+      return !doc.printing() && queue::queueCommandsEnabled(doc.printQueue());
+    case Rule::QueueSelection:
+      return !doc.printing() && doc.printQueue().selectedCount() > 0;
+  }
+  return false;
+}
+
+void Commands::refresh() {
+  for (const Definition& definition : definitions()) {
+    const size_t i = index(definition.command);
+    const bool ruleHolds = !m_rules[i] || m_rules[i]();
+    bool enabled = m_served[i] && documentAllows(definition.command) && ruleHolds;
+    if (definition.rule == Rule::Printing) {
+      // Print stops a running job; otherwise it needs a queue.
+      enabled = m_served[i] && (document().printing() || (queue::queueCommandsEnabled(document().printQueue()) &&
+                                                          ruleHolds));
+    }
+    m_actions[i]->setEnabled(enabled);
+  }
+  const persist::Settings settings = document().settings();
+  const auto show = [this](Command command, const std::string& caption, bool on) {
+    QAction* shown = action(command);
+    shown->setText(QString::fromStdString(caption));
+    shown->setChecked(on);
+  };
+  show(Command::HairlineBorder, print::switchMenuText("&Hairline Border", settings.hairlineBorder),
+       settings.hairlineBorder);
+  show(Command::PrintPrescaling, print::switchMenuText("Print P&rescaling", settings.printPrescaling),
+       settings.printPrescaling);
+  show(Command::GlobalFilter, print::switchMenuText("&Global Filter", settings.globalFilter), settings.globalFilter);
+  // The caption with its mnemonic on "Interpolation".
+  const std::string interpolation = print::interpolationMenuText(settings.interpolationThreshold);
+  const std::string_view before = "Print ";
+  show(Command::PrintInterpolation, std::string(before) + "&" + interpolation.substr(before.size()),
+       settings.interpolationThreshold >= 1);
+  action(Command::ViewThumbnails)->setChecked(settings.thumbnailView);
+  action(Command::ViewNamesOnly)->setChecked(!settings.thumbnailView);
+  action(Command::SaveThumbnails)->setChecked(settings.saveThumbnails);
+  action(Command::UnitEnglish)->setChecked(settings.unit == queue::Unit::English);
+  action(Command::UnitMetric)->setChecked(settings.unit == queue::Unit::Metric);
+  action(Command::Print)->setText(document().printing() ? QStringLiteral("Cancel &Print") : QStringLiteral("&Print"));
+}
+
+}  // namespace lumora::document::ui

@@ -1,0 +1,45 @@
+#pragma once
+
+// Pictures of images for the windows: the filtered picture at about the size
+// it is shown, a queue entry's picture turned and cut for its rectangle, and
+// the file grid's thumbnails, each taken from the thumbnail cache when a
+// valid cached picture is large enough. Monitor gamma and the global filter
+// come from the document.
+
+#include <QImage>
+#include <QSize>
+
+#include <string>
+
+#include "document/print_document.h"
+#include "files/file_grid.h"
+#include "files/thumbnail_cache.h"
+
+namespace lumora::document::ui {
+
+// Wraps a picture for drawing (a copy: the image may go away).
+[[nodiscard]] QImage toQImage(const imaging::Image& image);
+
+class PictureSource {
+ public:
+  PictureSource(const PrintDocument& document, const files::ThumbnailCache& cache);
+
+  // The filtered picture no larger than needed for `size`, its proportions
+  // kept; a null image when the file cannot be read.
+  [[nodiscard]] QImage picture(const std::string& file, QSize size) const;
+  // An entry's picture for its rectangle on the page, `size` pixels: turned
+  // when the orientations differ, centrally cut in "Crop Image", stretched.
+  [[nodiscard]] QImage entryPicture(const queue::QueueEntry& entry, QSize size) const;
+  // The grid's thumbnail (cached, or made and saved when "Save Thumbnails").
+  [[nodiscard]] QImage thumbnail(const std::string& file, files::CellSize cell, bool refresh) const;
+  // Whether the page preview defers the entry behind a placeholder.
+  [[nodiscard]] bool slowToDraw(const queue::QueueEntry& entry) const;
+
+  [[nodiscard]] const files::ThumbnailCache& cache() const { return m_cache; }
+
+ private:
+  const PrintDocument& m_document;
+  const files::ThumbnailCache& m_cache;
+};
+
+}  // namespace lumora::document::ui

@@ -1,0 +1,399 @@
+#include "files/ui/file_panel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStorageInfo>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "files/exclusion.h"
+#include "files/file_grid.h"
+#include "files/ui/thumbnail_grid.h"
+#include "persist/settings_file.h"
+#include "queue/ui/page_preview_widget.h"
+
+namespace lumora::files::ui {
+
+namespace fs = std::filesystem;
+using document::ui::Command;
+namespace changed = document::changed;
+
+namespace {
+
+QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+constexpr int kPathRole = Qt::UserRole;
+
+// A folder path as the settings file keeps it: ending in "/".
+std::string folderText(const fs::path& folder) {
+  std::string text = folder.string();
+  if (text.empty() || text.back() != '/') text += '/';
+  return text;
+}
+
+// The folder without a trailing separator, so that its parent is one up.
+fs::path normalFolder(const fs::path& folder) {
+  std::error_code error;
+  fs::path normal = fs::weakly_canonical(fs::absolute(folder, error), error);
+  if (error) return {};
+  if (!normal.has_filename() && normal != normal.root_path()) normal = normal.parent_path();
+  return normal;
+}
+
+// The names list drags its files as local file URLs.
+class NamesListWidget : public QListWidget {
+ public:
+  using QListWidget::QListWidget;
+
+ protected:
+  QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override {
+    auto* mime = new QMimeData;
+    QList<QUrl> urls;
+    for (QListWidgetItem* item : items) urls << QUrl::fromLocalFile(item->data(kPathRole).toString());
+    mime->setUrls(urls);
+    return mime;
+  }
+};
+
+bool isPageDrag(const QMimeData* mime) {
+  return mime && mime->hasFormat(QString::fromLatin1(queue::ui::kPageDragMimeType));
+}
+
+const std::array<const char*, 8> kFilterCaptions{"&bmp", "&gif", "&jpg", "p&cd", "pc&x", "p&ng", "tg&a", "&tif"};
+
+}  // namespace
+
+FilePanel::FilePanel(document::ui::Commands& commands, const document::ui::PictureSource& pictures, QWidget* parent)
+    : QGroupBox(QStringLiteral("Available Image Files"), parent),
+      m_commands(commands),
+      m_document(commands.document()),
+      m_pictures(pictures) {
+  setObjectName(QStringLiteral("filePanel"));
+  auto* layout = new QGridLayout(this);
+  m_driveBox = new QComboBox(this);
+  m_driveBox->setObjectName(QStringLiteral("driveBox"));
+  m_driveBox->setAccessibleName(QStringLiteral("Drive"));
+  m_driveBox->addItem(QStringLiteral("/"));
+  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+    if (volume.isValid() && volume.isReady() && volume.rootPath() != QStringLiteral("/")) {
+      m_driveBox->addItem(volume.rootPath());
+    }
+  }
+  connect(m_driveBox, &QComboBox::textActivated, this, [this](const QString& root) { (void)browse(root.toStdString()); });
+  m_folderList = new QListWidget(this);
+  m_folderList->setObjectName(QStringLiteral("folderList"));
+  m_folderList->setAccessibleName(QStringLiteral("Folders"));
+  const auto open = [this](QListWidgetItem* item) {
+    if (item) (void)browse(item->data(kPathRole).toString().toStdString());
+  };
+  connect(m_folderList, &QListWidget::itemActivated, this, open);
+  auto* left = new QVBoxLayout;
+  left->addWidget(m_driveBox);
+  left->addWidget(m_folderList, 1);
+  auto* filters = new QGridLayout;
+  const persist::Settings settings = m_document.settings();
+  for (size_t i = 0; i < m_typeFilters.size(); ++i) {
+    m_typeFilters[i] = new QCheckBox(QString::fromLatin1(kFilterCaptions[i]), this);
+    m_typeFilters[i]->setObjectName(QStringLiteral("typeFilter_") + qs(persist::kTypeFilterNames[i]));
+    m_typeFilters[i]->setChecked(settings.typeFilters[i]);
+    filters->addWidget(m_typeFilters[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
+    connect(m_typeFilters[i], &QCheckBox::toggled, this, [this, i](bool on) {
+      m_document.changeSettings([i, on](persist::Settings& s) { s.typeFilters[i] = on; });
+      refresh();
+    });
+  }
+  left->addLayout(filters);
+  auto* copiesRow = new QHBoxLayout;
+  m_copies = new QSpinBox(this);
+  m_copies->setObjectName(QStringLiteral("copies"));
+  m_copies->setRange(1, 999);
+  auto* copiesLabel = new QLabel(QStringLiteral("Cop&ies:"), this);
+  copiesLabel->setBuddy(m_copies);
+  copiesRow->addWidget(copiesLabel);
+  copiesRow->addWidget(m_copies);
+  left->addLayout(copiesRow);
+  layout->addLayout(left, 0, 0);
+
+  m_names = new NamesListWidget(this);
+  m_names->setObjectName(QStringLiteral("fileList"));
+  m_names->setAccessibleName(QStringLiteral("Image files"));
+  m_names->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  m_names->setDragEnabled(true);
+  m_names->setAcceptDrops(true);
+  m_names->installEventFilter(this);
+  m_names->viewport()->installEventFilter(this);
+  connect(m_names, &QListWidget::itemDoubleClicked, this, [this] { requestAdd(m_previewBeforeAdding); });
+  connect(m_names, &QListWidget::itemSelectionChanged, &m_commands, &document::ui::Commands::refresh);
+
+  m_previewButton = new QPushButton(this);
+  m_previewButton->setObjectName(QStringLiteral("previewButton"));
+  m_commands.bind(m_previewButton, Command::PreviewAdd);
+  m_namesPage = new QWidget(this);
+  auto* namesLayout = new QVBoxLayout(m_namesPage);
+  namesLayout->setContentsMargins(0, 0, 0, 0);
+  namesLayout->addWidget(m_names, 1);
+  namesLayout->addWidget(m_previewButton);
+  m_grid = new ThumbnailGrid(
+      m_names,
+      [this](const QString& file, CellSize cell) {
+        return m_pictures.thumbnail(file.toStdString(), cell, m_refreshPending);
+      },
+      this);
+  m_grid->setAccessibleName(QStringLiteral("Thumbnails"));
+  // Arrow keys move within the grid; Tab leaves it.
+  m_grid->setTabKeyNavigation(false);
+  m_grid->setAcceptDrops(true);
+  m_grid->viewport()->setAcceptDrops(true);
+  m_grid->viewport()->installEventFilter(this);
+  connect(m_grid, &ThumbnailGrid::addRequested, this, [this] { requestAdd(false); });
+  connect(m_grid, &ThumbnailGrid::selectionChanged, &m_commands, &document::ui::Commands::refresh);
+  m_views = new QStackedWidget(this);
+  m_views->addWidget(m_namesPage);
+  m_views->addWidget(m_grid);
+  layout->addWidget(m_views, 0, 1);
+  // The folder column keeps its designed width; the files take the rest.
+  m_folderList->setMaximumWidth(190);
+  m_driveBox->setMaximumWidth(190);
+  m_views->setMinimumWidth(220);
+  layout->setColumnStretch(0, 0);
+  layout->setColumnStretch(1, 1);
+
+  // The file area's pop-up menu, on the names and on the grid.
+  for (QWidget* view : std::initializer_list<QWidget*>{m_names, m_grid}) {
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (Command command : {Command::SelectAllFiles, Command::AddToQueue, Command::CopyImages, Command::MoveImages,
+                            Command::RenameImages, Command::AutoRenameImages, Command::DeleteImages,
+                            Command::RecycleImages, Command::FullScreenThumb, Command::ImageInfoThumb}) {
+      view->addAction(m_commands.action(command));
+    }
+  }
+  const auto anySelected = [this] { return !m_names->selectedItems().isEmpty(); };
+  m_commands.setRule(Command::AddToQueue, anySelected);
+  m_commands.setRule(Command::PreviewAdd, anySelected);
+  m_commands.setRule(Command::RefreshThumbs, [this] {
+    const persist::Settings s = m_document.settings();
+    return s.saveThumbnails && s.thumbnailView;
+  });
+  m_commands.serve(Command::AddToQueue, [this] {
+    m_previewBeforeAdding = false;
+    requestAdd(false);
+  });
+  m_commands.serve(Command::PreviewAdd, [this] {
+    m_previewBeforeAdding = true;
+    requestAdd(true);
+  });
+  m_commands.serve(Command::SelectAllFiles, [this] {
+    if (m_names->count() == 0) return;
+    const bool select = !m_names->item(0)->isSelected();
+    for (int row = 0; row < m_names->count(); ++row) m_names->item(row)->setSelected(select);
+    m_grid->viewport()->update();
+  });
+  m_commands.serve(Command::ViewThumbnails, [this] { showThumbnails(true); });
+  m_commands.serve(Command::ViewNamesOnly, [this] { showThumbnails(false); });
+  m_commands.serve(Command::SaveThumbnails, [this] {
+    const bool on = m_commands.action(Command::SaveThumbnails)->isChecked();
+    m_document.changeSettings([on](persist::Settings& s) { s.saveThumbnails = on; });
+  });
+  m_commands.serve(Command::RefreshThumbs, [this] { refreshThumbs(); });
+  m_commands.serve(Command::RefreshFolder, [this] { refresh(); });
+  m_commands.serve(Command::ThumbnailFont, [this] { chooseThumbnailFont(); });
+
+  QFont gridFont(qs(settings.thumbnailFont.name), std::max(settings.thumbnailFont.pointSize, 1));
+  gridFont.setBold(settings.thumbnailFont.bold);
+  m_grid->setFont(gridFont);
+  connect(&m_commands.documentSignals(), &document::ui::DocumentSignals::changed, this, &FilePanel::showDocument);
+}
+
+QWidget* FilePanel::lastInTabOrder() const {
+  return m_views->currentWidget() == m_grid ? static_cast<QWidget*>(m_grid) : m_previewButton;
+}
+
+void FilePanel::showDocument(document::Changes changes) {
+  if (!(changes & changed::Settings)) return;
+  // The view follows the settings (a start-up, or the Interface menu).
+  const bool thumbnails = m_document.settings().thumbnailView;
+  if (thumbnails != (m_views->currentWidget() == m_grid)) showThumbnails(thumbnails);
+}
+
+bool FilePanel::browse(const fs::path& folder) {
+  const fs::path normal = normalFolder(folder);
+  std::error_code error;
+  if (normal.empty() || !fs::is_directory(normal, error)) return false;
+  m_folder = normal;
+  // The working folder follows the folder being browsed.
+  fs::current_path(m_folder, error);
+  m_document.changeSettings([text = folderText(m_folder)](persist::Settings& s) { s.browseFolder = text; });
+  // The drive box shows the volume that holds the folder.
+  int drive = 0;
+  for (int i = 1; i < m_driveBox->count(); ++i) {
+    const std::string root = m_driveBox->itemText(i).toStdString();
+    if (folderText(m_folder).rfind(folderText(root), 0) == 0) drive = i;
+  }
+  m_driveBox->setCurrentIndex(drive);
+  fillFolderList();
+  refresh();
+  return true;
+}
+
+void FilePanel::fillFolderList() {
+  m_folderList->clear();
+  const auto add = [this](const QString& text, const fs::path& path, int depth) {
+    auto* item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + text, m_folderList);
+    item->setData(kPathRole, qs(path.string()));
+    return item;
+  };
+  if (m_folder != m_folder.root_path()) add(QStringLiteral(".."), m_folder.parent_path(), 0);
+  // The path from the root down to the folder, then its subfolders.
+  fs::path walked = m_folder.root_path();
+  int depth = 0;
+  QListWidgetItem* current = add(qs(walked.string()), walked, depth);
+  for (const fs::path& part : m_folder.relative_path()) {
+    if (part.empty()) continue;
+    walked /= part;
+    current = add(qs(part.string()), walked, ++depth);
+  }
+  QFont bold = current->font();
+  bold.setBold(true);
+  current->setFont(bold);
+  for (const std::string& name : listSubfolders(m_folder)) add(qs(name), m_folder / name, depth + 1);
+  m_folderList->setCurrentItem(current);
+  m_folderList->setToolTip(qs(m_folder.string()));
+}
+
+void FilePanel::refresh() {
+  std::array<bool, 8> checked{};
+  for (size_t i = 0; i < m_typeFilters.size(); ++i) checked[i] = m_typeFilters[i]->isChecked();
+  const QStringList selected = selectedFiles();
+  m_names->clear();
+  for (const std::string& name : listImageFiles(m_folder, checked)) {
+    auto* item = new QListWidgetItem(qs(name), m_names);
+    const QString path = qs((m_folder / name).string());
+    item->setData(kPathRole, path);
+    item->setSelected(selected.contains(path));
+  }
+  m_document.setStatus(folderCountText(m_names->count()));
+  if (m_views->currentWidget() == m_grid) fillThumbnailGrid();
+  m_commands.refresh();
+}
+
+QStringList FilePanel::selectedFiles() const {
+  QStringList files;
+  for (int row = 0; row < m_names->count(); ++row) {
+    if (m_names->item(row)->isSelected()) files << m_names->item(row)->data(kPathRole).toString();
+  }
+  return files;
+}
+
+void FilePanel::selectFiles(const QStringList& paths) {
+  for (int row = 0; row < m_names->count(); ++row) {
+    m_names->item(row)->setSelected(paths.contains(m_names->item(row)->data(kPathRole).toString()));
+  }
+  m_grid->viewport()->update();
+}
+
+void FilePanel::clearSelection() {
+  m_names->clearSelection();
+  m_grid->viewport()->update();
+}
+
+int FilePanel::copies() const { return m_copies->value(); }
+
+void FilePanel::requestAdd(bool preview) {
+  const QStringList files = selectedFiles();
+  if (!files.isEmpty()) emit addRequested(files, preview);
+}
+
+void FilePanel::showThumbnails(bool thumbnails) {
+  m_document.changeSettings([thumbnails](persist::Settings& s) { s.thumbnailView = thumbnails; });
+  if (thumbnails) {
+    m_previewBeforeAdding = false;
+    m_views->setCurrentWidget(m_grid);
+    fillThumbnailGrid();
+  } else {
+    m_views->setCurrentWidget(m_namesPage);
+  }
+  m_commands.refresh();
+}
+
+void FilePanel::fillThumbnailGrid() {
+  // Files that cannot be shown leave the list, with one notice.
+  int excluded = 0;
+  for (int row = m_names->count() - 1; row >= 0; --row) {
+    const std::string path = m_names->item(row)->data(kPathRole).toString().toStdString();
+    if (exclusionReason(path, m_document.codec()) != ExclusionReason::None) {
+      delete m_names->takeItem(row);
+      ++excluded;
+    }
+  }
+  m_document.setStatus(folderCountText(m_names->count()));
+  if (excluded > 0) QMessageBox::information(window(), window()->windowTitle(), qs(exclusionMessage(excluded)));
+  m_grid->fill();
+  m_refreshPending = false;
+}
+
+void FilePanel::refreshThumbs() {
+  for (int row = 0; row < m_names->count(); ++row) {
+    const std::string path = m_names->item(row)->data(kPathRole).toString().toStdString();
+    if (m_pictures.cache().isValid(path)) m_pictures.cache().imageDeleted(path);
+  }
+  m_refreshPending = true;
+  m_grid->fill();
+}
+
+void FilePanel::chooseThumbnailFont() {
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, m_grid->font(), window(), QStringLiteral("Thumbnail Font"));
+  if (!ok) return;
+  m_document.changeSettings([&chosen](persist::Settings& s) {
+    s.thumbnailFont = {chosen.family().toStdString(), std::max(chosen.pointSize(), 1), chosen.bold()};
+  });
+  m_grid->setNameFont(chosen);
+}
+
+bool FilePanel::eventFilter(QObject* watched, QEvent* event) {
+  // The page dragged from the preview onto the files takes the marked
+  // entries out of the queue.
+  if (!m_names || !m_grid) return QGroupBox::eventFilter(watched, event);  // still being built
+  const bool view = watched == m_names->viewport() || watched == m_grid->viewport();
+  if (view && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
+    auto* drag = static_cast<QDragMoveEvent*>(event);
+    if (isPageDrag(drag->mimeData())) {
+      drag->acceptProposedAction();
+      return true;
+    }
+  }
+  if (view && event->type() == QEvent::Drop) {
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (isPageDrag(drop->mimeData())) {
+      drop->acceptProposedAction();
+      (void)m_document.removeSelected();
+      return true;
+    }
+    // Files dropped on the files themselves go nowhere.
+    drop->ignore();
+    return true;
+  }
+  if (watched == m_names && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Insert && m_names->count() > 0) {
+      requestAdd(m_previewBeforeAdding);
+      return true;
+    }
+  }
+  return QGroupBox::eventFilter(watched, event);
+}
+
+}  // namespace lumora::files::ui

@@ -1,0 +1,85 @@
+#pragma once
+
+// "Available Image Files": the drive box and folder list, the type filters,
+// "Copies:", and the files as names or thumbnails. The panel owns which
+// folder is browsed; the files chosen go to the queue through addRequested.
+
+#include <QGroupBox>
+
+#include <array>
+#include <filesystem>
+
+#include "document/ui/commands.h"
+#include "document/ui/picture_source.h"
+
+class QCheckBox;
+class QComboBox;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+
+namespace lumora::files::ui {
+
+class ThumbnailGrid;
+
+class FilePanel : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  FilePanel(document::ui::Commands& commands, const document::ui::PictureSource& pictures,
+            QWidget* parent = nullptr);
+
+  // Browses `folder` (the working folder follows); false when it is no folder.
+  bool browse(const std::filesystem::path& folder);
+  [[nodiscard]] const std::filesystem::path& folder() const { return m_folder; }
+  // Reads the folder again.
+  void refresh();
+
+  // Full paths of the selected files, in list order.
+  [[nodiscard]] QStringList selectedFiles() const;
+  void selectFiles(const QStringList& paths);
+  void clearSelection();
+  [[nodiscard]] int copies() const;
+  [[nodiscard]] bool previewBeforeAdding() const { return m_previewBeforeAdding; }
+
+  [[nodiscard]] QListWidget* names() const { return m_names; }
+  [[nodiscard]] ThumbnailGrid* grid() const { return m_grid; }
+  [[nodiscard]] QWidget* lastInTabOrder() const;
+
+ signals:
+  // The selected files are to be added (appended); `preview` asks each first.
+  void addRequested(QStringList files, bool preview);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void showThumbnails(bool thumbnails);
+  void fillThumbnailGrid();
+  void refreshThumbs();
+  void chooseThumbnailFont();
+  void requestAdd(bool preview);
+  void fillFolderList();
+  void showDocument(document::Changes changes);
+
+  document::ui::Commands& m_commands;
+  document::PrintDocument& m_document;
+  const document::ui::PictureSource& m_pictures;
+  std::filesystem::path m_folder;
+  bool m_previewBeforeAdding = false;
+  bool m_refreshPending = false;
+
+  QComboBox* m_driveBox = nullptr;
+  QListWidget* m_folderList = nullptr;
+  std::array<QCheckBox*, 8> m_typeFilters{};
+  QSpinBox* m_copies = nullptr;
+  QListWidget* m_names = nullptr;
+  QPushButton* m_previewButton = nullptr;
+  QWidget* m_namesPage = nullptr;
+  ThumbnailGrid* m_grid = nullptr;
+  QStackedWidget* m_views = nullptr;
+};
+
+}  // namespace lumora::files::ui

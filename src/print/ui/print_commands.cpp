@@ -1,0 +1,144 @@
+#include "print/ui/print_commands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QStandardPaths>
+
+#include "print/ui/interpolation_window.h"
+#include "print/ui/qt_print_device.h"
+#include "print/ui/qt_print_surface.h"
+
+namespace lumora::print {
+
+using document::ui::Command;
+
+namespace {
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+}  // namespace
+
+QString PrintCommands::noPrinterMessage() {
+  return QStringLiteral("No printer is installed.\nYou can print the pages to a PDF file instead.");
+}
+
+PrintCommands::PrintCommands(document::ui::Commands& commands, queue::PrintDevice& device, QWidget* window)
+    : QObject(window), m_commands(commands), m_document(commands.document()), m_device(device), m_window(window) {
+  m_printerInstalled = [] { return !QPrinterInfo::availablePrinterNames().isEmpty(); };
+  m_choosePdf = [this](const QString& folder) {
+    QString file = QFileDialog::getSaveFileName(m_window, QStringLiteral("Print to PDF File"),
+                                                QDir(folder).filePath(QStringLiteral("lumora.pdf")),
+                                                QStringLiteral("PDF files (*.pdf)"));
+    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".pdf");
+    return file;
+  };
+  m_pdfFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  m_commands.serve(Command::Print, [this] { printQueue(); });
+  if (dynamic_cast<QtPrintDevice*>(&m_device)) m_commands.serve(Command::PrinterSetup, [this] { printerSetup(); });
+  m_commands.serve(Command::PrintInterpolation, [this] { editInterpolation(); });
+  m_commands.serve(Command::HairlineBorder,
+                   [this] { m_document.changeSettings([](persist::Settings& s) { s.hairlineBorder = !s.hairlineBorder; }); });
+  m_commands.serve(Command::PrintPrescaling, [this] {
+    m_document.changeSettings([](persist::Settings& s) { s.printPrescaling = !s.printPrescaling; });
+  });
+  m_commands.serve(Command::PrinterFont, [this] { choosePrinterFont(); });
+}
+
+std::unique_ptr<PrintSurface> PrintCommands::surfaceForJob() {
+  if (m_makeSurface) return m_makeSurface();
+  auto* qtDevice = dynamic_cast<QtPrintDevice*>(&m_device);
+  if (!qtDevice) return nullptr;
+  QPrinter& printer = qtDevice->printer();
+  const bool toChosenPdf = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+  if (!m_printerInstalled() && !toChosenPdf) {
+    // Never a silent stop: say why, and offer the PDF file.
+    QMessageBox box(QMessageBox::Information, m_window->windowTitle(), noPrinterMessage(), QMessageBox::Cancel,
+                    m_window);
+    QPushButton* toPdf = box.addButton(QStringLiteral("Print to &PDF File..."), QMessageBox::AcceptRole);
+    box.setDefaultButton(toPdf);
+    box.exec();
+    if (box.clickedButton() != toPdf) return nullptr;
+    const QString file = m_choosePdf(m_pdfFolder);
+    if (file.isEmpty()) return nullptr;
+    m_pdfFolder = QFileInfo(file).absolutePath();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+  }
+  return std::make_unique<QtPrintSurface>(printer, m_document.printerFont());
+}
+
+void PrintCommands::printQueue() {
+  // The same command stops a running job at its next entry.
+  if (m_document.printing()) {
+    m_stopRequested = true;
+    return;
+  }
+  std::unique_ptr<PrintSurface> surface = surfaceForJob();
+  if (!surface) return;
+  m_stopRequested = false;
+  PrintJobEvents events;
+  events.stopRequested = [this] {
+    QApplication::processEvents();
+    return m_stopRequested;
+  };
+  const std::optional<PrintJobResult> result = m_document.print(*surface, events);
+  if (auto* qtSurface = dynamic_cast<QtPrintSurface*>(surface.get())) qtSurface->finish();
+  surface.reset();
+  if (result && !result->stopped && result->documents == 0) {
+    QMessageBox::warning(m_window, m_window->windowTitle(),
+                         QStringLiteral("The printer could not start the job: nothing was printed."));
+  }
+}
+
+void PrintCommands::printerSetup() {
+  auto* qtDevice = dynamic_cast<QtPrintDevice*>(&m_device);
+  if (!qtDevice) return;
+  QPrintDialog dialog(&qtDevice->printer(), m_window);
+  dialog.setWindowTitle(QStringLiteral("Printer Setup"));
+  // The dialog chooses and sets up the printer; it prints nothing.
+  if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+    if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("&Use This Printer"));
+  }
+  (void)dialog.exec();
+  (void)m_document.printerChanged();
+}
+
+void PrintCommands::editInterpolation() {
+  if (!m_interpolation) {
+    m_interpolation = new InterpolationWindow(m_window);
+    connect(m_interpolation, &InterpolationWindow::valuesChosen, this, [this](bool bicubic, int32_t threshold) {
+      m_document.changeSettings([bicubic, threshold](persist::Settings& s) {
+        s.interpolationFilter = bicubic ? persist::InterpolationFilter::BicubicSpline : persist::InterpolationFilter::Mitchell;
+        s.interpolationThreshold = threshold;
+      });
+      // The check mark shows the threshold, not the click.
+      m_commands.refresh();
+    });
+  }
+  const persist::Settings settings = m_document.settings();
+  m_interpolation->setValues(settings.interpolationFilter == persist::InterpolationFilter::BicubicSpline,
+                             settings.interpolationThreshold);
+  m_commands.refresh();
+  m_interpolation->show();
+  m_interpolation->raise();
+  m_interpolation->activateWindow();
+}
+
+void PrintCommands::choosePrinterFont() {
+  const queue::PrinterFont& font = m_document.printerFont();
+  QFont current(qs(font.name), std::max(font.pointSize, 1));
+  current.setBold(font.bold);
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, current, m_window, QStringLiteral("Printer Font"));
+  if (!ok) return;
+  (void)m_document.setPrinterFont({chosen.family().toStdString(), std::max(chosen.pointSize(), 1), chosen.bold()});
+}
+
+}  // namespace lumora::print

@@ -1,0 +1,61 @@
+#pragma once
+
+// The printing commands of the main window: "Print" (a second click stops
+// the job), "Printer Setup", "Print Interpolation", "Hairline Border",
+// "Print Prescaling" and "Printer Font". With no printer installed, "Print"
+// says so and offers a PDF file instead.
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include "document/ui/commands.h"
+#include "print/print_job.h"
+
+class QWidget;
+
+namespace lumora::print {
+
+class InterpolationWindow;
+
+class PrintCommands : public QObject {
+  Q_OBJECT
+
+ public:
+  PrintCommands(document::ui::Commands& commands, queue::PrintDevice& device, QWidget* window);
+
+  // Where "Print" draws; by default the Qt printer of the print device.
+  using SurfaceFactory = std::function<std::unique_ptr<PrintSurface>()>;
+  void setSurfaceFactory(SurfaceFactory factory) { m_makeSurface = std::move(factory); }
+  // Whether a printer is installed; by default the system's answer.
+  void setPrinterInstalled(std::function<bool()> installed) { m_printerInstalled = std::move(installed); }
+  // Asks for the PDF file to print to, starting in `folder`; empty: cancelled.
+  void setPdfFileChooser(std::function<QString(const QString& folder)> chooser) {
+    m_choosePdf = std::move(chooser);
+  }
+
+  // "No printer is installed. ..." as the user reads it.
+  [[nodiscard]] static QString noPrinterMessage();
+
+ private:
+  void printQueue();
+  void printerSetup();
+  void editInterpolation();
+  void choosePrinterFont();
+  [[nodiscard]] std::unique_ptr<PrintSurface> surfaceForJob();
+
+  document::ui::Commands& m_commands;
+  document::PrintDocument& m_document;
+  queue::PrintDevice& m_device;
+  QWidget* m_window;
+  SurfaceFactory m_makeSurface;
+  std::function<bool()> m_printerInstalled;
+  std::function<QString(const QString&)> m_choosePdf;
+  QString m_pdfFolder;
+  bool m_stopRequested = false;
+  InterpolationWindow* m_interpolation = nullptr;
+};
+
+}  // namespace lumora::print

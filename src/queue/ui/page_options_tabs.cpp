@@ -1,0 +1,195 @@
+#include "queue/ui/page_options_tabs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "queue/bound_fitting.h"
+#include "queue/page_setup.h"
+#include "queue/ui/page_setup_dialogs.h"
+#include "queue/units.h"
+
+namespace lumora::queue::ui {
+
+using document::ui::Command;
+
+namespace {
+
+QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QLabel* labelFor(const QString& caption, QWidget* buddy, QWidget* parent) {
+  auto* label = new QLabel(caption, parent);
+  label->setBuddy(buddy);
+  return label;
+}
+
+}  // namespace
+
+PageOptionsTabs::PageOptionsTabs(document::ui::Commands& commands, QWidget* parent)
+    : QTabWidget(parent), m_commands(commands), m_document(commands.document()) {
+  setObjectName(QStringLiteral("pageOptionsTabs"));
+  // "Images": the bounds of new images.
+  auto* images = new QWidget(this);
+  auto* imagesLayout = new QVBoxLayout(images);
+  m_boundsGroup = new QGroupBox(QStringLiteral("Initial Bounds (in)"), images);
+  auto* bounds = new QGridLayout(m_boundsGroup);
+  m_fitModeBox = new QComboBox(m_boundsGroup);
+  m_fitModeBox->setObjectName(QStringLiteral("fitModeBox"));
+  for (FitMode mode : kFitModes) m_fitModeBox->addItem(qs(fitModeText(mode)));
+  connect(m_fitModeBox, &QComboBox::activated, this,
+          [this](int index) { (void)m_document.setFitMode(kFitModes[static_cast<size_t>(std::clamp(index, 0, 2))]); });
+  m_standardSizeBox = new QComboBox(m_boundsGroup);
+  m_standardSizeBox->setObjectName(QStringLiteral("standardSizeBox"));
+  m_standardSizeBox->setEditable(true);
+  for (const StandardSize& size : kStandardSizes) m_standardSizeBox->addItem(qs(size.name));
+  connect(m_standardSizeBox, &QComboBox::activated, this,
+          [this](int index) { (void)m_document.chooseStandardSize(index); });
+  auto* dropBox = new QPushButton(QStringLiteral("&Drop Box"), m_boundsGroup);
+  dropBox->setObjectName(QStringLiteral("dropBoxButton"));
+  dropBox->setToolTip(QStringLiteral("Sizes to drop images on"));
+  dropBox->setEnabled(false);  // the drop box window is not part of this version
+  m_boundXBox = new QLineEdit(m_boundsGroup);
+  m_boundXBox->setObjectName(QStringLiteral("boundX"));
+  m_boundXBox->setAccessibleName(QStringLiteral("Custom width"));
+  m_boundYBox = new QLineEdit(m_boundsGroup);
+  m_boundYBox->setObjectName(QStringLiteral("boundY"));
+  m_boundYBox->setAccessibleName(QStringLiteral("Custom height"));
+  m_boundsOk = new QPushButton(QStringLiteral("O&k"), m_boundsGroup);
+  m_boundsOk->setObjectName(QStringLiteral("boundsOk"));
+  m_boundsOk->setEnabled(false);
+  for (QLineEdit* box : {m_boundXBox, m_boundYBox}) {
+    connect(box, &QLineEdit::textEdited, this, &PageOptionsTabs::boundsTyped);
+    connect(box, &QLineEdit::returnPressed, m_boundsOk, &QPushButton::click);
+  }
+  connect(m_boundsOk, &QPushButton::clicked, this, [this] { (void)m_document.confirmBounds(); });
+  auto* applyToQueue = new QPushButton(m_boundsGroup);
+  applyToQueue->setObjectName(QStringLiteral("applyToQueue"));
+  m_commands.bind(applyToQueue, Command::ApplyToQueue);
+  m_commands.serve(Command::ApplyToQueue, [this] { applyBoundsToQueue(); });
+  bounds->addWidget(labelFor(QStringLiteral("For best &fit:"), m_fitModeBox, m_boundsGroup), 0, 0);
+  bounds->addWidget(m_fitModeBox, 0, 1, 1, 3);
+  bounds->addWidget(labelFor(QStringLiteral("S&td:"), m_standardSizeBox, m_boundsGroup), 1, 0);
+  bounds->addWidget(m_standardSizeBox, 1, 1);
+  bounds->addWidget(dropBox, 1, 2, 1, 2);
+  bounds->addWidget(labelFor(QStringLiteral("C&ustom:"), m_boundXBox, m_boundsGroup), 2, 0);
+  bounds->addWidget(m_boundXBox, 2, 1);
+  bounds->addWidget(new QLabel(QStringLiteral("x"), m_boundsGroup), 2, 2);
+  bounds->addWidget(m_boundYBox, 2, 3);
+  bounds->addWidget(m_boundsOk, 3, 3);
+  bounds->addWidget(applyToQueue, 4, 0, 1, 4);
+  imagesLayout->addWidget(m_boundsGroup);
+  imagesLayout->addStretch();
+  addTab(images, QStringLiteral("&Images"));
+
+  // "Document": page options.
+  auto* documentPage = new QWidget(this);
+  auto* documentLayout = new QVBoxLayout(documentPage);
+  auto* options = new QGroupBox(QStringLiteral("Document Options"), documentPage);
+  auto* optionsLayout = new QGridLayout(options);
+  m_orientationBox = new QComboBox(options);
+  m_orientationBox->setObjectName(QStringLiteral("orientationBox"));
+  m_orientationBox->addItems({QStringLiteral("Portrait"), QStringLiteral("Landscape")});
+  connect(m_orientationBox, &QComboBox::activated, this, &PageOptionsTabs::chooseOrientation);
+  m_layoutModeBox = new QComboBox(options);
+  m_layoutModeBox->setObjectName(QStringLiteral("layoutModeBox"));
+  for (LayoutMode mode : kLayoutModes) m_layoutModeBox->addItem(qs(layoutModeText(mode)));
+  connect(m_layoutModeBox, &QComboBox::activated, this, &PageOptionsTabs::chooseLayoutMode);
+  m_printInformation = new QCheckBox(QStringLiteral("Print image/file i&nformation"), options);
+  m_printInformation->setObjectName(QStringLiteral("printInformation"));
+  m_printInformation->setToolTip(QStringLiteral(
+      "Check this box to print the file name, image size, and file date below each image on the printed page."));
+  connect(m_printInformation, &QCheckBox::clicked, this,
+          [this](bool on) { (void)m_document.setPrintInformation(on); });
+  optionsLayout->addWidget(labelFor(QStringLiteral("Page &Orientation:"), m_orientationBox, options), 0, 0);
+  optionsLayout->addWidget(m_orientationBox, 0, 1);
+  optionsLayout->addWidget(labelFor(QStringLiteral("Image Po&sitioning:"), m_layoutModeBox, options), 1, 0);
+  optionsLayout->addWidget(m_layoutModeBox, 1, 1);
+  optionsLayout->addWidget(m_printInformation, 2, 0, 1, 2);
+  documentLayout->addWidget(options);
+  documentLayout->addStretch();
+  addTab(documentPage, QStringLiteral("Docu&ment"));
+
+  // "Queue Actions": the queue's commands as buttons.
+  auto* actions = new QWidget(this);
+  auto* actionsLayout = new QGridLayout(actions);
+  const auto button = [&](Command command, const char* name, int row, int column) {
+    auto* shown = new QPushButton(actions);
+    shown->setObjectName(QString::fromLatin1(name));
+    m_commands.bind(shown, command);
+    actionsLayout->addWidget(shown, row, column);
+  };
+  button(Command::BatchFilter, "batchFilterButton", 0, 0);
+  button(Command::PrinterSetup, "printerSetupButton", 0, 1);
+  button(Command::SlideShow, "slideShowButton", 1, 0);
+  button(Command::Print, "printButton", 1, 1);
+  actionsLayout->setRowStretch(2, 1);
+  addTab(actions, QStringLiteral("&Queue Actions"));
+
+  m_manualDialog = new ManualPositionDialog(this);
+  connect(&m_commands.documentSignals(), &document::ui::DocumentSignals::changed, this,
+          &PageOptionsTabs::showDocument);
+  showDocument(document::changed::Everything);
+}
+
+void PageOptionsTabs::showDocument(document::Changes changes) {
+  if (changes & (document::changed::Options | document::changed::BoundTexts | document::changed::Layout)) {
+    const LayoutState& state = m_document.layout();
+    m_boundsGroup->setTitle(qs(boundsGroupTitle(state.unit)));
+    m_fitModeBox->setCurrentIndex(static_cast<int>(state.fitMode));
+    m_orientationBox->setCurrentIndex(state.orientation == Orientation::Landscape ? 1 : 0);
+    m_layoutModeBox->setCurrentIndex(static_cast<int>(state.layoutMode));
+    m_printInformation->setChecked(state.printInformation);
+    const document::BoundTexts& texts = m_document.boundTexts();
+    // Typing keeps its cursor: only text the user did not type is set.
+    if (m_boundXBox->text() != qs(texts.x)) m_boundXBox->setText(qs(texts.x));
+    if (m_boundYBox->text() != qs(texts.y)) m_boundYBox->setText(qs(texts.y));
+    if (m_standardSizeBox->currentText() != qs(texts.standardSize)) m_standardSizeBox->setEditText(qs(texts.standardSize));
+  }
+  if (changes & (document::changed::Layout | document::changed::Options)) m_boundsOk->setEnabled(false);
+}
+
+void PageOptionsTabs::boundsTyped() {
+  (void)m_document.typeBoundTexts(m_boundXBox->text().toStdString(), m_boundYBox->text().toStdString());
+  m_boundsOk->setEnabled(!m_document.printing());
+}
+
+void PageOptionsTabs::applyBoundsToQueue() {
+  if (!m_document.confirmBounds()) return;
+  const int selected = m_document.printQueue().selectedCount();
+  if (QMessageBox::question(window(), window()->windowTitle(), qs(applyBoundsQuestion(selected)),
+                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+    return;
+  }
+  (void)m_document.refitQueue();
+}
+
+void PageOptionsTabs::chooseOrientation(int index) {
+  const Orientation chosen = index == 1 ? Orientation::Landscape : Orientation::Portrait;
+  if (orientationChangeNeedsWarning(m_document.layout(), m_document.printQueue().empty(), chosen) &&
+      QMessageBox::warning(window(), window()->windowTitle(), qs(orientationChangeWarning()),
+                           QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+    showDocument(document::changed::Options);
+    return;
+  }
+  if (!m_document.setOrientation(chosen)) showDocument(document::changed::Options);
+}
+
+void PageOptionsTabs::chooseLayoutMode(int index) {
+  const LayoutMode mode = kLayoutModes[static_cast<size_t>(std::clamp(index, 0, 5))];
+  std::optional<ManualPosition> manual;
+  if (mode == LayoutMode::Manual) {
+    const LayoutState& state = m_document.layout();
+    manual = m_manualDialog->ask({state.manualX, state.manualY}, state.unit, m_document.metrics());
+  }
+  if (!m_document.setLayoutMode(mode, manual)) showDocument(document::changed::Options);
+}
+
+}  // namespace lumora::queue::ui

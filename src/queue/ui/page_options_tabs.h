@@ -1,0 +1,49 @@
+#pragma once
+
+// The three tabs beside the page preview: "Images" (the initial bounds and
+// the fit mode), "Document" (orientation, positioning, captions) and "Queue
+// Actions" (the buttons of the queue's commands). The tabs show the print
+// document and change it only through its operations.
+
+#include <QTabWidget>
+
+#include "document/ui/commands.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+namespace lumora::queue::ui {
+
+class ManualPositionDialog;
+
+class PageOptionsTabs : public QTabWidget {
+  Q_OBJECT
+
+ public:
+  PageOptionsTabs(document::ui::Commands& commands, QWidget* parent = nullptr);
+
+ private:
+  void showDocument(document::Changes changes);
+  void chooseOrientation(int index);
+  void chooseLayoutMode(int index);
+  void applyBoundsToQueue();
+  void boundsTyped();
+
+  document::ui::Commands& m_commands;
+  document::PrintDocument& m_document;
+  QGroupBox* m_boundsGroup = nullptr;
+  QComboBox* m_fitModeBox = nullptr;
+  QComboBox* m_standardSizeBox = nullptr;
+  QLineEdit* m_boundXBox = nullptr;
+  QLineEdit* m_boundYBox = nullptr;
+  QPushButton* m_boundsOk = nullptr;
+  QComboBox* m_orientationBox = nullptr;
+  QComboBox* m_layoutModeBox = nullptr;
+  QCheckBox* m_printInformation = nullptr;
+  ManualPositionDialog* m_manualDialog = nullptr;
+};
+
+}  // namespace lumora::queue::ui

@@ -1,0 +1,45 @@
+#pragma once
+
+// The sample page area: the page preview, "Page:", the previous and next
+// page buttons, "Edit" and the help button. It draws the page the document
+// shows after every change that moves it.
+
+#include <QGroupBox>
+
+#include "document/ui/commands.h"
+#include "document/ui/picture_source.h"
+
+class QComboBox;
+
+namespace lumora::queue::ui {
+
+class PagePreviewWidget;
+
+class PagePreviewPanel : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  PagePreviewPanel(document::ui::Commands& commands, const document::ui::PictureSource& pictures,
+                   QWidget* parent = nullptr);
+
+  [[nodiscard]] PagePreviewWidget* preview() const { return m_preview; }
+
+ signals:
+  // Files dropped on the page at `point` of a preview of `previewSize`.
+  void filesDropped(QPoint point, QStringList files, lumora::queue::Size previewSize);
+  // Entries were marked by a click: the queue list should take the focus.
+  void entriesMarked();
+
+ private:
+  void showDocument(document::Changes changes);
+  void fitPreviewToControl();
+  void redraw();
+  void nextPage();
+
+  document::ui::Commands& m_commands;
+  document::PrintDocument& m_document;
+  PagePreviewWidget* m_preview = nullptr;
+  QComboBox* m_pageBox = nullptr;
+};
+
+}  // namespace lumora::queue::ui

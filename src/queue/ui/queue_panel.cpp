@@ -1,0 +1,138 @@
+#include "queue/ui/queue_panel.h"
+
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <functional>
+
+#include "queue/print_queue.h"
+
+namespace lumora::queue::ui {
+
+using document::ui::Command;
+namespace changed = document::changed;
+
+namespace {
+
+QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The list takes files dropped on a line.
+class QueueListWidget : public QListWidget {
+ public:
+  using QListWidget::QListWidget;
+  std::function<void(int row, const QStringList& files)> filesDropped;
+  std::function<void()> deletePressed;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    // Delete reaches the list when no shortcut took it first.
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && count() > 0 && deletePressed) {
+      deletePressed();
+      return;
+    }
+    QListWidget::keyPressEvent(event);
+  }
+  void dragEnterEvent(QDragEnterEvent* event) override {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+  }
+  void dragMoveEvent(QDragMoveEvent* event) override {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+  }
+  void dropEvent(QDropEvent* event) override {
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls()) {
+      if (url.isLocalFile()) files << url.toLocalFile();
+    }
+    const QListWidgetItem* item = itemAt(event->position().toPoint());
+    if (item && !files.isEmpty() && filesDropped) filesDropped(row(item), files);
+    event->acceptProposedAction();
+  }
+};
+
+}  // namespace
+
+QueuePanel::QueuePanel(document::ui::Commands& commands, QWidget* parent)
+    : QGroupBox(parent), m_commands(commands), m_document(commands.document()) {
+  setObjectName(QStringLiteral("queueGroup"));
+  auto* layout = new QVBoxLayout(this);
+  auto* list = new QueueListWidget(this);
+  list->filesDropped = [this](int row, const QStringList& files) {
+    (void)m_document.replaceImage(row + 1, files.first().toStdString());
+  };
+  list->deletePressed = [this] { m_commands.action(Command::RemoveFromQueue)->trigger(); };
+  m_list = list;
+  m_list->setObjectName(QStringLiteral("queueList"));
+  m_list->setAccessibleName(QStringLiteral("Print queue"));
+  m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  m_list->setAcceptDrops(true);
+  m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+    if (m_updating) return;
+    std::vector<int> positions;
+    for (int row = 0; row < m_list->count(); ++row) {
+      if (m_list->item(row)->isSelected()) positions.push_back(row + 1);
+    }
+    // Refused while printing: the list shows the document's selection again.
+    if (!m_document.setSelected(positions)) showSelection();
+  });
+  connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { (void)m_document.removeSelected(); });
+  m_commands.serve(Command::SelectAllQueue, [this] { (void)m_document.toggleSelectAll(); });
+  m_commands.serve(Command::RemoveFromQueue, [this] { (void)m_document.removeSelected(); });
+  m_commands.serve(Command::DeleteFilters, [this] { deleteFilters(); });
+  QAction* remove = m_commands.action(Command::RemoveFromQueue);
+  // Delete acts where the queue has the focus, not in the file panel.
+  remove->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  m_list->addActions({m_commands.action(Command::SelectAllQueue), remove, m_commands.action(Command::DeleteFilters)});
+  layout->addWidget(m_list);
+  connect(&m_commands.documentSignals(), &document::ui::DocumentSignals::changed, this, &QueuePanel::showDocument);
+  showDocument(changed::Everything);
+}
+
+void QueuePanel::showDocument(document::Changes changes) {
+  if (changes & (changed::Entries | changed::Layout)) {
+    m_updating = true;
+    const PrintQueue& queue = m_document.printQueue();
+    // Lines are rewritten in place so the list keeps its scroll position.
+    while (m_list->count() > queue.entryCount()) delete m_list->takeItem(m_list->count() - 1);
+    for (int position = 1; position <= queue.entryCount(); ++position) {
+      const QString line = qs(queue.entry(position).line);
+      if (position <= m_list->count()) {
+        if (m_list->item(position - 1)->text() != line) m_list->item(position - 1)->setText(line);
+      } else {
+        m_list->addItem(line);
+      }
+    }
+    setTitle(qs(queueTitle(queue.entryCount())));
+    m_updating = false;
+  }
+  if (changes & (changed::Entries | changed::Selection | changed::Layout)) showSelection();
+}
+
+void QueuePanel::showSelection() {
+  m_updating = true;
+  const PrintQueue& queue = m_document.printQueue();
+  for (int row = 0; row < m_list->count() && row < queue.entryCount(); ++row) {
+    m_list->item(row)->setSelected(queue.entry(row + 1).selected);
+  }
+  // A job selects the entry it prints: keep it in view.
+  if (m_document.printing()) {
+    for (int row = 0; row < m_list->count(); ++row) {
+      if (m_list->item(row)->isSelected()) m_list->scrollToItem(m_list->item(row));
+    }
+  }
+  m_updating = false;
+}
+
+void QueuePanel::deleteFilters() {
+  for (const std::string& failure : m_document.deleteFilters()) {
+    QMessageBox::critical(window(), window()->windowTitle(), qs(failure));
+  }
+}
+
+}  // namespace lumora::queue::ui
