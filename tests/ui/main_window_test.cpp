@@ -23,6 +23,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "common/line_file.h"
 #include "imaging/codec_backend.h"
@@ -36,6 +37,7 @@
 #include "files/ui/thumbnail_grid.h"
 #include "print/ui/qt_print_device.h"
 #include "print/ui/qt_printer_system.h"
+#include "print/ui/interpolation_window.h"
 #include "support/temp_dir.h"
 
 namespace lumora::app {
@@ -111,6 +113,15 @@ class MainWindowTest : public ::testing::Test {
     return lines;
   }
 
+  // Chooses a page in the page box as a user does.
+  void choosePage(const QString& text) {
+    auto* pageBox = child<QComboBox>("pageBox");
+    const int index = pageBox->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    pageBox->setCurrentIndex(index);
+    emit pageBox->textActivated(text);
+  }
+
   void addThreeWithTwoCopies() {
     auto* copies = child<QSpinBox>("copies");
     copies->selectAll();
@@ -134,15 +145,14 @@ TEST_F(MainWindowTest, AddingThreeFilesWithTwoCopiesShowsSixLinesAndTheLastPage)
   EXPECT_TRUE(lines[1].startsWith(QString::fromStdString((photos / "a_land.jpg").string()) + " <"));
   EXPECT_TRUE(lines[5].startsWith(QString::fromStdString((photos / "c_land.jpg").string()) + " <"));
   EXPECT_EQ(child<QComboBox>("pageBox")->currentText(), QString::number(window->printQueue().pageCount()));
-  EXPECT_EQ(window->findChild<QGroupBox*>()->title(), QStringLiteral("Available Image Files"));
+  EXPECT_EQ(child<QGroupBox>("filePanel")->title(), QStringLiteral("Available Image Files"));
+  EXPECT_EQ(child<QGroupBox>("queueGroup")->title(), QStringLiteral("View/Print Queue: 6 images"));
   EXPECT_TRUE(window->statusText().endsWith(QStringLiteral("in the queue")));
 }
 
 TEST_F(MainWindowTest, DroppingOnTheLeftHalfOfAnImageInsertsBeforeIt) {
   addThreeWithTwoCopies();
-  auto* pageBox = child<QComboBox>("pageBox");
-  pageBox->setCurrentText(QStringLiteral("1"));
-  QTest::keyClick(pageBox, Qt::Key_Enter);
+  choosePage(QStringLiteral("1"));
   auto* preview = child<queue::ui::PagePreviewWidget>("samplePage");
   const queue::PreviewRect second =
       queue::toPreview(window->printQueue().entry(2).placement, preview->previewSize(), window->printerMetrics());
@@ -203,7 +213,10 @@ TEST_F(MainWindowTest, SwitchingUnitsConvertsTheBoxesAndTheQueueLines) {
   EXPECT_EQ(child<QLineEdit>("boundX")->text(), QStringLiteral("102"));
   EXPECT_EQ(child<QLineEdit>("boundY")->text(), QStringLiteral("152"));
   for (const QString& line : queueLines()) EXPECT_TRUE(line.endsWith(QStringLiteral("mm>"))) << line.toStdString();
-  EXPECT_EQ(window->findChildren<QGroupBox*>().size() > 0, true);
+  EXPECT_EQ(child<QGroupBox>("previewGroup")->title().contains(QStringLiteral(" mm.  (300 x 300)")), true);
+  for (QGroupBox* group : window->findChildren<QGroupBox*>()) {
+    EXPECT_NE(group->title(), QStringLiteral("Initial Bounds (in)"));
+  }
   menuAction(QStringLiteral("English"))->trigger();
   EXPECT_EQ(child<QLineEdit>("boundX")->text(), QStringLiteral("4.02"));
 }
@@ -277,27 +290,29 @@ TEST_F(MainWindowTest, PrintSendsEveryPageAndReportsTheEnd) {
   EXPECT_EQ(documents, window->printQueue().pageCount());
   EXPECT_EQ(pictures, 6);
   EXPECT_EQ(window->statusText(), QStringLiteral("Finished Printing"));
-  EXPECT_EQ(print->text(), QStringLiteral("Print"));
+  EXPECT_EQ(print->text().remove('&'), QStringLiteral("Print"));
 }
 
-TEST_F(MainWindowTest, PrintInterpolationWindowSetsTheThresholdAndTheMenuCaption) {
+TEST_F(MainWindowTest, PrintInterpolationIsModelessAndItsValuesCountWhenItCloses) {
   QAction* item = menuAction(QStringLiteral("Print Interpolation (160 dpi)"));
   ASSERT_NE(item, nullptr);
-  const auto answer = [](const char* threshold) {
-    QTimer::singleShot(0, [threshold] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(dialog, nullptr);
-      dialog->findChild<QLineEdit*>(QStringLiteral("threshold"))->setText(QString::fromLatin1(threshold));
-      dialog->accept();
-    });
+  const auto answer = [&](const char* threshold) {
+    item->trigger();
+    // Not modal: the main window stays usable while it is open.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    auto* shown = window->findChild<print::InterpolationWindow*>();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(shown->isVisible());
+    EXPECT_FALSE(shown->isModal());
+    shown->findChild<QLineEdit*>(QStringLiteral("threshold"))->setText(QString::fromLatin1(threshold));
+    shown->close();
   };
   answer("0");
-  item->trigger();
-  EXPECT_EQ(item->text(), QStringLiteral("Print Interpolation (off)"));
+  EXPECT_EQ(QString(item->text()).remove('&'), QStringLiteral("Print Interpolation (off)"));
   EXPECT_FALSE(item->isChecked());
   answer("240");
-  item->trigger();
-  EXPECT_EQ(item->text(), QStringLiteral("Print Interpolation (240 dpi)"));
+  EXPECT_EQ(QString(item->text()).remove('&'), QStringLiteral("Print Interpolation (240 dpi)"));
+  EXPECT_TRUE(item->isChecked());
   EXPECT_EQ(window->currentSettings().interpolationThreshold, 240);
 }
 
@@ -318,22 +333,37 @@ TEST_F(MainWindowTest, EndingTheRunWritesTheSettingsUnlessAskedNotTo) {
   EXPECT_EQ(readWholeFile(ini), written);
 }
 
-TEST_F(MainWindowTest, ScreenshotsOfTheLayoutModes) {
+TEST_F(MainWindowTest, ThePagePreviewShowsEachPhotoInItsPlaceInEveryLayoutMode) {
   const QByteArray folder = qgetenv("LUMORA_SCREENSHOT_DIR");
   selectFiles({"a_land.jpg", "b_port.jpg", "c_land.jpg", "d_port.jpg"});
-  auto* copies = child<QSpinBox>("copies");
-  copies->selectAll();
-  QTest::keyClicks(copies, "1");
   window->resize(1000, 720);
   QTest::keyClick(child<QListWidget>("fileList"), Qt::Key_Insert);
+  ASSERT_EQ(window->printQueue().entryCount(), 4);
+  // The flat colour of each photo, as written in SetUp (blue, green, red).
+  const std::map<std::string, QColor> colours{{"a_land.jpg", QColor(200, 40, 40)},
+                                              {"b_port.jpg", QColor(40, 160, 40)},
+                                              {"c_land.jpg", QColor(30, 60, 200)},
+                                              {"d_port.jpg", QColor(220, 180, 30)}};
   auto* mode = child<QComboBox>("layoutModeBox");
-  for (const char* name : {"Center", "Compact", "Template"}) {
+  auto* preview = child<queue::ui::PagePreviewWidget>("samplePage");
+  for (const char* name : {"Center", "Compact", "Template", "Optimize"}) {
+    SCOPED_TRACE(name);
     mode->setCurrentText(QString::fromLatin1(name));
     emit mode->activated(mode->currentIndex());
     EXPECT_EQ(window->layoutState().layoutMode, queue::layoutModeFromText(name));
-    auto* pageBox = child<QComboBox>("pageBox");
-    pageBox->setCurrentText(QStringLiteral("1"));
-    emit pageBox->textActivated(pageBox->currentText());
+    choosePage(QStringLiteral("1"));
+    int checked = 0;
+    for (const queue::QueueEntry& entry : window->printQueue().entries()) {
+      if (entry.pageNumber() != 1) continue;
+      const queue::PreviewRect r = queue::toPreview(entry.placement, preview->previewSize(), window->printerMetrics());
+      const QColor seen = preview->image().pixelColor((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      const QColor wanted = colours.at(fs::path(entry.fileName).filename().string());
+      EXPECT_NEAR(seen.red(), wanted.red(), 12) << entry.fileName;
+      EXPECT_NEAR(seen.green(), wanted.green(), 12) << entry.fileName;
+      EXPECT_NEAR(seen.blue(), wanted.blue(), 12) << entry.fileName;
+      ++checked;
+    }
+    EXPECT_GT(checked, 0);
     if (!folder.isEmpty()) {
       window->grab().save(QString::fromLocal8Bit(folder) + "/main-" + QString::fromLatin1(name).toLower() + ".png");
     }

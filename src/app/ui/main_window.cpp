@@ -122,7 +122,14 @@ MainWindow::MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, f
   m_commands->refresh();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // The panels and commands refer to the document and the pictures, which
+  // are members: they go first.
+  delete centralWidget();
+  delete m_printCommands;
+  delete m_commands;
+  delete m_signals;
+}
 
 void MainWindow::placeWindow(const persist::Settings& settings) {
   std::vector<ScreenRect> screens;

@@ -214,6 +214,8 @@ FilePanel::FilePanel(document::ui::Commands& commands, const document::ui::Pictu
   QFont gridFont(qs(settings.thumbnailFont.name), std::max(settings.thumbnailFont.pointSize, 1));
   gridFont.setBold(settings.thumbnailFont.bold);
   m_grid->setFont(gridFont);
+  // The view of the last run; the grid fills once a folder is browsed.
+  if (settings.thumbnailView) m_views->setCurrentWidget(m_grid);
   connect(&m_commands.documentSignals(), &document::ui::DocumentSignals::changed, this, &FilePanel::showDocument);
 }
 
