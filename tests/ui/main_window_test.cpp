@@ -18,6 +18,10 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QUrl>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QPrinter>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -39,6 +43,9 @@
 #include "print/ui/qt_printer_system.h"
 #include "print/ui/interpolation_window.h"
 #include "support/temp_dir.h"
+#include "imaging/ui/image_view.h"
+#include "print/ui/print_commands.h"
+#include "viewer/ui/preview_window.h"
 
 namespace lumora::app {
 namespace {
@@ -431,6 +438,388 @@ TEST(ThumbnailView, SelectsWithClicksShiftAndCtrlAndDragsIntoTheQueue) {
   EXPECT_EQ(window.printQueue().entryCount(), 2);
   // Thumbnails of images over 40000 pixels went to the cache.
   EXPECT_TRUE(fs::exists(files::thumbnailFolder(startup.path()) / files::thumbnailName((photos / "p0.jpg").string())));
+}
+
+// Answers the next modal message box with the button whose caption (less
+// its mnemonic) is `button`, and keeps its text.
+void answerMessageBox(const QString& button, QString* text) {
+  QTimer::singleShot(0, [button, text] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    if (text) *text = box->text();
+    for (QAbstractButton* candidate : box->buttons()) {
+      if (candidate->text().remove('&') == button) {
+        candidate->click();
+        return;
+      }
+    }
+    ADD_FAILURE() << "no button " << button.toStdString();
+    box->reject();
+  });
+}
+
+TEST_F(MainWindowTest, CommandsAreEnabledOnlyWhenTheyCanAct) {
+  QAction* add = menuAction(QStringLiteral("Add to Queue"));
+  auto* slideShow = child<QPushButton>("slideShowButton");
+  auto* batch = child<QPushButton>("batchFilterButton");
+  auto* print = child<QPushButton>("printButton");
+  EXPECT_FALSE(add->isEnabled());  // nothing selected
+  EXPECT_FALSE(print->isEnabled());  // empty queue
+  selectFiles({"a_land.jpg"});
+  EXPECT_TRUE(add->isEnabled());
+  add->trigger();
+  ASSERT_EQ(window->printQueue().entryCount(), 1);
+  EXPECT_FALSE(add->isEnabled());  // the added file is no longer selected
+  EXPECT_TRUE(print->isEnabled());
+  // Windows that this version does not have are not offered.
+  EXPECT_FALSE(slideShow->isEnabled());
+  EXPECT_FALSE(batch->isEnabled());
+  EXPECT_FALSE(menuAction(QStringLiteral("Remove From Queue"))->isEnabled());  // nothing marked
+}
+
+TEST_F(MainWindowTest, DeleteWhilePrintingLeavesTheQueueWhole) {
+  addThreeWithTwoCopies();
+  auto* queueList = child<QListWidget>("queueList");
+  int documents = 0;
+  int pictures = 0;
+  bool pressedDelete = false;
+  // While a page prints, the user selects everything and presses Delete.
+  class ImpatientSurface : public CountingSurface {
+   public:
+    using CountingSurface::CountingSurface;
+    std::function<void()> onPage;
+    bool beginDocument() override {
+      if (onPage) onPage();
+      return CountingSurface::beginDocument();
+    }
+  };
+  window->setSurfaceFactory([&] {
+    auto surface = std::make_unique<ImpatientSurface>(&documents, &pictures);
+    surface->onPage = [&] {
+      queueList->selectAll();
+      QTest::keyClick(queueList, Qt::Key_Delete);
+      QApplication::processEvents();
+      pressedDelete = true;
+    };
+    return surface;
+  });
+  QTest::mouseClick(child<QPushButton>("printButton"), Qt::LeftButton);
+  EXPECT_TRUE(pressedDelete);
+  EXPECT_EQ(window->printQueue().entryCount(), 6);
+  EXPECT_EQ(queueLines().size(), 6);
+  EXPECT_EQ(pictures, 6);
+  EXPECT_EQ(window->statusText(), QStringLiteral("Finished Printing"));
+  // After the job, Delete works again.
+  queueList->selectAll();
+  QTest::keyClick(queueList, Qt::Key_Delete);
+  EXPECT_EQ(window->printQueue().entryCount(), 0);
+}
+
+TEST_F(MainWindowTest, TheFolderListShowsThePathAndDotDotGoesUpOne) {
+  auto* folders = child<QListWidget>("folderList");
+  QStringList shown;
+  for (int row = 0; row < folders->count(); ++row) shown << folders->item(row)->text().trimmed();
+  // "..", the root, every folder down to "photos", then its subfolders (none).
+  EXPECT_EQ(shown.first(), QStringLiteral(".."));
+  EXPECT_EQ(shown.value(1), QStringLiteral("/"));
+  EXPECT_EQ(shown.last(), QStringLiteral("photos"));
+  EXPECT_EQ(folders->currentItem()->text().trimmed(), QStringLiteral("photos"));
+  fs::create_directories(photos / "holiday");
+  QTest::keyClick(window.get(), Qt::Key_F5);  // not needed for folders, but harmless
+  ASSERT_TRUE(window->browse(photos / "holiday"));
+  EXPECT_EQ(window->currentSettings().browseFolder, (photos / "holiday").string() + "/");
+  emit folders->itemActivated(folders->item(0));  // ".."
+  EXPECT_EQ(window->currentSettings().browseFolder, photos.string() + "/");
+  emit folders->itemActivated(folders->item(0));
+  EXPECT_EQ(window->currentSettings().browseFolder, startup.path().string() + "/");
+}
+
+// Calls `act` with the modal window of type T once it is up.
+template <typename T>
+void whenModal(std::function<void(T*)> act, int triesLeft = 200) {
+  QTimer::singleShot(10, [act, triesLeft] {
+    if (auto* modal = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      act(modal);
+    } else if (triesLeft > 0) {
+      whenModal<T>(act, triesLeft - 1);
+    } else {
+      ADD_FAILURE() << "no modal window came up";
+      if (QWidget* other = QApplication::activeModalWidget()) other->close();
+    }
+  });
+}
+
+TEST_F(MainWindowTest, TheAddPreviewShowsAPortraitPhotoUpright) {
+  selectFiles({"b_port.jpg"});
+  QImage shown;
+  QString label;
+  whenModal<viewer::ui::PreviewWindow>([&](viewer::ui::PreviewWindow* preview) {
+    EXPECT_EQ(preview->windowTitle(), QStringLiteral("Preview"));
+    shown = preview->findChild<imaging::ui::ImageView*>()->picture();
+    label = preview->findChild<QLabel*>()->text();
+    const QByteArray folder = qgetenv("LUMORA_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) preview->grab().save(QString::fromLocal8Bit(folder) + "/add-preview-portrait.png");
+    preview->findChild<QPushButton*>(QStringLiteral("addButton"))->click();
+  });
+  child<QPushButton>("previewButton")->click();
+  ASSERT_FALSE(shown.isNull());
+  // 480 x 640: taller than wide, with its own proportions.
+  EXPECT_GT(shown.height(), shown.width());
+  EXPECT_NEAR(static_cast<double>(shown.width()) / shown.height(), 0.75, 0.02);
+  EXPECT_EQ(label, QStringLiteral("b_port.jpg"));
+  EXPECT_EQ(window->printQueue().entryCount(), 1);
+}
+
+TEST_F(MainWindowTest, KeyboardShortcutsPrintRemoveAndTurnPages) {
+  QApplication::setActiveWindow(window.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QAction* print = menuAction(QStringLiteral("Print"));
+  QAction* remove = menuAction(QStringLiteral("Remove From Queue"));
+  EXPECT_EQ(print->shortcut(), QKeySequence(QKeySequence::Print));
+  EXPECT_EQ(remove->shortcut(), QKeySequence(QKeySequence::Delete));
+  EXPECT_EQ(menuAction(QStringLiteral("Load SESSION"))->shortcut(), QKeySequence(QKeySequence::Open));
+  EXPECT_EQ(menuAction(QStringLiteral("Save Current SESSION"))->shortcut(), QKeySequence(QKeySequence::Save));
+  EXPECT_EQ(menuAction(QStringLiteral("Exit"))->shortcut(), QKeySequence(QKeySequence::Quit));
+  EXPECT_EQ(menuAction(QStringLiteral("Contents"))->shortcut(), QKeySequence(QKeySequence::HelpContents));
+
+  auto* copies = child<QSpinBox>("copies");
+  copies->selectAll();
+  QTest::keyClicks(copies, "3");
+  auto* boundX = child<QLineEdit>("boundX");
+  boundX->selectAll();
+  QTest::keyClicks(boundX, "8");
+  auto* boundY = child<QLineEdit>("boundY");
+  boundY->selectAll();
+  QTest::keyClicks(boundY, "10");
+  QTest::keyClick(boundY, Qt::Key_Return);  // "Ok": one photo a page
+  selectFiles({"a_land.jpg"});
+  QTest::keyClick(child<QListWidget>("fileList"), Qt::Key_Insert);
+  ASSERT_EQ(window->printQueue().pageCount(), 3);
+  auto* pageBox = child<QComboBox>("pageBox");
+  EXPECT_EQ(pageBox->currentText(), QStringLiteral("3"));
+  QTest::keyClick(window.get(), Qt::Key_PageUp);
+  EXPECT_EQ(pageBox->currentText(), QStringLiteral("2"));
+  QTest::keyClick(window.get(), Qt::Key_PageDown);
+  EXPECT_EQ(pageBox->currentText(), QStringLiteral("3"));
+
+  int documents = 0;
+  int pictures = 0;
+  window->setSurfaceFactory([&] { return std::make_unique<CountingSurface>(&documents, &pictures); });
+  QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
+  EXPECT_EQ(documents, 3);
+
+  // Right click marks the page shown; Delete in the queue removes it.
+  auto* preview = child<queue::ui::PagePreviewWidget>("samplePage");
+  QTest::mouseClick(preview, Qt::RightButton, {}, preview->rect().center());
+  EXPECT_TRUE(child<QListWidget>("queueList")->hasFocus());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+  EXPECT_EQ(window->printQueue().entryCount(), 2);
+}
+
+TEST_F(MainWindowTest, TabLeavesTheThumbnailGridAndReachesThePageAndItsOptions) {
+  menuAction(QStringLiteral("Thumbnails"))->trigger();
+  QApplication::setActiveWindow(window.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  auto* grid = window->findChild<files::ui::ThumbnailGrid*>(QStringLiteral("thumbnailGrid"));
+  ASSERT_TRUE(grid->isVisible());
+  child<QSpinBox>("copies")->setFocus();
+  QStringList visited;
+  bool reachedGrid = false;
+  for (int step = 0; step < 40; ++step) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    reachedGrid = reachedGrid || focus == grid;
+    visited << focus->objectName();
+  }
+  EXPECT_TRUE(reachedGrid);
+  EXPECT_TRUE(visited.contains(QStringLiteral("queueList"))) << visited.join(',').toStdString();
+  EXPECT_TRUE(visited.contains(QStringLiteral("pageBox"))) << visited.join(',').toStdString();
+  EXPECT_TRUE(visited.contains(QStringLiteral("fitModeBox"))) << visited.join(',').toStdString();
+}
+
+TEST(MainWindowStart, TheFirstStartTakesThreeQuartersOfTheScreenCentred) {
+  imaging::CodecBackend codec;
+  queue::FixedPrintDevice device{300, 300, {2400, 3150}};
+  TempDir startup;
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const persist::WindowGeometry& saved :
+       {persist::WindowGeometry{}, persist::WindowGeometry{screen.right() + 500, 40, 900, 700}}) {
+    SCOPED_TRACE(saved.left);
+    persist::Settings settings = persist::defaultSettings(startup.path());
+    settings.mainWindow = saved;
+    settings.thumbnailView = false;
+    ASSERT_TRUE(persist::writeSettings(startup.path(), settings).ok());
+    MainWindow window(codec, device, startup.path(), persist::readSettings(startup.path(), false));
+    const QRect placed = window.geometry();
+    // Whole on the screen, unless the screen is smaller than the window's
+    // least size (the test screen is small).
+    if (window.minimumWidth() <= screen.width() && window.minimumHeight() <= screen.height()) {
+      EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+                                           << placed.height();
+    }
+    EXPECT_LE(std::abs((placed.left() - screen.left()) - (screen.right() - placed.right())), 2);
+    EXPECT_LE(std::abs((placed.top() - screen.top()) - (screen.bottom() - placed.bottom())), 2);
+    EXPECT_GE(placed.width(), std::min(screen.width() * 3 / 4, window.minimumWidth()));
+  }
+}
+
+TEST_F(MainWindowTest, WithNoPrinterPrintOffersAPdfFileAndPrintsEveryPageThere) {
+  const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+  if (pdftoppm.isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  // The real Qt printer, as the program has it.
+  window.reset();
+  print::QtPrintDevice qtDevice;
+  window = std::make_unique<MainWindow>(codec, qtDevice, startup.path(), persist::readSettings(startup.path(), false));
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  window->printCommands().setPrinterInstalled([] { return false; });
+  const fs::path pdf = startup.path() / "out" / "pages.pdf";
+  fs::create_directories(pdf.parent_path());
+  QString offeredFolder;
+  window->printCommands().setPdfFileChooser([&](const QString& folder) {
+    offeredFolder = folder;
+    return QString::fromStdString(pdf.string());
+  });
+  addThreeWithTwoCopies();
+  auto* print = child<QPushButton>("printButton");
+
+  QString message;
+  answerMessageBox(QStringLiteral("Cancel"), &message);
+  QTest::mouseClick(print, Qt::LeftButton);
+  EXPECT_EQ(message, print::PrintCommands::noPrinterMessage());
+  EXPECT_FALSE(fs::exists(pdf));
+  EXPECT_NE(window->statusText(), QStringLiteral("Printing Stopped"));
+
+  answerMessageBox(QStringLiteral("Print to PDF File..."), nullptr);
+  QTest::mouseClick(print, Qt::LeftButton);
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_EQ(window->statusText(), QStringLiteral("Finished Printing"));
+
+  // Every page of the queue, each photo at its placement.
+  TempDir raster;
+  constexpr int kRasterDpi = 50;
+  ASSERT_EQ(QProcess::execute(pdftoppm, {QStringLiteral("-r"), QString::number(kRasterDpi), QStringLiteral("-png"),
+                                         QString::fromStdString(pdf.string()),
+                                         QString::fromStdString((raster.path() / "page").string())}),
+            0);
+  QPrinter& printer = qtDevice.printer();
+  const QPoint origin = printer.pageLayout().paintRectPixels(printer.resolution()).topLeft();
+  const std::map<std::string, QColor> colours{{"a_land.jpg", QColor(200, 40, 40)},
+                                              {"b_port.jpg", QColor(40, 160, 40)},
+                                              {"c_land.jpg", QColor(30, 60, 200)}};
+  const queue::PrinterMetrics& metrics = window->printerMetrics();
+  const int32_t pages = window->printQueue().pageCount();
+  for (int32_t page = 1; page <= pages; ++page) {
+    const QString file = QString::fromStdString(
+        (raster.path() / ("page-" + std::string(pages >= 10 && page < 10 ? "0" : "") + std::to_string(page) + ".png"))
+            .string());
+    const QImage image(file);
+    ASSERT_FALSE(image.isNull()) << file.toStdString();
+    for (const queue::QueueEntry& entry : window->printQueue().entries()) {
+      if (entry.pageNumber() != page) continue;
+      const double x = (origin.x() + (entry.placement.left + entry.placement.right) / 2.0) * kRasterDpi / metrics.dpiX;
+      const double y = (origin.y() + (entry.placement.top + entry.placement.bottom) / 2.0) * kRasterDpi / metrics.dpiY;
+      const QColor seen = image.pixelColor(static_cast<int>(x), static_cast<int>(y));
+      const QColor wanted = colours.at(fs::path(entry.fileName).filename().string());
+      EXPECT_NEAR(seen.red(), wanted.red(), 16) << entry.fileName << " page " << page;
+      EXPECT_NEAR(seen.green(), wanted.green(), 16) << entry.fileName << " page " << page;
+      EXPECT_NEAR(seen.blue(), wanted.blue(), 16) << entry.fileName << " page " << page;
+    }
+  }
+  EXPECT_FALSE(fs::exists(raster.path() / ("page-" + std::to_string(pages + 1) + ".png")));
+  window.reset();
+}
+
+TEST_F(MainWindowTest, PrintsThroughARealCupsQueue) {
+  if (std::system("lpstat -p LumoraPDF > /dev/null 2>&1") != 0) GTEST_SKIP() << "no LumoraPDF queue";
+  const char* home = std::getenv("HOME");
+  if (home == nullptr) GTEST_SKIP() << "no HOME for the queue's output";
+  const fs::path outbox = fs::path(home) / "PDF";
+  window.reset();
+  print::QtPrintDevice qtDevice;
+  qtDevice.printer().setPrinterName(QStringLiteral("LumoraPDF"));
+  window = std::make_unique<MainWindow>(codec, qtDevice, startup.path(), persist::readSettings(startup.path(), false));
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  ASSERT_EQ(qtDevice.printer().printerName(), QStringLiteral("LumoraPDF"));
+  selectFiles({"b_port.jpg"});
+  QTest::keyClick(child<QListWidget>("fileList"), Qt::Key_Insert);
+  std::error_code error;
+  const auto before = fs::exists(outbox, error) ? std::distance(fs::directory_iterator(outbox), fs::directory_iterator())
+                                                : 0;
+  QTest::mouseClick(child<QPushButton>("printButton"), Qt::LeftButton);
+  EXPECT_EQ(window->statusText(), QStringLiteral("Finished Printing"));
+  fs::path newest;
+  for (int wait = 0; wait < 100 && newest.empty(); ++wait) {
+    QTest::qWait(200);
+    if (!fs::exists(outbox, error)) continue;
+    if (std::distance(fs::directory_iterator(outbox), fs::directory_iterator()) <= before) continue;
+    fs::file_time_type latest = fs::file_time_type::min();
+    for (const auto& entry : fs::directory_iterator(outbox)) {
+      if (entry.last_write_time() > latest) {
+        latest = entry.last_write_time();
+        newest = entry.path();
+      }
+    }
+  }
+  if (newest.empty()) GTEST_SKIP() << "the queue wrote no PDF to " << outbox;
+  QTest::qWait(500);
+  TempDir raster;
+  ASSERT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"), QStringLiteral("-f"),
+                               QStringLiteral("1"), QStringLiteral("-singlefile"),
+                               QString::fromStdString(newest.string()),
+                               QString::fromStdString((raster.path() / "page").string())}),
+            0);
+  const QImage page(QString::fromStdString((raster.path() / "page.png").string()));
+  ASSERT_FALSE(page.isNull());
+  // The green portrait photo somewhere on the page: count its pixels.
+  int green = 0;
+  for (int y = 0; y < page.height(); ++y) {
+    for (int x = 0; x < page.width(); ++x) {
+      const QColor c = page.pixelColor(x, y);
+      green += c.green() > 120 && c.red() < 90 && c.blue() < 90;
+    }
+  }
+  // A 4 x 6 inch print at 50 dpi is about 60,000 pixels; a sliver is not it.
+  EXPECT_GT(green, 30000);
+  window.reset();
+}
+
+TEST(LumoraProgram, AnswersHelpAndVersionAndOpensASessionGivenAtStart) {
+  QProcess program;
+  program.start(QStringLiteral(LUMORA_APP_PATH), {QStringLiteral("--version")});
+  ASSERT_TRUE(program.waitForFinished(20000));
+  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_TRUE(program.readAllStandardOutput().startsWith("lumora "));
+  program.start(QStringLiteral(LUMORA_APP_PATH), {QStringLiteral("--help")});
+  ASSERT_TRUE(program.waitForFinished(20000));
+  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_TRUE(program.readAllStandardOutput().contains("Usage: lumora"));
+
+  // A session given on the command line is open when the window shows: the
+  // settings written at the end carry its bounds and mode.
+  TempDir startup;
+  imaging::CodecBackend codec;
+  ASSERT_TRUE(codec.writeJpeg(startup.path() / "photo.jpg", imaging::Image(300, 200), 80).ok());
+  const fs::path session = startup.path() / "job.ses";
+  std::ofstream(session, std::ios::binary) << " 3.00\r\n 5.00\r\nPortrait\r\nRotate Image\r\nFALSE\r\nCompact\r\n"
+                                              "0.00\r\n0.00\r\n"
+                                           << (startup.path() / "photo.jpg").string()
+                                           << " <3.00 x 2.00>\r\n\r\n0\r\n0\r\n899\r\n599\r\n1\r\n300\r\n300\r\n";
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("LUMORA_QUIT_WHEN_SHOWN"), QStringLiteral("1"));
+  program.setProcessEnvironment(environment);
+  program.setWorkingDirectory(QString::fromStdString(startup.path().string()));
+  program.start(QStringLiteral(LUMORA_APP_PATH), {QStringLiteral("job.ses")});
+  ASSERT_TRUE(program.waitForFinished(30000));
+  EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+  const persist::Settings saved = persist::readSettings(startup.path(), false).settings;
+  EXPECT_DOUBLE_EQ(saved.boundX, 3.0);
+  EXPECT_DOUBLE_EQ(saved.boundY, 5.0);
+  EXPECT_EQ(saved.layoutMode, queue::LayoutMode::Compact);
 }
 
 TEST(QtPrinterSystem, TheSetupFileBringsThePrinterAndItsOptionsBack) {

@@ -11,6 +11,9 @@ namespace lumora::viewer::ui {
 
 PreviewWindow::PreviewWindow(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Preview"));
+  // Modal from its first showing, while "Loading" shows: the queue must not
+  // change under a running add.
+  setModal(true);
   auto* layout = new QVBoxLayout(this);
   m_label = new QLabel(this);
   m_picture = new imaging::ui::ImageView(this);
