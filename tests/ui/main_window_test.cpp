@@ -18,6 +18,8 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QUrl>
+#include <QDialogButtonBox>
+#include <QAbstractScrollArea>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -144,6 +146,21 @@ class MainWindowTest : public ::testing::Test {
   std::unique_ptr<MainWindow> window;
 };
 
+// Calls `act` with the modal window of type T once it is up.
+template <typename T>
+void whenModal(std::function<void(T*)> act, int triesLeft = 200) {
+  QTimer::singleShot(10, [act, triesLeft] {
+    if (auto* modal = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      act(modal);
+    } else if (triesLeft > 0) {
+      whenModal<T>(act, triesLeft - 1);
+    } else {
+      ADD_FAILURE() << "no modal window came up";
+      if (QWidget* other = QApplication::activeModalWidget()) other->close();
+    }
+  });
+}
+
 TEST_F(MainWindowTest, AddingThreeFilesWithTwoCopiesShowsSixLinesAndTheLastPage) {
   addThreeWithTwoCopies();
   const QStringList lines = queueLines();
@@ -197,21 +214,49 @@ TEST_F(MainWindowTest, RightClickMarksThePageAndDeleteRemovesIt) {
   EXPECT_EQ(queueLines().size(), 6 - onLastPage);
 }
 
-TEST_F(MainWindowTest, DraggingThePageOntoTheFileListRemovesTheMarkedEntries) {
-  addThreeWithTwoCopies();
-  auto* preview = child<queue::ui::PagePreviewWidget>("samplePage");
-  QTest::mouseClick(preview, Qt::RightButton, {}, preview->rect().center());
-  const auto marked = static_cast<int>(child<QListWidget>("queueList")->selectedItems().size());
-  ASSERT_GT(marked, 0);
-  QMimeData mime;
-  mime.setData(QString::fromLatin1(queue::ui::kPageDragMimeType), QByteArray("page"));
-  auto* files = child<QListWidget>("fileList");
-  const QPoint at = files->viewport()->rect().center();
-  QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(files->viewport(), &enter);
-  QDropEvent drop(QPointF(at), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(files->viewport(), &drop);
-  EXPECT_EQ(queueLines().size(), 6 - marked);
+TEST_F(MainWindowTest, DraggingThePageOntoTheNamesOrTheGridRemovesTheMarkedEntries) {
+  for (const char* view : {"Names Only", "Thumbnails"}) {
+    SCOPED_TRACE(view);
+    menuAction(QString::fromLatin1(view))->trigger();
+    addThreeWithTwoCopies();
+    auto* preview = child<queue::ui::PagePreviewWidget>("samplePage");
+    QTest::mouseClick(preview, Qt::RightButton, {}, preview->rect().center());
+    const auto marked = static_cast<int>(child<QListWidget>("queueList")->selectedItems().size());
+    ASSERT_GT(marked, 0);
+    const int before = window->printQueue().entryCount();
+    QMimeData mime;
+    mime.setData(QString::fromLatin1(queue::ui::kPageDragMimeType), QByteArray("page"));
+    QAbstractScrollArea* files = std::string(view) == "Names Only"
+                                     ? static_cast<QAbstractScrollArea*>(child<QListWidget>("fileList"))
+                                     : window->findChild<files::ui::ThumbnailGrid*>(QStringLiteral("thumbnailGrid"));
+    ASSERT_TRUE(files->isVisible());
+    const QPoint at = files->viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(files->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(files->viewport(), &drop);
+    EXPECT_EQ(window->printQueue().entryCount(), before - marked);
+  }
+}
+
+TEST_F(MainWindowTest, PrinterSetupSaysWhatItsButtonDoes) {
+  window.reset();
+  print::QtPrintDevice qtDevice;
+  window = std::make_unique<MainWindow>(codec, qtDevice, startup.path(), persist::readSettings(startup.path(), false));
+  QString title;
+  QString accept;
+  whenModal<QDialog>([&](QDialog* dialog) {
+    title = dialog->windowTitle();
+    if (auto* buttons = dialog->findChild<QDialogButtonBox*>()) {
+      if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) accept = ok->text().remove('&');
+    }
+    dialog->reject();
+  });
+  child<QPushButton>("printerSetupButton")->click();
+  EXPECT_EQ(title, QStringLiteral("Printer Setup"));
+  EXPECT_EQ(accept, QStringLiteral("Use This Printer"));
+  window.reset();
 }
 
 TEST_F(MainWindowTest, SwitchingUnitsConvertsTheBoxesAndTheQueueLines) {
@@ -532,21 +577,6 @@ TEST_F(MainWindowTest, TheFolderListShowsThePathAndDotDotGoesUpOne) {
   EXPECT_EQ(window->currentSettings().browseFolder, photos.string() + "/");
   emit folders->itemActivated(folders->item(0));
   EXPECT_EQ(window->currentSettings().browseFolder, startup.path().string() + "/");
-}
-
-// Calls `act` with the modal window of type T once it is up.
-template <typename T>
-void whenModal(std::function<void(T*)> act, int triesLeft = 200) {
-  QTimer::singleShot(10, [act, triesLeft] {
-    if (auto* modal = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      act(modal);
-    } else if (triesLeft > 0) {
-      whenModal<T>(act, triesLeft - 1);
-    } else {
-      ADD_FAILURE() << "no modal window came up";
-      if (QWidget* other = QApplication::activeModalWidget()) other->close();
-    }
-  });
 }
 
 TEST_F(MainWindowTest, TheAddPreviewShowsAPortraitPhotoUpright) {

@@ -23,7 +23,7 @@
 #include "files/file_grid.h"
 #include "files/ui/thumbnail_grid.h"
 #include "persist/settings_file.h"
-#include "queue/ui/page_preview_widget.h"
+#include "document/ui/drag_types.h"
 
 namespace lumora::files::ui {
 
@@ -69,7 +69,7 @@ class NamesListWidget : public QListWidget {
 };
 
 bool isPageDrag(const QMimeData* mime) {
-  return mime && mime->hasFormat(QString::fromLatin1(queue::ui::kPageDragMimeType));
+  return mime && mime->hasFormat(QString::fromLatin1(document::ui::kPageDragMimeType));
 }
 
 const std::array<const char*, 8> kFilterCaptions{"&bmp", "&gif", "&jpg", "p&cd", "pc&x", "p&ng", "tg&a", "&tif"};

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "document/ui/drag_types.h"
 #include "queue/layout_engine.h"
 #include "queue/page_preview.h"
 
@@ -26,9 +27,7 @@ using PictureSource = std::function<QImage(const PictureRequest&)>;
 // JPEG and has no cached thumbnail): drawn in a second pass.
 using SlowPictureTest = std::function<bool(const QueueEntry&)>;
 
-// The drag of the page itself: dropped on the file list, it takes the
-// marked entries out of the queue.
-inline constexpr const char* kPageDragMimeType = "application/x-lumora-page";
+using document::ui::kPageDragMimeType;
 
 class PagePreviewWidget : public QWidget {
   Q_OBJECT
