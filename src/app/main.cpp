@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QTimer>
-
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -29,7 +28,8 @@ int main(int argc, char** argv) {
   parser.setApplicationDescription(
       QStringLiteral("Lumora prints many photographs at once: browse folders, queue images with a print size each,\n"
                      "and print the pages. Settings and the thumbnail cache live in the folder it starts in."));
-  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and end."));
+  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                QStringLiteral("Show this help and end."));
   const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                    QStringLiteral("Show the version and end."));
   parser.addOption(help);

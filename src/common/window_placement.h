@@ -21,7 +21,7 @@ struct ScreenRect {
 // one of `screens` (their available areas; the first is the primary). Else
 // the window takes three quarters of the primary screen each way (at least
 // `minimum`, at most the screen) and is centred on it.
-[[nodiscard]] ScreenRect initialWindowRect(const std::optional<ScreenRect>& saved, const std::vector<ScreenRect>& screens,
-                                           ScreenRect minimum);
+[[nodiscard]] ScreenRect initialWindowRect(const std::optional<ScreenRect>& saved,
+                                           const std::vector<ScreenRect>& screens, ScreenRect minimum);
 
 }  // namespace lumora

@@ -15,7 +15,9 @@ namespace fs = std::filesystem;
 using queue::LayoutMode;
 using queue::PageChoice;
 
-std::string busyPrintingMessage() { return "The queue cannot be changed while printing."; }
+std::string busyPrintingMessage() {
+  return "The queue cannot be changed while printing.";
+}
 
 PrintDocument::PrintDocument(queue::PrintDevice& device, imaging::ImageCodec& codec, fs::path startupFolder)
     : m_device(device),
@@ -36,7 +38,9 @@ void PrintDocument::removeListener(int id) {
   std::erase_if(m_listeners, [id](const auto& entry) { return entry.first == id; });
 }
 
-PrintDocument::EditScope::EditScope(PrintDocument& document) : m_document(document) { ++m_document.m_scopeDepth; }
+PrintDocument::EditScope::EditScope(PrintDocument& document) : m_document(document) {
+  ++m_document.m_scopeDepth;
+}
 
 PrintDocument::EditScope::~EditScope() {
   if (--m_document.m_scopeDepth > 0) return;
@@ -125,8 +129,7 @@ persist::LayoutLines PrintDocument::layoutLines() const {
 }
 
 bool PrintDocument::nextPageOffersNewPage() const {
-  return m_state.layoutMode == LayoutMode::Freehand && !m_pageShown.sample &&
-         m_pageShown.page == m_queue.pageCount();
+  return m_state.layoutMode == LayoutMode::Freehand && !m_pageShown.sample && m_pageShown.page == m_queue.pageCount();
 }
 
 void PrintDocument::applySettings(const persist::Settings& settings) {
@@ -188,9 +191,8 @@ queue::AddOutcome PrintDocument::dropFiles(const std::vector<std::string>& files
   if (files.empty()) return outcome;
   m_state.freehandDrop = drop;
   m_dropPreviewSize = previewSize;
-  const int position = m_pageShown.sample
-                           ? 0
-                           : queue::insertionForDrop(m_queue, m_pageShown.page, drop, previewSize, m_metrics);
+  const int position =
+      m_pageShown.sample ? 0 : queue::insertionForDrop(m_queue, m_pageShown.page, drop, previewSize, m_metrics);
   if (position == 0) return addFiles(files, copies, ask);
   queue::AddRequest request;
   request.files = files;
@@ -431,14 +433,16 @@ Status PrintDocument::saveSession(const fs::path& file) const {
   return persist::writeSessionFile(file, layoutLines(), m_queue, m_metrics.dpiX, m_metrics.dpiY);
 }
 
-Status PrintDocument::saveLayout(const fs::path& file) const { return persist::writeLayoutFile(file, layoutLines()); }
+Status PrintDocument::saveLayout(const fs::path& file) const {
+  return persist::writeLayoutFile(file, layoutLines());
+}
 
 std::optional<print::PrintJobResult> PrintDocument::print(print::PrintSurface& surface, print::PrintJobEvents events,
                                                           std::optional<int32_t> onlyPage) {
   if (m_printing || m_queue.empty()) return std::nullopt;
   if (!events.load) {
-    events.load = [codec = &m_codec, global = globalFilter()](const std::string& file)
-        -> std::optional<print::LoadedPicture> {
+    events.load = [codec = &m_codec,
+                   global = globalFilter()](const std::string& file) -> std::optional<print::LoadedPicture> {
       enhance::FilteredImage loaded = enhance::loadFilteredDib(*codec, file, global);
       if (!loaded.ok() || loaded.image.empty()) return std::nullopt;
       const int32_t width = loaded.image.width();

@@ -19,6 +19,7 @@
 #include "enhance/filter_file.h"
 #include "imaging/bmp_file.h"
 #include "files/thumbnail_cache.h"
+#include "support/cups_outbox.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -542,29 +543,15 @@ TEST(CliPrint, ThroughARealCupsQueue) {
   std::ofstream(session, std::ios::binary) << " 2.00\r\n 2.00\r\nPortrait\r\nRotate Image\r\nFALSE\r\nCompact\r\n"
                                               "0.00\r\n0.00\r\n"
                                            << photo << " <2.00 x 2.00>\r\n\r\n0\r\n0\r\n599\r\n599\r\n1\r\n300\r\n300\r\n";
-  std::error_code error;
-  const auto before = fs::exists(outbox, error) ? std::distance(fs::directory_iterator(outbox), fs::directory_iterator())
-                                                : 0;
+  const lumora::test_support::CupsOutbox jobs(outbox);
   const Result printed = runCli({"print", session.string(), "--printer", "LumoraPDF", "--threshold", "0"});
   ASSERT_EQ(printed.status, 0) << printed.err;
   // The queue writes the job as a PDF file in the printing user's ~/PDF.
-  fs::path newest;
-  for (int wait = 0; wait < 100 && newest.empty(); ++wait) {
-    ::usleep(200000);
-    if (!fs::exists(outbox, error)) continue;
-    if (std::distance(fs::directory_iterator(outbox), fs::directory_iterator()) <= before) continue;
-    fs::file_time_type latest = fs::file_time_type::min();
-    for (const auto& entry : fs::directory_iterator(outbox)) {
-      if (entry.last_write_time() > latest) {
-        latest = entry.last_write_time();
-        newest = entry.path();
-      }
-    }
-  }
+  const std::optional<fs::path> job = jobs.waitForNewJob([] { ::usleep(200000); });
   // A queue that takes jobs but writes nowhere this test can see (another
   // output folder, a confined spooler) is the machine's, not the program's.
-  if (newest.empty()) GTEST_SKIP() << "the queue wrote no PDF to " << outbox;
-  ::usleep(500000);  // let the queue finish writing
+  if (!job) GTEST_SKIP() << "the queue wrote no PDF to " << outbox;
+  const fs::path newest = *job;
   const std::string prefix = (dir.path() / "queued").string();
   ASSERT_EQ(std::system(("pdftoppm -r 100 -singlefile " + quote(newest.string()) + " " + quote(prefix)).c_str()), 0);
   const Ppm page = readPpm(lumora::readWholeFile(prefix + ".ppm").value_or(""));
@@ -574,6 +561,7 @@ TEST(CliPrint, ThroughARealCupsQueue) {
   EXPECT_GT(centre[1], 120);
   EXPECT_LT(centre[0], 120);
   EXPECT_TRUE(near(page.at(page.width / 2, page.height / 2), {255, 255, 255}));
+  std::error_code error;
   fs::remove(newest, error);
 }
 

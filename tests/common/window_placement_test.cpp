@@ -12,7 +12,9 @@ struct PlacementCase {
   ScreenRect expected;
 };
 
-void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const PlacementCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class WindowPlacement : public ::testing::TestWithParam<PlacementCase> {};
 
@@ -29,13 +31,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PlacementCase{"first start: three quarters, centred", std::nullopt, {kScreen}, {160, 128, 960, 768}},
         PlacementCase{"saved and on screen", ScreenRect{100, 50, 900, 700}, {kScreen}, {100, 50, 900, 700}},
-        PlacementCase{"saved on the second screen", ScreenRect{1400, 100, 800, 600}, {kScreen, kSecond},
-                      {1400, 100, 800, 600}},
-        PlacementCase{"saved on a screen now gone", ScreenRect{1400, 100, 800, 600}, {kScreen},
-                      {160, 128, 960, 768}},
-        PlacementCase{"saved smaller than the designed size", ScreenRect{10, 10, 300, 200}, {kScreen},
-                      {160, 128, 960, 768}},
-        PlacementCase{"small screen: at least the designed size", std::nullopt, {ScreenRect{0, 0, 800, 600}},
+        PlacementCase{
+            "saved on the second screen", ScreenRect{1400, 100, 800, 600}, {kScreen, kSecond}, {1400, 100, 800, 600}},
+        PlacementCase{"saved on a screen now gone", ScreenRect{1400, 100, 800, 600}, {kScreen}, {160, 128, 960, 768}},
+        PlacementCase{
+            "saved smaller than the designed size", ScreenRect{10, 10, 300, 200}, {kScreen}, {160, 128, 960, 768}},
+        PlacementCase{"small screen: at least the designed size",
+                      std::nullopt,
+                      {ScreenRect{0, 0, 800, 600}},
                       {56, 49, 687, 502}}),
     [](const ::testing::TestParamInfo<PlacementCase>& param) { return "case" + std::to_string(param.index); });
 

@@ -67,7 +67,9 @@ struct OperationCase {
   int layoutPasses;
 };
 
-void PrintTo(const OperationCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const OperationCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class OperationNotices : public DocumentTest, public ::testing::WithParamInterface<OperationCase> {};
 
@@ -87,17 +89,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OperationCase{"add", [](PrintDocument& d) { (void)d.addFiles({"/photos/port.bmp"}, 2); },
                       changed::Entries | changed::Layout | changed::Page, 1},
-        OperationCase{"remove", [](PrintDocument& d) { (void)d.removeSelected(); },
-                      changed::Entries | changed::Layout, 1},
+        OperationCase{"remove", [](PrintDocument& d) { (void)d.removeSelected(); }, changed::Entries | changed::Layout,
+                      1},
         OperationCase{"replace", [](PrintDocument& d) { (void)d.replaceImage(1, "/photos/port.bmp"); },
                       changed::Entries | changed::Page, 0},
         OperationCase{"select all", [](PrintDocument& d) { (void)d.toggleSelectAll(); }, changed::Selection, 0},
-        OperationCase{"type bounds", [](PrintDocument& d) { (void)d.typeBoundTexts("5", "7"); },
-                      changed::BoundTexts, 0},
-        OperationCase{"confirm bounds",
-                      [](PrintDocument& d) {
-                        (void)d.confirmBounds();
-                      },
+        OperationCase{"type bounds", [](PrintDocument& d) { (void)d.typeBoundTexts("5", "7"); }, changed::BoundTexts,
+                      0},
+        OperationCase{"confirm bounds", [](PrintDocument& d) { (void)d.confirmBounds(); },
                       changed::Options | changed::Layout, 1},
         OperationCase{"standard size", [](PrintDocument& d) { (void)d.chooseStandardSize(0); },
                       changed::Options | changed::Layout, 1},
@@ -108,15 +107,24 @@ INSTANTIATE_TEST_SUITE_P(
                       changed::Options | changed::Layout, 1},
         OperationCase{"layout mode", [](PrintDocument& d) { (void)d.setLayoutMode(queue::LayoutMode::Compact); },
                       changed::Options | changed::Layout, 1},
-        OperationCase{"margins", [](PrintDocument& d) { (void)d.setMargins({0.5, 0.5, 0.5, 0.5}); },
+        OperationCase{"margins",
+                      [](PrintDocument& d) {
+                        (void)d.setMargins({0.5, 0.5, 0.5, 0.5});
+                      },
                       changed::Options | changed::Layout, 1},
         OperationCase{"unit", [](PrintDocument& d) { (void)d.setUnit(queue::Unit::Metric); },
                       changed::Options | changed::Entries | changed::BoundTexts, 0},
-        OperationCase{"printer font", [](PrintDocument& d) { (void)d.setPrinterFont({"Sans", 12, true}); },
+        OperationCase{"printer font",
+                      [](PrintDocument& d) {
+                        (void)d.setPrinterFont({"Sans", 12, true});
+                      },
                       changed::Options | changed::Layout, 1},
-        OperationCase{"printer changed", [](PrintDocument& d) { (void)d.printerChanged(); },
-                      changed::Layout, 1},
-        OperationCase{"show page", [](PrintDocument& d) { (void)d.showPage({false, 1}); }, changed::Page, 0},
+        OperationCase{"printer changed", [](PrintDocument& d) { (void)d.printerChanged(); }, changed::Layout, 1},
+        OperationCase{"show page",
+                      [](PrintDocument& d) {
+                        (void)d.showPage({false, 1});
+                      },
+                      changed::Page, 0},
         OperationCase{"previous page", [](PrintDocument& d) { (void)d.previousPage(); },
                       changed::Page | changed::Layout, 1},
         OperationCase{"global filter",

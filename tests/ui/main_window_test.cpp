@@ -44,6 +44,7 @@
 #include "print/ui/qt_print_device.h"
 #include "print/ui/qt_printer_system.h"
 #include "print/ui/interpolation_window.h"
+#include "support/cups_outbox.h"
 #include "support/temp_dir.h"
 #include "imaging/ui/image_view.h"
 #include "print/ui/print_commands.h"
@@ -775,26 +776,12 @@ TEST_F(MainWindowTest, PrintsThroughARealCupsQueue) {
   ASSERT_EQ(qtDevice.printer().printerName(), QStringLiteral("LumoraPDF"));
   selectFiles({"b_port.jpg"});
   QTest::keyClick(child<QListWidget>("fileList"), Qt::Key_Insert);
-  std::error_code error;
-  const auto before = fs::exists(outbox, error) ? std::distance(fs::directory_iterator(outbox), fs::directory_iterator())
-                                                : 0;
+  const test_support::CupsOutbox jobs(outbox);
   QTest::mouseClick(child<QPushButton>("printButton"), Qt::LeftButton);
   EXPECT_EQ(window->statusText(), QStringLiteral("Finished Printing"));
-  fs::path newest;
-  for (int wait = 0; wait < 100 && newest.empty(); ++wait) {
-    QTest::qWait(200);
-    if (!fs::exists(outbox, error)) continue;
-    if (std::distance(fs::directory_iterator(outbox), fs::directory_iterator()) <= before) continue;
-    fs::file_time_type latest = fs::file_time_type::min();
-    for (const auto& entry : fs::directory_iterator(outbox)) {
-      if (entry.last_write_time() > latest) {
-        latest = entry.last_write_time();
-        newest = entry.path();
-      }
-    }
-  }
-  if (newest.empty()) GTEST_SKIP() << "the queue wrote no PDF to " << outbox;
-  QTest::qWait(500);
+  const std::optional<fs::path> printed = jobs.waitForNewJob([] { QTest::qWait(200); });
+  if (!printed) GTEST_SKIP() << "the queue wrote no PDF to " << outbox;
+  const fs::path newest = *printed;
   TempDir raster;
   ASSERT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
                               {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"), QStringLiteral("-f"),

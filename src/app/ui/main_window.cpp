@@ -18,6 +18,7 @@
 #include "document/ui/commands.h"
 #include "document/ui/document_signals.h"
 #include "document/ui/picture_source.h"
+#include "document/ui/text.h"
 #include "files/thumbnail_cache.h"
 #include "files/ui/file_panel.h"
 #include "queue/page_setup.h"
@@ -29,12 +30,13 @@
 
 namespace lumora::app {
 
+using document::ui::qs;
+
 namespace fs = std::filesystem;
 using document::ui::Command;
 namespace changed = document::changed;
 
 namespace {
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 std::vector<std::string> toPaths(const QStringList& files) {
   std::vector<std::string> paths;
@@ -167,9 +169,8 @@ void MainWindow::serveCommands() {
   });
   c.serve(Command::Exit, [this] { close(); });
   c.serve(Command::PageMargins, [this] { editMargins(); });
-  c.serve(Command::GlobalFilter, [this] {
-    m_document->changeSettings([](persist::Settings& s) { s.globalFilter = !s.globalFilter; });
-  });
+  c.serve(Command::GlobalFilter,
+          [this] { m_document->changeSettings([](persist::Settings& s) { s.globalFilter = !s.globalFilter; }); });
   c.serve(Command::UnitEnglish, [this] { (void)m_document->setUnit(queue::Unit::English); });
   c.serve(Command::UnitMetric, [this] { (void)m_document->setUnit(queue::Unit::Metric); });
   c.serve(Command::QuickStart, [this] { showHelp(1); });
@@ -223,7 +224,9 @@ void MainWindow::buildMenus() {
   }
 }
 
-QString MainWindow::statusText() const { return m_status->text(); }
+QString MainWindow::statusText() const {
+  return m_status->text();
+}
 
 persist::Settings MainWindow::currentSettings() const {
   persist::Settings settings = m_document->settings();
@@ -233,7 +236,9 @@ persist::Settings MainWindow::currentSettings() const {
   return settings;
 }
 
-bool MainWindow::browse(const fs::path& folder) { return m_filePanel->browse(folder); }
+bool MainWindow::browse(const fs::path& folder) {
+  return m_filePanel->browse(folder);
+}
 
 bool MainWindow::confirmFreehandAdd(int fileCount) {
   return !queue::freehandAddNeedsWarning(m_document->layout().layoutMode, fileCount) ||
@@ -325,7 +330,9 @@ void MainWindow::showHelp(int page) {
   window->show();
 }
 
-void MainWindow::showError(const QString& text) { QMessageBox::critical(this, windowTitle(), text); }
+void MainWindow::showError(const QString& text) {
+  QMessageBox::critical(this, windowTitle(), text);
+}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   // A running job is stopped first; the window closes on the next request.

@@ -6,7 +6,6 @@
 // the state lives in the print document.
 
 #include <QMainWindow>
-
 #include <filesystem>
 #include <functional>
 #include <memory>

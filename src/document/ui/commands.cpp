@@ -37,28 +37,47 @@ const std::array<Definition, static_cast<size_t>(Command::Count_)>& definitions(
       {C::SaveSession, "&Save Current SESSION", QKeySequence::Save, "Save the queue and the page options",
        Rule::QueueNotEmpty},
       {C::LoadSession, "Load SESS&ION", QKeySequence::Open, "Replace the queue by a saved session", Rule::Idle},
-      {C::ExitWithoutSaving, "Exit &Without Saving Settings", {}, "End the run and keep the settings file as it is",
+      {C::ExitWithoutSaving,
+       "Exit &Without Saving Settings",
+       {},
+       "End the run and keep the settings file as it is",
        Rule::Idle},
       {C::Exit, "E&xit", QKeySequence::Quit, "End the run", Rule::Idle},
       {C::FlashCardCopy, "&Flash Card Copy/Move", {}, "Copy or move pictures from a camera card", Rule::Idle},
       {C::RunFileManager, "Run File &Manager", {}, "Open the folder being browsed in the file manager", Rule::Idle},
       {C::ThumbnailManager, "&Thumbnail Manager", {}, "Open the thumbnail folder in the file manager", Rule::Idle},
-      {C::PrintInterpolation, "Print &Interpolation", {}, "Enlarge low-resolution pictures before printing",
-       Rule::Idle, true},
+      {C::PrintInterpolation,
+       "Print &Interpolation",
+       {},
+       "Enlarge low-resolution pictures before printing",
+       Rule::Idle,
+       true},
       {C::HairlineBorder, "&Hairline Border", {}, "Print a thin frame around every picture", Rule::Idle, true},
-      {C::PrintPrescaling, "Print P&rescaling", {}, "Scale pictures to their printed size before printing",
-       Rule::Idle, true},
+      {C::PrintPrescaling,
+       "Print P&rescaling",
+       {},
+       "Scale pictures to their printed size before printing",
+       Rule::Idle,
+       true},
       {C::PageMargins, "Page &Margins", {}, "Set the margins of the printed page", Rule::Idle},
       {C::PrinterFont, "Printer &Font", {}, "The font of the captions under printed pictures", Rule::Idle},
-      {C::GlobalFilter, "&Global Filter", {}, "Use the global filter for images without a filter of their own",
-       Rule::Idle, true},
+      {C::GlobalFilter,
+       "&Global Filter",
+       {},
+       "Use the global filter for images without a filter of their own",
+       Rule::Idle,
+       true},
       {C::SlideShowOptions, "Slide Show &Options", {}, "How the slide show runs", Rule::Idle},
       {C::FileManagerSetup, "File Manager &Setup", {}, "Which program opens folders", Rule::Idle},
       {C::ThumbnailFont, "Thumb&nail Font", {}, "The font of the names in the thumbnail grid", Rule::Idle},
       {C::RefreshThumbs, "Refresh Thum&bs", {}, "Make the thumbnails of this folder again", Rule::Idle},
       {C::ViewThumbnails, "&Thumbnails", {}, "Show the files as thumbnails", Rule::Always, true},
       {C::ViewNamesOnly, "&Names Only", {}, "Show the files as a list of names", Rule::Always, true},
-      {C::SaveThumbnails, "&Save Thumbnails", {}, "Keep thumbnails in the cache for the next visit", Rule::Always,
+      {C::SaveThumbnails,
+       "&Save Thumbnails",
+       {},
+       "Keep thumbnails in the cache for the next visit",
+       Rule::Always,
        true},
       {C::UnitEnglish, "&English", {}, "Lengths in inches", Rule::Idle, true},
       {C::UnitMetric, "&Metric", {}, "Lengths in millimetres", Rule::Idle, true},
@@ -66,14 +85,19 @@ const std::array<Definition, static_cast<size_t>(Command::Count_)>& definitions(
       {C::HelpContents, "&Contents", QKeySequence::HelpContents, "The user guide", Rule::Always},
       {C::HowToCreatePages, "&?", {}, "How to create pages efficiently", Rule::Always},
       {C::Print, "&Print", QKeySequence::Print, "Print every page of the queue", Rule::Printing},
-      {C::PrinterSetup, "Printer Set&up", {},
+      {C::PrinterSetup,
+       "Printer Set&up",
+       {},
        "Click to select/setup the printer before printing.  Lumora will remember these settings and use them for "
        "all future sessions.",
        Rule::Idle},
       {C::SlideShow, "Sli&de Show", {}, "View the queue image by image", Rule::QueueNotEmpty},
       {C::BatchFilter, "&Batch Filter", {}, "Edit and apply filters to the queued images", Rule::QueueNotEmpty},
       {C::EditPage, "&Edit", {}, "Edit the page by hand", Rule::QueueNotEmpty},
-      {C::ApplyToQueue, "Appl&y to images in the queue", {}, "Fit the selected (or all) queued images to the bounds",
+      {C::ApplyToQueue,
+       "Appl&y to images in the queue",
+       {},
+       "Fit the selected (or all) queued images to the bounds",
        Rule::QueueNotEmpty},
       {C::PreviousPage, "<", QKeySequence(Qt::Key_PageUp), "View previous page", Rule::Always},
       {C::NextPage, ">", QKeySequence(Qt::Key_PageDown),
@@ -87,15 +111,24 @@ const std::array<Definition, static_cast<size_t>(Command::Count_)>& definitions(
       {C::AutoRenameImages, "A&uto Rename Images", {}, "Name the selected files by their capture date", Rule::Idle},
       {C::DeleteImages, "&Delete Images", {}, "Delete the selected files", Rule::Idle},
       {C::RecycleImages, "Recycle &Images", {}, "Move the selected files to the trash", Rule::Idle},
-      {C::FullScreenThumb, "Display &Full Screen (current thumb)", {}, "Show the current file on the whole screen",
+      {C::FullScreenThumb,
+       "Display &Full Screen (current thumb)",
+       {},
+       "Show the current file on the whole screen",
        Rule::Always},
-      {C::ImageInfoThumb, "Display Image I&nfo (current thumb)", {}, "The camera information of the current file",
+      {C::ImageInfoThumb,
+       "Display Image I&nfo (current thumb)",
+       {},
+       "The camera information of the current file",
        Rule::Always},
       {C::RefreshFolder, "Re&fresh", QKeySequence::Refresh, "Read the folder again", Rule::Always},
       {C::SelectAllQueue, "&Select/Deselect All", {}, "Select every queued image, or none", Rule::Idle},
       {C::RemoveFromQueue, "&Remove From Queue", QKeySequence::Delete, "Take the selected images out of the queue",
        Rule::QueueSelection},
-      {C::DeleteFilters, "&Delete Filter(s)", {}, "Delete the filter files of the selected images",
+      {C::DeleteFilters,
+       "&Delete Filter(s)",
+       {},
+       "Delete the filter files of the selected images",
        Rule::QueueSelection},
   }};
   return all;
@@ -153,14 +186,10 @@ bool Commands::documentAllows(Command command) const {
   const PrintDocument& doc = document();
   switch (definitions()[index(command)].rule) {
     case Rule::Always:
-    case Rule::Printing:
-      return true;
-    case Rule::Idle:
-      return !doc.printing();
-    case Rule::QueueNotEmpty:
-      return !doc.printing() && queue::queueCommandsEnabled(doc.printQueue());
-    case Rule::QueueSelection:
-      return !doc.printing() && doc.printQueue().selectedCount() > 0;
+    case Rule::Printing: return true;
+    case Rule::Idle: return !doc.printing();
+    case Rule::QueueNotEmpty: return !doc.printing() && queue::queueCommandsEnabled(doc.printQueue());
+    case Rule::QueueSelection: return !doc.printing() && doc.printQueue().selectedCount() > 0;
   }
   return false;
 }
@@ -172,8 +201,8 @@ void Commands::refresh() {
     bool enabled = m_served[i] && documentAllows(definition.command) && ruleHolds;
     if (definition.rule == Rule::Printing) {
       // Print stops a running job; otherwise it needs a queue.
-      enabled = m_served[i] && (document().printing() || (queue::queueCommandsEnabled(document().printQueue()) &&
-                                                          ruleHolds));
+      enabled =
+          m_served[i] && (document().printing() || (queue::queueCommandsEnabled(document().printQueue()) && ruleHolds));
     }
     m_actions[i]->setEnabled(enabled);
   }

@@ -10,7 +10,6 @@
 // disabled, so no control offers what the program cannot do yet.
 
 #include <QObject>
-
 #include <array>
 #include <functional>
 

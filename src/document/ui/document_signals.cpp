@@ -6,6 +6,8 @@ DocumentSignals::DocumentSignals(PrintDocument& document, QObject* parent) : QOb
   m_listener = m_document.addListener([this](Changes changes) { emit changed(changes); });
 }
 
-DocumentSignals::~DocumentSignals() { m_document.removeListener(m_listener); }
+DocumentSignals::~DocumentSignals() {
+  m_document.removeListener(m_listener);
+}
 
 }  // namespace lumora::document::ui

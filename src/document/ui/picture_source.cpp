@@ -32,8 +32,8 @@ imaging::Image pictureFor(const PrintDocument& document, const files::ThumbnailC
     }
   }
   enhance::DisplayImage shown =
-      enhance::loadDisplayImage(document.codec(), file, {std::max(size.width(), 1), std::max(size.height(), 1)},
-                                true, document.settings().monitorGamma, document.globalFilter());
+      enhance::loadDisplayImage(document.codec(), file, {std::max(size.width(), 1), std::max(size.height(), 1)}, true,
+                                document.settings().monitorGamma, document.globalFilter());
   if (!shown.ok()) return {};
   return std::move(shown.picture);
 }

@@ -19,21 +19,22 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "document/ui/drag_types.h"
+#include "document/ui/text.h"
 #include "files/exclusion.h"
 #include "files/file_grid.h"
 #include "files/ui/thumbnail_grid.h"
 #include "persist/settings_file.h"
-#include "document/ui/drag_types.h"
 
 namespace lumora::files::ui {
+
+using document::ui::qs;
 
 namespace fs = std::filesystem;
 using document::ui::Command;
 namespace changed = document::changed;
 
 namespace {
-
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 constexpr int kPathRole = Qt::UserRole;
 
@@ -92,7 +93,8 @@ FilePanel::FilePanel(document::ui::Commands& commands, const document::ui::Pictu
       m_driveBox->addItem(volume.rootPath());
     }
   }
-  connect(m_driveBox, &QComboBox::textActivated, this, [this](const QString& root) { (void)browse(root.toStdString()); });
+  connect(m_driveBox, &QComboBox::textActivated, this,
+          [this](const QString& root) { (void)browse(root.toStdString()); });
   m_folderList = new QListWidget(this);
   m_folderList->setObjectName(QStringLiteral("folderList"));
   m_folderList->setAccessibleName(QStringLiteral("Folders"));
@@ -311,7 +313,9 @@ void FilePanel::clearSelection() {
   m_grid->viewport()->update();
 }
 
-int FilePanel::copies() const { return m_copies->value(); }
+int FilePanel::copies() const {
+  return m_copies->value();
+}
 
 void FilePanel::requestAdd(bool preview) {
   const QStringList files = selectedFiles();

@@ -5,7 +5,6 @@
 // folder is browsed; the files chosen go to the queue through addRequested.
 
 #include <QGroupBox>
-
 #include <array>
 #include <filesystem>
 
@@ -28,8 +27,7 @@ class FilePanel : public QGroupBox {
   Q_OBJECT
 
  public:
-  FilePanel(document::ui::Commands& commands, const document::ui::PictureSource& pictures,
-            QWidget* parent = nullptr);
+  FilePanel(document::ui::Commands& commands, const document::ui::PictureSource& pictures, QWidget* parent = nullptr);
 
   // Browses `folder` (the working folder follows); false when it is no folder.
   bool browse(const std::filesystem::path& folder);

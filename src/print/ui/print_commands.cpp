@@ -22,7 +22,9 @@ namespace lumora::print {
 using document::ui::Command;
 
 namespace {
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+QString qs(const std::string& text) {
+  return QString::fromStdString(text);
+}
 }  // namespace
 
 QString PrintCommands::noPrinterMessage() {
@@ -43,8 +45,9 @@ PrintCommands::PrintCommands(document::ui::Commands& commands, queue::PrintDevic
   m_commands.serve(Command::Print, [this] { printQueue(); });
   if (dynamic_cast<QtPrintDevice*>(&m_device)) m_commands.serve(Command::PrinterSetup, [this] { printerSetup(); });
   m_commands.serve(Command::PrintInterpolation, [this] { editInterpolation(); });
-  m_commands.serve(Command::HairlineBorder,
-                   [this] { m_document.changeSettings([](persist::Settings& s) { s.hairlineBorder = !s.hairlineBorder; }); });
+  m_commands.serve(Command::HairlineBorder, [this] {
+    m_document.changeSettings([](persist::Settings& s) { s.hairlineBorder = !s.hairlineBorder; });
+  });
   m_commands.serve(Command::PrintPrescaling, [this] {
     m_document.changeSettings([](persist::Settings& s) { s.printPrescaling = !s.printPrescaling; });
   });
@@ -115,7 +118,8 @@ void PrintCommands::editInterpolation() {
     m_interpolation = new InterpolationWindow(m_window);
     connect(m_interpolation, &InterpolationWindow::valuesChosen, this, [this](bool bicubic, int32_t threshold) {
       m_document.changeSettings([bicubic, threshold](persist::Settings& s) {
-        s.interpolationFilter = bicubic ? persist::InterpolationFilter::BicubicSpline : persist::InterpolationFilter::Mitchell;
+        s.interpolationFilter =
+            bicubic ? persist::InterpolationFilter::BicubicSpline : persist::InterpolationFilter::Mitchell;
         s.interpolationThreshold = threshold;
       });
       // The check mark shows the threshold, not the click.

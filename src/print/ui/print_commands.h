@@ -7,7 +7,6 @@
 
 #include <QObject>
 #include <QString>
-
 #include <functional>
 #include <memory>
 
@@ -32,9 +31,7 @@ class PrintCommands : public QObject {
   // Whether a printer is installed; by default the system's answer.
   void setPrinterInstalled(std::function<bool()> installed) { m_printerInstalled = std::move(installed); }
   // Asks for the PDF file to print to, starting in `folder`; empty: cancelled.
-  void setPdfFileChooser(std::function<QString(const QString& folder)> chooser) {
-    m_choosePdf = std::move(chooser);
-  }
+  void setPdfFileChooser(std::function<QString(const QString& folder)> chooser) { m_choosePdf = std::move(chooser); }
 
   // "No printer is installed. ..." as the user reads it.
   [[nodiscard]] static QString noPrinterMessage();

@@ -9,9 +9,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
+#include "document/ui/text.h"
 #include "queue/bound_fitting.h"
 #include "queue/page_setup.h"
 #include "queue/ui/page_setup_dialogs.h"
@@ -19,11 +19,11 @@
 
 namespace lumora::queue::ui {
 
+using document::ui::qs;
+
 using document::ui::Command;
 
 namespace {
-
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QLabel* labelFor(const QString& caption, QWidget* buddy, QWidget* parent) {
   auto* label = new QLabel(caption, parent);
@@ -106,8 +106,7 @@ PageOptionsTabs::PageOptionsTabs(document::ui::Commands& commands, QWidget* pare
   m_printInformation->setObjectName(QStringLiteral("printInformation"));
   m_printInformation->setToolTip(QStringLiteral(
       "Check this box to print the file name, image size, and file date below each image on the printed page."));
-  connect(m_printInformation, &QCheckBox::clicked, this,
-          [this](bool on) { (void)m_document.setPrintInformation(on); });
+  connect(m_printInformation, &QCheckBox::clicked, this, [this](bool on) { (void)m_document.setPrintInformation(on); });
   optionsLayout->addWidget(labelFor(QStringLiteral("Page &Orientation:"), m_orientationBox, options), 0, 0);
   optionsLayout->addWidget(m_orientationBox, 0, 1);
   optionsLayout->addWidget(labelFor(QStringLiteral("Image Po&sitioning:"), m_layoutModeBox, options), 1, 0);
@@ -134,8 +133,7 @@ PageOptionsTabs::PageOptionsTabs(document::ui::Commands& commands, QWidget* pare
   addTab(actions, QStringLiteral("&Queue Actions"));
 
   m_manualDialog = new ManualPositionDialog(this);
-  connect(&m_commands.documentSignals(), &document::ui::DocumentSignals::changed, this,
-          &PageOptionsTabs::showDocument);
+  connect(&m_commands.documentSignals(), &document::ui::DocumentSignals::changed, this, &PageOptionsTabs::showDocument);
   showDocument(document::changed::Everything);
 }
 
@@ -151,7 +149,8 @@ void PageOptionsTabs::showDocument(document::Changes changes) {
     // Typing keeps its cursor: only text the user did not type is set.
     if (m_boundXBox->text() != qs(texts.x)) m_boundXBox->setText(qs(texts.x));
     if (m_boundYBox->text() != qs(texts.y)) m_boundYBox->setText(qs(texts.y));
-    if (m_standardSizeBox->currentText() != qs(texts.standardSize)) m_standardSizeBox->setEditText(qs(texts.standardSize));
+    if (m_standardSizeBox->currentText() != qs(texts.standardSize))
+      m_standardSizeBox->setEditText(qs(texts.standardSize));
   }
   if (changes & (document::changed::Layout | document::changed::Options)) m_boundsOk->setEnabled(false);
 }

@@ -6,20 +6,18 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
+#include "document/ui/text.h"
 #include "queue/page_preview.h"
 #include "queue/ui/page_preview_widget.h"
 
 namespace lumora::queue::ui {
 
+using document::ui::qs;
+
 using document::ui::Command;
 namespace changed = document::changed;
-
-namespace {
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-}  // namespace
 
 PagePreviewPanel::PagePreviewPanel(document::ui::Commands& commands, const document::ui::PictureSource& pictures,
                                    QWidget* parent)
@@ -36,8 +34,9 @@ PagePreviewPanel::PagePreviewPanel(document::ui::Commands& commands, const docum
     (void)m_document.markEntries({point.x(), point.y()}, button == Qt::RightButton, m_preview->previewSize());
     emit entriesMarked();
   });
-  connect(m_preview, &PagePreviewWidget::filesDropped, this,
-          [this](QPoint point, const QStringList& files) { emit filesDropped(point, files, m_preview->previewSize()); });
+  connect(m_preview, &PagePreviewWidget::filesDropped, this, [this](QPoint point, const QStringList& files) {
+    emit filesDropped(point, files, m_preview->previewSize());
+  });
   connect(m_preview, &PagePreviewWidget::resized, this, [this] {
     if (m_document.metrics().pageWidth <= 0) return;
     fitPreviewToControl();
@@ -83,9 +82,9 @@ PagePreviewPanel::PagePreviewPanel(document::ui::Commands& commands, const docum
 void PagePreviewPanel::nextPage() {
   bool startNewPage = false;
   if (m_document.nextPageOffersNewPage()) {
-    startNewPage = QMessageBox::question(window(), window()->windowTitle(),
-                                         QStringLiteral("Do you want to start a new page?"),
-                                         QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    startNewPage =
+        QMessageBox::question(window(), window()->windowTitle(), QStringLiteral("Do you want to start a new page?"),
+                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   }
   (void)m_document.nextPage(startNewPage);
 }

@@ -8,19 +8,19 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QVBoxLayout>
-
 #include <functional>
 
+#include "document/ui/text.h"
 #include "queue/print_queue.h"
 
 namespace lumora::queue::ui {
+
+using document::ui::qs;
 
 using document::ui::Command;
 namespace changed = document::changed;
 
 namespace {
-
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The list takes files dropped on a line.
 class QueueListWidget : public QListWidget {

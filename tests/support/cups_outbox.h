@@ -1,0 +1,54 @@
+#pragma once
+
+// The folder where the test print queue (cups-pdf) writes each job as a PDF
+// file, and the wait for the next job to land there.
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <utility>
+
+namespace lumora::test_support {
+
+class CupsOutbox {
+ public:
+  // Remembers the newest job the folder holds now.
+  explicit CupsOutbox(std::filesystem::path folder) : m_folder(std::move(folder)), m_before(newest().second) {}
+
+  // The PDF written after the start (a new file, or one the queue wrote
+  // again under the same job title); std::nullopt after about 20 s. `idle`
+  // runs between looks (events, a sleep).
+  template <typename Idle>
+  std::optional<std::filesystem::path> waitForNewJob(Idle idle) const {
+    for (int wait = 0; wait < 100; ++wait) {
+      idle();
+      const auto [file, written] = newest();
+      if (file.empty() || written <= m_before) continue;
+      // Let the queue finish writing.
+      ::usleep(500000);
+      return file;
+    }
+    return std::nullopt;
+  }
+
+  [[nodiscard]] const std::filesystem::path& folder() const { return m_folder; }
+
+ private:
+  [[nodiscard]] std::pair<std::filesystem::path, std::filesystem::file_time_type> newest() const {
+    std::pair<std::filesystem::path, std::filesystem::file_time_type> found{{}, std::filesystem::file_time_type::min()};
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder, error)) {
+      std::error_code timeError;
+      const auto written = entry.last_write_time(timeError);
+      if (!timeError && written > found.second) found = {entry.path(), written};
+    }
+    return found;
+  }
+
+  std::filesystem::path m_folder;
+  std::filesystem::file_time_type m_before;
+};
+
+}  // namespace lumora::test_support
