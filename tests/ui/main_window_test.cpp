@@ -147,14 +147,17 @@ class MainWindowTest : public ::testing::Test {
   std::unique_ptr<MainWindow> window;
 };
 
-// Calls `act` with the modal window of type T once it is up.
+// Calls `act` with the modal window of type T once it is up (and `ready`
+// says it has finished loading).
 template <typename T>
-void whenModal(std::function<void(T*)> act, int triesLeft = 200) {
-  QTimer::singleShot(10, [act, triesLeft] {
-    if (auto* modal = qobject_cast<T*>(QApplication::activeModalWidget())) {
+void whenModal(std::function<void(T*)> act, int triesLeft = 200,
+               std::function<bool(T*)> ready = [](T*) { return true; }) {
+  QTimer::singleShot(10, [act, triesLeft, ready] {
+    auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (modal && ready(modal)) {
       act(modal);
     } else if (triesLeft > 0) {
-      whenModal<T>(act, triesLeft - 1);
+      whenModal<T>(act, triesLeft - 1, ready);
     } else {
       ADD_FAILURE() << "no modal window came up";
       if (QWidget* other = QApplication::activeModalWidget()) other->close();
@@ -591,6 +594,9 @@ TEST_F(MainWindowTest, TheAddPreviewShowsAPortraitPhotoUpright) {
     const QByteArray folder = qgetenv("LUMORA_SCREENSHOT_DIR");
     if (!folder.isEmpty()) preview->grab().save(QString::fromLocal8Bit(folder) + "/add-preview-portrait.png");
     preview->findChild<QPushButton*>(QStringLiteral("addButton"))->click();
+  }, 200, [](viewer::ui::PreviewWindow* preview) {
+    // Past "Loading ...": the picture is up.
+    return !preview->findChild<QLabel*>()->text().startsWith(QStringLiteral("Loading"));
   });
   child<QPushButton>("previewButton")->click();
   ASSERT_FALSE(shown.isNull());

@@ -25,10 +25,12 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QDialog(parent) {
   skip->setObjectName(QStringLiteral("skipButton"));
   connect(add, &QPushButton::clicked, this, [this] {
     m_answer = queue::PreviewAnswer::Add;
+    m_answered = true;
     accept();
   });
   connect(skip, &QPushButton::clicked, this, [this] {
     m_answer = queue::PreviewAnswer::Skip;
+    m_answered = true;
     accept();
   });
   auto* buttons = new QHBoxLayout;
@@ -40,14 +42,17 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QDialog(parent) {
 }
 
 queue::PreviewAnswer PreviewWindow::ask(const QString& name, const QImage& picture) {
+  // Closing the window (reject) stops the add.
+  m_answer = queue::PreviewAnswer::Stop;
+  m_answered = false;
   m_label->setText(QStringLiteral("Loading ") + name);
   show();
   QApplication::processEvents();
   m_picture->setPicture(picture);
   m_label->setText(name);
-  // Closing the window (reject) stops the add.
-  m_answer = queue::PreviewAnswer::Stop;
-  return exec() == QDialog::Accepted ? m_answer : queue::PreviewAnswer::Stop;
+  // An answer given, or the window closed, while it was loading counts.
+  if (!m_answered && isVisible()) (void)exec();
+  return m_answered ? m_answer : queue::PreviewAnswer::Stop;
 }
 
 }  // namespace lumora::viewer::ui

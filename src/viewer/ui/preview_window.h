@@ -28,6 +28,7 @@ class PreviewWindow : public QDialog {
   QLabel* m_label;
   imaging::ui::ImageView* m_picture;
   queue::PreviewAnswer m_answer = queue::PreviewAnswer::Stop;
+  bool m_answered = false;
 };
 
 }  // namespace lumora::viewer::ui
