@@ -206,7 +206,7 @@ TEST_F(DocumentTest, FreehandAdditionsLandAtTheDropPoint) {
   const queue::Point drop{60, 100};
   ASSERT_EQ(document.dropFiles({"/photos/land.bmp"}, 1, drop, preview).added, 1);
   const queue::Point onPrinter = queue::freehandDropToPrinter(drop, preview, document.metrics());
-  const queue::Placement& placed = document.printQueue().entry(1).placement;
+  const queue::Placement placed = document.printQueue().entry(1).placement;
   EXPECT_EQ(placed.left, onPrinter.x + 150);
   EXPECT_EQ(placed.top, onPrinter.y + 75);
   // A later add without a new drop uses the same point, on the page shown.

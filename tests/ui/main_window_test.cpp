@@ -1,169 +1,12 @@
 // The main window driven as a user drives it: clicks, keys, drops and menu
 // commands, on a start-up folder prepared with photos and a settings file.
 
-#include "app/ui/main_window.h"
-
-#include <QAction>
-#include <QApplication>
-#include <QComboBox>
-#include <QDropEvent>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QMenuBar>
-#include <QMessageBox>
-#include <QMimeData>
-#include <QPushButton>
-#include <QSpinBox>
-#include <QTimer>
-#include <QUrl>
-#include <QDialogButtonBox>
-#include <QAbstractScrollArea>
-#include <QProcess>
-#include <QScreen>
-#include <QStandardPaths>
-#include <QPrinter>
-#include <QtTest/QTest>
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <map>
-
-#include "common/line_file.h"
-#include "imaging/codec_backend.h"
-#include "persist/settings_file.h"
-#include "queue/page_preview.h"
-#include "queue/ui/page_preview_widget.h"
-#include "queue/ui/page_setup_dialogs.h"
-#include "print/printer_setup.h"
-#include "files/file_grid.h"
-#include "files/thumbnail_cache.h"
-#include "files/ui/thumbnail_grid.h"
-#include "print/ui/qt_print_device.h"
-#include "print/ui/qt_printer_system.h"
-#include "print/ui/interpolation_window.h"
-#include "support/cups_outbox.h"
-#include "support/temp_dir.h"
-#include "imaging/ui/image_view.h"
-#include "print/ui/print_commands.h"
-#include "viewer/ui/preview_window.h"
+#include "ui/main_window_fixture.h"
 
 namespace lumora::app {
 namespace {
 
-namespace fs = std::filesystem;
-using test_support::TempDir;
-
-class MainWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    photos = startup.path() / "photos";
-    fs::create_directories(photos);
-    // Landscape and portrait photos, each a flat colour.
-    struct Photo {
-      const char* name;
-      int width;
-      int height;
-      imaging::Image::Bgr colour;
-    };
-    const Photo files[] = {{"a_land.jpg", 640, 480, {40, 40, 200}},
-                           {"b_port.jpg", 480, 640, {40, 160, 40}},
-                           {"c_land.jpg", 800, 600, {200, 60, 30}},
-                           {"d_port.jpg", 600, 800, {30, 180, 220}}};
-    for (const Photo& photo : files) {
-      imaging::Image picture(photo.width, photo.height);
-      for (int32_t y = 0; y < photo.height; ++y) {
-        for (int32_t x = 0; x < photo.width; ++x) picture.setPixel(x, y, photo.colour);
-      }
-      const char* name = photo.name;
-      ASSERT_TRUE(codec.writeJpeg(photos / name, picture, 80).ok());
-    }
-    persist::Settings settings = persist::defaultSettings(startup.path());
-    settings.browseFolder = photos.string() + "/";
-    settings.thumbnailView = false;
-    ASSERT_TRUE(persist::writeSettings(startup.path(), settings).ok());
-    window = std::make_unique<MainWindow>(codec, device, startup.path(), persist::readSettings(startup.path(), false));
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  }
-
-  template <typename T>
-  T* child(const char* name) {
-    T* found = window->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-  }
-
-  QAction* menuAction(const QString& text) {
-    for (QAction* action : window->findChildren<QAction*>()) {
-      if (QString(action->text()).remove(QLatin1Char('&')) == text) return action;
-    }
-    ADD_FAILURE() << "no menu item " << text.toStdString();
-    return nullptr;
-  }
-
-  // Selects the named files in the file list with clicks (Ctrl for more).
-  void selectFiles(const QStringList& names) {
-    auto* list = child<QListWidget>("fileList");
-    list->clearSelection();
-    for (const QString& name : names) {
-      const QList<QListWidgetItem*> items = list->findItems(name, Qt::MatchExactly);
-      ASSERT_EQ(items.size(), 1) << name.toStdString();
-      const QRect rect = list->visualItemRect(items.first());
-      QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
-    }
-  }
-
-  QStringList queueLines() {
-    QStringList lines;
-    auto* list = child<QListWidget>("queueList");
-    for (int row = 0; row < list->count(); ++row) lines << list->item(row)->text();
-    return lines;
-  }
-
-  // Chooses a page in the page box as a user does.
-  void choosePage(const QString& text) {
-    auto* pageBox = child<QComboBox>("pageBox");
-    const int index = pageBox->findText(text);
-    ASSERT_GE(index, 0) << text.toStdString();
-    pageBox->setCurrentIndex(index);
-    emit pageBox->textActivated(text);
-  }
-
-  void addThreeWithTwoCopies() {
-    auto* copies = child<QSpinBox>("copies");
-    copies->selectAll();
-    QTest::keyClicks(copies, "2");
-    selectFiles({"a_land.jpg", "b_port.jpg", "c_land.jpg"});
-    QTest::keyClick(child<QListWidget>("fileList"), Qt::Key_Insert);
-  }
-
-  imaging::CodecBackend codec;
-  queue::FixedPrintDevice device{300, 300, {2400, 3150}};
-  TempDir startup;
-  fs::path photos;
-  std::unique_ptr<MainWindow> window;
-};
-
-// Calls `act` with the modal window of type T once it is up (and `ready`
-// says it has finished loading).
-template <typename T>
-void whenModal(std::function<void(T*)> act, int triesLeft = 200,
-               std::function<bool(T*)> ready = [](T*) { return true; }) {
-  QTimer::singleShot(10, [act, triesLeft, ready] {
-    auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (modal && ready(modal)) {
-      act(modal);
-    } else if (triesLeft > 0) {
-      whenModal<T>(act, triesLeft - 1, ready);
-    } else {
-      ADD_FAILURE() << "no modal window came up";
-      if (QWidget* other = QApplication::activeModalWidget()) other->close();
-    }
-  });
-}
+using namespace lumora::app::test;
 
 TEST_F(MainWindowTest, AddingThreeFilesWithTwoCopiesShowsSixLinesAndTheLastPage) {
   addThreeWithTwoCopies();
@@ -514,14 +357,15 @@ TEST_F(MainWindowTest, CommandsAreEnabledOnlyWhenTheyCanAct) {
   auto* print = child<QPushButton>("printButton");
   EXPECT_FALSE(add->isEnabled());  // nothing selected
   EXPECT_FALSE(print->isEnabled());  // empty queue
+  EXPECT_FALSE(slideShow->isEnabled());
   selectFiles({"a_land.jpg"});
   EXPECT_TRUE(add->isEnabled());
   add->trigger();
   ASSERT_EQ(window->printQueue().entryCount(), 1);
   EXPECT_FALSE(add->isEnabled());  // the added file is no longer selected
   EXPECT_TRUE(print->isEnabled());
-  // Windows that this version does not have are not offered.
-  EXPECT_FALSE(slideShow->isEnabled());
+  EXPECT_TRUE(slideShow->isEnabled());
+  // A window that this version does not have is not offered.
   EXPECT_FALSE(batch->isEnabled());
   EXPECT_FALSE(menuAction(QStringLiteral("Remove From Queue"))->isEnabled());  // nothing marked
 }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,7 +27,10 @@
 #include "queue/ui/page_preview_panel.h"
 #include "queue/ui/page_setup_dialogs.h"
 #include "queue/ui/queue_panel.h"
+#include "viewer/display_rules.h"
+#include "viewer/ui/full_screen_view.h"
 #include "viewer/ui/preview_window.h"
+#include "viewer/ui/slide_show_window.h"
 
 namespace lumora::app {
 
@@ -98,6 +102,8 @@ MainWindow::MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, f
 
   m_printCommands = new print::PrintCommands(*m_commands, device, this);
   m_marginsDialog = new queue::ui::MarginsDialog(this);
+  m_slideShow = new viewer::ui::SlideShowWindow(*m_commands, *m_pictures, this);
+  m_fullScreen = new viewer::ui::FullScreenView(this);
   m_chooseFile = [this](FileChoice choice) {
     const QString filter = QStringLiteral("Lumora Layout (*.lay);;Lumora Session (*.ses);;All Files (*)");
     const bool session = choice == FileChoice::SaveSession || choice == FileChoice::LoadSession;
@@ -127,6 +133,7 @@ MainWindow::MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, f
 MainWindow::~MainWindow() {
   // The panels and commands refer to the document and the pictures, which
   // are members: they go first.
+  delete m_slideShow;
   delete centralWidget();
   delete m_printCommands;
   delete m_commands;
@@ -173,6 +180,9 @@ void MainWindow::serveCommands() {
           [this] { m_document->changeSettings([](persist::Settings& s) { s.globalFilter = !s.globalFilter; }); });
   c.serve(Command::UnitEnglish, [this] { (void)m_document->setUnit(queue::Unit::English); });
   c.serve(Command::UnitMetric, [this] { (void)m_document->setUnit(queue::Unit::Metric); });
+  c.serve(Command::SlideShow, [this] { (void)m_slideShow->run(viewer::ui::SlideShowWindow::Mode::SlideShow); });
+  c.serve(Command::FullScreenThumb, [this] { showFileFullScreen(); });
+  c.setRule(Command::FullScreenThumb, [this] { return !m_filePanel->currentFile().isEmpty(); });
   c.serve(Command::QuickStart, [this] { showHelp(1); });
   c.serve(Command::HelpContents, [this] { showHelp(0); });
   c.serve(Command::HowToCreatePages, [this] { showHelp(3); });
@@ -328,6 +338,23 @@ void MainWindow::showHelp(int page) {
   auto* window = new HelpWindow(page, m_startupFolder, this);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->show();
+}
+
+void MainWindow::showFileFullScreen() {
+  const QString file = m_filePanel->currentFile();
+  if (file.isEmpty()) return;
+  const imaging::ImageFileInfo info = m_document->codec().readFileInfo(file.toStdString());
+  const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+  const QRect area = shown ? shown->geometry() : QRect(0, 0, 1024, 768);
+  const viewer::ScreenRect placed =
+      viewer::fullScreenRect(info.width, info.height, area.width(), area.height(), m_document->settings().screenAspect);
+  const QImage picture =
+      m_pictures->picture(file.toStdString(), QSize(std::max(placed.width, 1), std::max(placed.height, 1)), true);
+  m_fullScreen->setSteps(false, false);
+  m_fullScreen->setStamp(QString());
+  // The pointer goes back over the grid when the view closes.
+  m_fullScreen->returnPointerTo(QCursor::pos());
+  m_fullScreen->showPicture(picture, QRect(placed.left, placed.top, placed.width, placed.height), area);
 }
 
 void MainWindow::showError(const QString& text) {

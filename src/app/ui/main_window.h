@@ -29,6 +29,10 @@ class PageOptionsTabs;
 class QueuePanel;
 class MarginsDialog;
 }  // namespace lumora::queue::ui
+namespace lumora::viewer::ui {
+class FullScreenView;
+class SlideShowWindow;
+}  // namespace lumora::viewer::ui
 namespace lumora::document::ui {
 class Commands;
 class DocumentSignals;
@@ -72,6 +76,7 @@ class MainWindow : public QMainWindow {
   [[nodiscard]] const queue::LayoutState& layoutState() const { return m_document->layout(); }
   [[nodiscard]] const queue::PrinterMetrics& printerMetrics() const { return m_document->metrics(); }
   [[nodiscard]] QString statusText() const;
+  [[nodiscard]] viewer::ui::SlideShowWindow* slideShow() const { return m_slideShow; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -90,6 +95,7 @@ class MainWindow : public QMainWindow {
   void saveSession();
   void loadSession();
   void showHelp(int page);
+  void showFileFullScreen();
   void showError(const QString& text);
 
   std::filesystem::path m_startupFolder;
@@ -109,6 +115,8 @@ class MainWindow : public QMainWindow {
   queue::ui::PageOptionsTabs* m_optionsTabs = nullptr;
   QLabel* m_status = nullptr;
   queue::ui::MarginsDialog* m_marginsDialog = nullptr;
+  viewer::ui::SlideShowWindow* m_slideShow = nullptr;
+  viewer::ui::FullScreenView* m_fullScreen = nullptr;
 };
 
 // The end of the run: the settings file is written in the start-up folder

@@ -24,8 +24,8 @@ namespace {
 // The filtered picture, or the cached thumbnail when it is at least half the
 // size shown.
 imaging::Image pictureFor(const PrintDocument& document, const files::ThumbnailCache& cache, const std::string& file,
-                          QSize size) {
-  if (cache.isValid(file)) {
+                          QSize size, bool fullImage = false) {
+  if (!fullImage && cache.isValid(file)) {
     if (std::optional<imaging::Image> cached = cache.load(file)) {
       const int longest = std::max(size.width(), size.height());
       if (std::max(cached->width(), cached->height()) * 2 >= longest) return std::move(*cached);
@@ -40,8 +40,14 @@ imaging::Image pictureFor(const PrintDocument& document, const files::ThumbnailC
 
 }  // namespace
 
-QImage PictureSource::picture(const std::string& file, QSize size) const {
-  return toQImage(pictureFor(m_document, m_cache, file, size));
+QImage PictureSource::picture(const std::string& file, QSize size, bool fullImage) const {
+  return toQImage(pictureFor(m_document, m_cache, file, size, fullImage));
+}
+
+QImage PictureSource::cachedThumbnail(const std::string& file) const {
+  if (!m_cache.isValid(file)) return {};
+  const std::optional<imaging::Image> cached = m_cache.load(file);
+  return cached ? toQImage(*cached) : QImage();
 }
 
 QImage PictureSource::entryPicture(const queue::QueueEntry& entry, QSize size) const {

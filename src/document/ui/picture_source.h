@@ -24,8 +24,11 @@ class PictureSource {
   PictureSource(const PrintDocument& document, const files::ThumbnailCache& cache);
 
   // The filtered picture no larger than needed for `size`, its proportions
-  // kept; a null image when the file cannot be read.
-  [[nodiscard]] QImage picture(const std::string& file, QSize size) const;
+  // kept; a null image when the file cannot be read. A valid cached
+  // thumbnail serves when it is at least half that size, unless `fullImage`.
+  [[nodiscard]] QImage picture(const std::string& file, QSize size, bool fullImage = false) const;
+  // The cached thumbnail when the cache holds a valid one, else a null image.
+  [[nodiscard]] QImage cachedThumbnail(const std::string& file) const;
   // An entry's picture for its rectangle on the page, `size` pixels: turned
   // when the orientations differ, centrally cut in "Crop Image", stretched.
   [[nodiscard]] QImage entryPicture(const queue::QueueEntry& entry, QSize size) const;

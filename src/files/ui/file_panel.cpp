@@ -313,6 +313,12 @@ void FilePanel::clearSelection() {
   m_grid->viewport()->update();
 }
 
+QString FilePanel::currentFile() const {
+  if (QListWidgetItem* current = m_names->currentItem()) return current->data(kPathRole).toString();
+  const QStringList selected = selectedFiles();
+  return selected.isEmpty() ? QString() : selected.first();
+}
+
 int FilePanel::copies() const {
   return m_copies->value();
 }

@@ -39,6 +39,9 @@ class FilePanel : public QGroupBox {
   [[nodiscard]] QStringList selectedFiles() const;
   void selectFiles(const QStringList& paths);
   void clearSelection();
+  // The file the pointer last chose in the grid or the list (its current
+  // item), else the first selected; empty when there is none.
+  [[nodiscard]] QString currentFile() const;
   [[nodiscard]] int copies() const;
   [[nodiscard]] bool previewBeforeAdding() const { return m_previewBeforeAdding; }
 

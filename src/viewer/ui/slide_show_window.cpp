@@ -1,0 +1,377 @@
+#include "viewer/ui/slide_show_window.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "document/ui/text.h"
+#include "imaging/ui/image_view.h"
+#include "info/camera_info.h"
+#include "viewer/display_rules.h"
+#include "viewer/slide_show.h"
+#include "viewer/ui/full_screen_view.h"
+
+namespace lumora::viewer::ui {
+
+using document::ui::qs;
+
+namespace {
+
+QPushButton* button(const QString& caption, const QString& hint, const char* name, QWidget* parent) {
+  auto* made = new QPushButton(caption, parent);
+  made->setObjectName(QString::fromLatin1(name));
+  made->setToolTip(hint);
+  return made;
+}
+
+QLabel* readout(const QString& initial, const QString& accessible, QWidget* parent) {
+  auto* label = new QLabel(initial, parent);
+  label->setAccessibleName(accessible);
+  label->setFrameShape(QFrame::StyledPanel);
+  label->setAlignment(Qt::AlignCenter);
+  return label;
+}
+
+}  // namespace
+
+SlideShowWindow::SlideShowWindow(document::ui::Commands& commands, const document::ui::PictureSource& pictures,
+                                 QWidget* parent)
+    : QDialog(parent), m_commands(commands), m_document(commands.document()), m_pictures(pictures) {
+  setWindowTitle(QStringLiteral("Slide Show"));
+  setObjectName(QStringLiteral("slideShowWindow"));
+  auto* layout = new QHBoxLayout(this);
+  auto* left = new QVBoxLayout;
+  m_caption = new QLabel(this);
+  m_caption->setObjectName(QStringLiteral("slideCaption"));
+  m_picture = new imaging::ui::ImageView(this);
+  m_picture->setObjectName(QStringLiteral("slidePicture"));
+  m_picture->setAccessibleName(QStringLiteral("Picture"));
+  m_picture->setOptions({false, true, true});
+  m_picture->setMouseTracking(true);
+  m_picture->setMinimumSize(320, 240);
+  left->addWidget(m_caption);
+  left->addWidget(m_picture, 1);
+  layout->addLayout(left, 1);
+
+  auto* panel = new QVBoxLayout;
+  m_previous = button(QStringLiteral("&Prev"), QStringLiteral("View previous"), "previousSlide", this);
+  m_next = button(QStringLiteral("&Next"), QStringLiteral("View next"), "nextSlide", this);
+  m_done = button(QStringLiteral("&Done"),
+                  QStringLiteral("Back to main window, and save changes to the \"In queue\" parameter below."),
+                  "doneButton", this);
+  m_inQueue = new QCheckBox(QStringLiteral("In &queue"), this);
+  m_inQueue->setObjectName(QStringLiteral("inQueue"));
+  m_inQueue->setToolTip(QStringLiteral("Uncheck this box to remove the current image from the queue."));
+  m_thumbs = new QRadioButton(QStringLiteral("&Thumbs"), this);
+  m_thumbs->setObjectName(QStringLiteral("thumbsView"));
+  m_thumbs->setToolTip(QStringLiteral("View only the thumbnails on this screen."));
+  m_images = new QRadioButton(QStringLiteral("&Images"), this);
+  m_images->setObjectName(QStringLiteral("imagesView"));
+  m_images->setToolTip(QStringLiteral("Always view the full size image on this page."));
+  auto* views = new QButtonGroup(this);
+  views->addButton(m_thumbs);
+  views->addButton(m_images);
+  QPushButton* turnLeft = button(QStringLiteral("R. &Left"), QStringLiteral("Turn the picture a quarter to the left"),
+                                 "turnLeft", this);
+  QPushButton* turnRight = button(QStringLiteral("R. &Right"),
+                                  QStringLiteral("Turn the picture a quarter to the right"), "turnRight", this);
+  QPushButton* details = button(QStringLiteral("D&etails"), QStringLiteral("The camera information of this image"),
+                                "detailsButton", this);
+  m_gamma = button(QString(), QStringLiteral("Monitor gamma: click to calibrate"), "gammaBox", this);
+  m_aspect = button(QString(), QStringLiteral("Screen aspect ratio: click to measure"), "aspectBox", this);
+  auto* gammaLabel = new QLabel(QStringLiteral("&Gamma"), this);
+  gammaLabel->setBuddy(m_gamma);
+  auto* aspectLabel = new QLabel(QStringLiteral("&Aspect"), this);
+  aspectLabel->setBuddy(m_aspect);
+  m_pixelX = readout(QStringLiteral("0000"), QStringLiteral("Pixel x"), this);
+  m_pixelY = readout(QStringLiteral("0000"), QStringLiteral("Pixel y"), this);
+  m_colourR = readout(QStringLiteral("000"), QStringLiteral("Red"), this);
+  m_colourG = readout(QStringLiteral("000"), QStringLiteral("Green"), this);
+  m_colourB = readout(QStringLiteral("000"), QStringLiteral("Blue"), this);
+  m_rightClick = new QLabel(QStringLiteral("Right click=\nfull screen"), this);
+
+  for (QWidget* w : std::initializer_list<QWidget*>{m_previous, m_next, m_done, m_inQueue, m_thumbs, m_images,
+                                                    turnLeft, turnRight, details}) {
+    panel->addWidget(w);
+  }
+  auto* monitor = new QGridLayout;
+  monitor->addWidget(gammaLabel, 0, 0);
+  monitor->addWidget(m_gamma, 0, 1);
+  monitor->addWidget(aspectLabel, 1, 0);
+  monitor->addWidget(m_aspect, 1, 1);
+  panel->addLayout(monitor);
+  auto* readouts = new QGridLayout;
+  readouts->addWidget(new QLabel(QStringLiteral("Pixel pos."), this), 0, 0, 1, 3);
+  readouts->addWidget(m_pixelX, 1, 0);
+  readouts->addWidget(m_pixelY, 1, 1);
+  readouts->addWidget(new QLabel(QStringLiteral("Curr. Color"), this), 2, 0, 1, 3);
+  readouts->addWidget(m_colourR, 3, 0);
+  readouts->addWidget(m_colourG, 3, 1);
+  readouts->addWidget(m_colourB, 3, 2);
+  panel->addLayout(readouts);
+  panel->addWidget(m_rightClick);
+  panel->addStretch();
+  layout->addLayout(panel);
+
+  connect(m_previous, &QPushButton::clicked, this, &SlideShowWindow::showPrevious);
+  connect(m_next, &QPushButton::clicked, this, &SlideShowWindow::showNext);
+  connect(m_done, &QPushButton::clicked, this, &SlideShowWindow::reject);
+  connect(m_inQueue, &QCheckBox::clicked, this, &SlideShowWindow::setInQueue);
+  connect(m_thumbs, &QRadioButton::clicked, this, &SlideShowWindow::redisplay);
+  connect(m_images, &QRadioButton::clicked, this, &SlideShowWindow::redisplay);
+  connect(turnLeft, &QPushButton::clicked, this, [this] { turnView(1); });
+  connect(turnRight, &QPushButton::clicked, this, [this] { turnView(-1); });
+  connect(details, &QPushButton::clicked, this, [this] { emit detailsRequested(qs(currentFile())); });
+  connect(m_gamma, &QPushButton::clicked, this, &SlideShowWindow::gammaRequested);
+  connect(m_aspect, &QPushButton::clicked, this, &SlideShowWindow::aspectRequested);
+  connect(m_picture, &imaging::ui::ImageView::mouseMoved, this, &SlideShowWindow::pointerMoved);
+  connect(m_picture, &imaging::ui::ImageView::mouseReleased, this, [this](QPoint, Qt::MouseButton pressed) {
+    if (pressed == Qt::RightButton && m_mode == Mode::SlideShow) showFullScreen();
+  });
+  m_advance.setSingleShot(true);
+  connect(&m_advance, &QTimer::timeout, this, &SlideShowWindow::advanceOnTimer);
+
+  m_fullScreen = new FullScreenView(this);
+  connect(m_fullScreen, &FullScreenView::nextRequested, this, &SlideShowWindow::showNext);
+  connect(m_fullScreen, &FullScreenView::previousRequested, this, &SlideShowWindow::showPrevious);
+  connect(m_fullScreen, &FullScreenView::exitRequested, this, &SlideShowWindow::reject);
+  connect(m_fullScreen, &FullScreenView::closed, this, [this] {
+    // Closing the view leaves the show running in this window.
+    if (m_fullScreenShow) {
+      m_fullScreenShow = false;
+      if (isVisible()) showInWindow();
+    }
+  });
+  m_random = [this](int count) { return std::uniform_int_distribution<int>(0, count - 1)(m_generator); };
+}
+
+SlideShowWindow::~SlideShowWindow() = default;
+
+bool SlideShowWindow::run(Mode mode) {
+  if (m_document.printQueue().empty()) return false;
+  m_mode = mode;
+  if (mode == Mode::SlideShow && m_document.settings().showSlideShowOptions && m_askOptions && !m_askOptions()) {
+    return false;
+  }
+  const persist::Settings settings = m_document.settings();
+  m_fullScreenShow = mode == Mode::SlideShow && settings.slideShowFullScreen;
+  std::vector<bool> selected;
+  for (const queue::QueueEntry& entry : m_document.printQueue().entries()) selected.push_back(entry.selected);
+  int start = slideShowStart(selected);
+  if (m_fullScreenShow && !settings.nextSlideOrder) start = m_random(static_cast<int>(selected.size()));
+  (settings.slideShowImages ? m_images : m_thumbs)->setChecked(true);
+  m_thumbs->setVisible(mode == Mode::SlideShow);
+  m_images->setVisible(mode == Mode::SlideShow);
+  m_rightClick->setText(mode == Mode::SlideShow ? QStringLiteral("Right click=\nfull screen")
+                                                : QStringLiteral("Right click=\nzoom/prev."));
+  m_pixelX->setText(QStringLiteral("0000"));
+  m_pixelY->setText(QStringLiteral("0000"));
+  for (QLabel* colour : {m_colourR, m_colourG, m_colourB}) colour->setText(QStringLiteral("000"));
+  setGeometry(screenArea());
+  m_index = start;
+  QTimer::singleShot(0, this, [this, start] { showIndex(start); });
+  (void)exec();
+  return true;
+}
+
+QString SlideShowWindow::caption() const { return m_caption->text(); }
+
+std::string SlideShowWindow::currentFile() const {
+  const queue::PrintQueue& queue = m_document.printQueue();
+  if (m_index < 0 || m_index >= queue.entryCount()) return {};
+  return queue.entry(m_index + 1).fileName;
+}
+
+QRect SlideShowWindow::screenArea() const {
+  const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+  return shown ? shown->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+void SlideShowWindow::showIndex(int index) {
+  const int count = m_document.printQueue().entryCount();
+  if (count == 0) return;
+  m_index = std::clamp(index, 0, count - 1);
+  m_viewTurns = 0;
+  const std::string file = currentFile();
+  const imaging::ImageFileInfo info = m_document.codec().readFileInfo(file);
+  m_imageSize = QSize(info.width, info.height);
+  const persist::Settings settings = m_document.settings();
+  std::string cameraTime = "N/A";
+  if (settings.stampDateTime) cameraTime = info::readCameraInfo(file, info).dateTime;
+  m_stamp = qs(slideStamp(m_index, settings.stampSlideNumber, settings.stampDateTime, cameraTime,
+                          settings.stampDateTime ? slideFileTime(file) : std::string()));
+  const SlideSteps steps = slideSteps(m_index, count);
+  m_previous->setEnabled(steps.previous);
+  m_next->setEnabled(steps.next);
+  m_inQueue->setChecked(!m_document.printQueue().entry(m_index + 1).selected);
+  m_gamma->setText(QString::number(settings.monitorGamma, 'f', 2));
+  m_aspect->setText(QString::number(settings.screenAspect, 'f', 2));
+  if (m_fullScreenShow) {
+    showOnScreen(true);
+  } else {
+    showInWindow();
+  }
+  updateCaption();
+  m_advance.stop();
+  if (m_mode == Mode::SlideShow && autoAdvanceRuns(!settings.userAdvance, count)) {
+    m_advance.start(displaySeconds(settings.displayForText) * 1000);
+  }
+}
+
+void SlideShowWindow::redisplay() {
+  if (m_document.printQueue().empty()) return;
+  if (m_fullScreenShow || m_fullScreen->isVisible()) {
+    showOnScreen(true);
+  } else {
+    showInWindow();
+  }
+  m_gamma->setText(QString::number(m_document.settings().monitorGamma, 'f', 2));
+  m_aspect->setText(QString::number(m_document.settings().screenAspect, 'f', 2));
+}
+
+void SlideShowWindow::showInWindow() {
+  const std::string file = currentFile();
+  QImage picture;
+  if (m_mode == Mode::SlideShow && m_thumbs->isChecked()) picture = m_pictures.cachedThumbnail(file);
+  if (picture.isNull()) picture = m_pictures.picture(file, m_picture->size(), true);
+  m_shown = picture;
+  turnView(0);
+}
+
+void SlideShowWindow::showOnScreen(bool stepsOpen) {
+  const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+  const QRect area = shown ? shown->geometry() : QRect(0, 0, 1024, 768);
+  const ScreenRect placed = fullScreenRect(m_imageSize.width(), m_imageSize.height(), area.width(), area.height(),
+                                           m_document.settings().screenAspect);
+  const QImage picture =
+      m_pictures.picture(currentFile(), QSize(std::max(placed.width, 1), std::max(placed.height, 1)), true);
+  const SlideSteps steps = slideSteps(m_index, m_document.printQueue().entryCount());
+  m_fullScreen->setSteps(stepsOpen && steps.previous, stepsOpen && steps.next);
+  m_fullScreen->setStamp(m_stamp);
+  m_fullScreen->showPicture(picture, QRect(placed.left, placed.top, placed.width, placed.height), area);
+}
+
+void SlideShowWindow::showFullScreen() {
+  if (m_document.printQueue().empty()) return;
+  showOnScreen(true);
+}
+
+void SlideShowWindow::updateCaption() {
+  const QString text = qs(slideCaption(currentFile(), m_imageSize.width(), m_imageSize.height(), m_index,
+                                       m_document.printQueue().entryCount()));
+  m_caption->setText(m_stamp.isEmpty() ? text : text + QLatin1Char(' ') + m_stamp);
+}
+
+void SlideShowWindow::turnView(int quarterTurns) {
+  // Turns for viewing only; the filter stays as it is.
+  m_viewTurns = (m_viewTurns + quarterTurns + 4) % 4;
+  m_picture->setPicture(m_viewTurns == 0 ? m_shown : m_shown.transformed(QTransform().rotate(-90.0 * m_viewTurns)));
+}
+
+void SlideShowWindow::setInQueue(bool inQueue) {
+  std::vector<int> marked;
+  const queue::PrintQueue& queue = m_document.printQueue();
+  for (int position = 1; position <= queue.entryCount(); ++position) {
+    const bool selected = position == m_index + 1 ? !inQueue : queue.entry(position).selected;
+    if (selected) marked.push_back(position);
+  }
+  if (!m_document.setSelected(marked)) m_inQueue->setChecked(!queue.entry(m_index + 1).selected);
+}
+
+void SlideShowWindow::showNext() {
+  if (slideSteps(m_index, m_document.printQueue().entryCount()).next) showIndex(m_index + 1);
+}
+
+void SlideShowWindow::showPrevious() {
+  if (slideSteps(m_index, m_document.printQueue().entryCount()).previous) showIndex(m_index - 1);
+}
+
+void SlideShowWindow::advanceOnTimer() {
+  const persist::Settings settings = m_document.settings();
+  showIndex(autoAdvanceIndex(m_index, m_document.printQueue().entryCount(), settings.nextSlideOrder, m_random));
+}
+
+void SlideShowWindow::pointerMoved(QPoint point) {
+  const QImage& shown = m_picture->picture();
+  if (shown.isNull()) return;
+  const imaging::ViewPlacement placed = m_picture->placement();
+  // The image turned for viewing has its sides exchanged.
+  const bool sideways = m_viewTurns % 2 == 1;
+  const int imageWidth = sideways ? m_imageSize.height() : m_imageSize.width();
+  const int imageHeight = sideways ? m_imageSize.width() : m_imageSize.height();
+  const std::optional<PixelPosition> pixel =
+      pixelUnderPointer(point.x() - placed.x, point.y() - placed.y, placed.width, placed.height, imageWidth, imageHeight);
+  if (!pixel) return;
+  m_pixelX->setText(QStringLiteral("%1").arg(pixel->x, 4, 10, QLatin1Char('0')));
+  m_pixelY->setText(QStringLiteral("%1").arg(pixel->y, 4, 10, QLatin1Char('0')));
+  const int sx = std::clamp((point.x() - placed.x) * shown.width() / std::max(placed.width, 1), 0, shown.width() - 1);
+  const int sy = std::clamp((point.y() - placed.y) * shown.height() / std::max(placed.height, 1), 0, shown.height() - 1);
+  const QColor colour = shown.pixelColor(sx, sy);
+  m_colourR->setText(QStringLiteral("%1").arg(colour.red(), 3, 10, QLatin1Char('0')));
+  m_colourG->setText(QStringLiteral("%1").arg(colour.green(), 3, 10, QLatin1Char('0')));
+  m_colourB->setText(QStringLiteral("%1").arg(colour.blue(), 3, 10, QLatin1Char('0')));
+}
+
+void SlideShowWindow::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Space:
+    case Qt::Key_PageDown:
+      showNext();
+      return;
+    case Qt::Key_Left:
+    case Qt::Key_PageUp:
+      showPrevious();
+      return;
+    case Qt::Key_F:
+      if (event->modifiers() == Qt::NoModifier) {
+        showFullScreen();
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void SlideShowWindow::wheelEvent(QWheelEvent* event) {
+  if (event->angleDelta().y() < 0) showNext();
+  if (event->angleDelta().y() > 0) showPrevious();
+}
+
+void SlideShowWindow::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  if (isVisible() && !m_fullScreenShow && !m_document.printQueue().empty()) showInWindow();
+}
+
+void SlideShowWindow::reject() {
+  finish();
+  QDialog::reject();
+}
+
+void SlideShowWindow::finish() {
+  m_advance.stop();
+  if (m_fullScreen->isVisible()) {
+    m_fullScreenShow = false;
+    m_fullScreen->close();
+  }
+  // The view choice stays for the next show.
+  const bool images = !m_thumbs->isChecked();
+  m_document.changeSettings([images](persist::Settings& s) { s.slideShowImages = images; });
+  // The entries whose "In queue" box is unchecked leave the queue, in one
+  // operation with one layout.
+  if (m_document.printQueue().selectedCount() > 0) (void)m_document.removeSelected();
+}
+
+}  // namespace lumora::viewer::ui

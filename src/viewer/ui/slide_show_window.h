@@ -1,0 +1,124 @@
+#pragma once
+
+// "Slide Show": the queue image by image, windowed or full screen, by hand
+// or on a timer. "In queue" unchecked marks an entry (selects it in the
+// document); "Done" takes the marked entries out of the queue in one
+// operation. The window is shaped for its second mode, the filter editor,
+// which adds its panel and menus beside the picture.
+
+#include <QDialog>
+#include <QTimer>
+
+#include <functional>
+#include <random>
+
+#include "document/ui/commands.h"
+#include "document/ui/picture_source.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace lumora::imaging::ui {
+class ImageView;
+}
+
+namespace lumora::viewer::ui {
+
+class FullScreenView;
+
+class SlideShowWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  enum class Mode { SlideShow, BatchFilter };
+
+  SlideShowWindow(document::ui::Commands& commands, const document::ui::PictureSource& pictures,
+                  QWidget* parent = nullptr);
+  ~SlideShowWindow() override;
+
+  // Asked before a slide show when the options say so; false: the user
+  // cancelled and the show does not start.
+  void setOptionsAsk(std::function<bool()> ask) { m_askOptions = std::move(ask); }
+  // Random positions for "Random" (tests make them predictable).
+  void setRandom(std::function<int(int count)> random) { m_random = std::move(random); }
+
+  // Runs the show over the queue and returns when the user leaves it; the
+  // unchecked entries are then removed. False when it did not start.
+  bool run(Mode mode);
+
+  [[nodiscard]] int currentIndex() const { return m_index; }
+  [[nodiscard]] QString caption() const;
+  [[nodiscard]] FullScreenView* fullScreenView() const { return m_fullScreen; }
+  [[nodiscard]] imaging::ui::ImageView* pictureView() const { return m_picture; }
+
+  void showNext();
+  void showPrevious();
+  // Shows the current image on the whole screen (right click, F).
+  void showFullScreen();
+
+ signals:
+  // "Details": the embedded information of the file shown.
+  void detailsRequested(const QString& file);
+  void gammaRequested();
+  void aspectRequested();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void reject() override;
+
+ public slots:
+  // Shows the current picture again (after the gamma or aspect changed).
+  void redisplay();
+
+ private:
+  void showIndex(int index);
+  void showInWindow();
+  void showOnScreen(bool stepsOpen);
+  void updateCaption();
+  void turnView(int quarterTurns);
+  void setInQueue(bool inQueue);
+  void pointerMoved(QPoint point);
+  void advanceOnTimer();
+  void finish();
+  [[nodiscard]] std::string currentFile() const;
+  [[nodiscard]] QRect screenArea() const;
+
+  document::ui::Commands& m_commands;
+  document::PrintDocument& m_document;
+  const document::ui::PictureSource& m_pictures;
+  Mode m_mode = Mode::SlideShow;
+  int m_index = 0;
+  bool m_fullScreenShow = false;
+  int m_viewTurns = 0;
+  QImage m_shown;        // the picture as loaded, before viewing turns
+  QSize m_imageSize;     // the image's own size, for the caption and readouts
+  QString m_stamp;
+  QTimer m_advance;
+  std::function<bool()> m_askOptions;
+  std::function<int(int)> m_random;
+  std::mt19937 m_generator{std::random_device{}()};
+
+  imaging::ui::ImageView* m_picture = nullptr;
+  QLabel* m_caption = nullptr;
+  QPushButton* m_previous = nullptr;
+  QPushButton* m_next = nullptr;
+  QPushButton* m_done = nullptr;
+  QCheckBox* m_inQueue = nullptr;
+  QRadioButton* m_thumbs = nullptr;
+  QRadioButton* m_images = nullptr;
+  QPushButton* m_gamma = nullptr;
+  QPushButton* m_aspect = nullptr;
+  QLabel* m_pixelX = nullptr;
+  QLabel* m_pixelY = nullptr;
+  QLabel* m_colourR = nullptr;
+  QLabel* m_colourG = nullptr;
+  QLabel* m_colourB = nullptr;
+  QLabel* m_rightClick = nullptr;
+  FullScreenView* m_fullScreen = nullptr;
+};
+
+}  // namespace lumora::viewer::ui

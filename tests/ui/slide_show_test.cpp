@@ -1,0 +1,171 @@
+// The slide show opened from the main window's "Slide Show" button and
+// driven with its buttons, keys and timer.
+
+#include <QCheckBox>
+#include <QRadioButton>
+
+#include "ui/main_window_fixture.h"
+#include "viewer/display_rules.h"
+#include "viewer/ui/full_screen_view.h"
+#include "viewer/ui/slide_show_window.h"
+
+namespace lumora::app {
+namespace {
+
+using namespace lumora::app::test;
+using viewer::ui::SlideShowWindow;
+
+class SlideShowTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    // Windowed, by hand, without the options window first.
+    window->document().changeSettings([](persist::Settings& s) {
+      s.showSlideShowOptions = false;
+      s.slideShowFullScreen = false;
+      s.userAdvance = true;
+      s.stampSlideNumber = true;
+      s.stampDateTime = false;
+    });
+  }
+
+  void addFour() {
+    selectFiles({"a_land.jpg", "b_port.jpg", "c_land.jpg", "d_port.jpg"});
+    QTest::keyClick(child<QListWidget>("fileList"), Qt::Key_Insert);
+    ASSERT_EQ(window->printQueue().entryCount(), 4);
+  }
+
+  // Starts the show with the button and runs `act` once it shows its first
+  // picture; the show ends when `act` returns unless it ended it.
+  void runShow(const std::function<void(SlideShowWindow*)>& act) {
+    bool acted = false;
+    whenModal<SlideShowWindow>(
+        [&](SlideShowWindow* show) {
+          act(show);
+          acted = true;
+          if (show->isVisible()) show->findChild<QPushButton*>(QStringLiteral("doneButton"))->click();
+        },
+        300, [](SlideShowWindow* show) { return !show->caption().isEmpty(); });
+    child<QPushButton>("slideShowButton")->click();
+    EXPECT_TRUE(acted);
+  }
+
+  template <typename T>
+  static T* in(SlideShowWindow* show, const char* name) {
+    T* found = show->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+};
+
+TEST_F(SlideShowTest, StepsThroughTheQueueWithButtonsAndKeys) {
+  addFour();
+  auto* slideShow = child<QPushButton>("slideShowButton");
+  ASSERT_TRUE(slideShow->isEnabled());
+  runShow([&](SlideShowWindow* show) {
+    EXPECT_EQ(show->windowTitle(), QStringLiteral("Slide Show"));
+    EXPECT_EQ(show->caption(), QStringLiteral("a_land.jpg (640 x 480), Image 1 of 4 1"));
+    EXPECT_FALSE(in<QPushButton>(show, "previousSlide")->isEnabled());
+    QTest::mouseClick(in<QPushButton>(show, "nextSlide"), Qt::LeftButton);
+    EXPECT_EQ(show->caption(), QStringLiteral("b_port.jpg (480 x 640), Image 2 of 4 2"));
+    // The portrait photo shows upright in its own proportions.
+    const QImage& shown = show->pictureView()->picture();
+    EXPECT_GT(shown.height(), shown.width());
+    QTest::keyClick(show, Qt::Key_Right);
+    QTest::keyClick(show, Qt::Key_Space);
+    EXPECT_EQ(show->currentIndex(), 3);
+    EXPECT_FALSE(in<QPushButton>(show, "nextSlide")->isEnabled());
+    QTest::keyClick(show, Qt::Key_Right);  // nothing after the last
+    EXPECT_EQ(show->currentIndex(), 3);
+    QTest::keyClick(show, Qt::Key_Left);
+    EXPECT_EQ(show->currentIndex(), 2);
+    // "R. Left" turns the view only.
+    const QSize before = show->pictureView()->picture().size();
+    QTest::mouseClick(in<QPushButton>(show, "turnLeft"), Qt::LeftButton);
+    EXPECT_EQ(show->pictureView()->picture().size(), before.transposed());
+  });
+  EXPECT_EQ(window->printQueue().entryCount(), 4);  // nothing unchecked, nothing removed
+}
+
+TEST_F(SlideShowTest, UncheckedEntriesLeaveTheQueueWhenTheShowEnds) {
+  addFour();
+  // Entry 2 is selected before the show: it starts there, unchecked.
+  window->document().setSelected({2});
+  const int passes = window->document().layoutPasses();
+  runShow([&](SlideShowWindow* show) {
+    EXPECT_EQ(show->currentIndex(), 1);
+    auto* inQueue = in<QCheckBox>(show, "inQueue");
+    EXPECT_FALSE(inQueue->isChecked());
+    QTest::mouseClick(in<QPushButton>(show, "nextSlide"), Qt::LeftButton);
+    ASSERT_TRUE(inQueue->isChecked());
+    inQueue->click();  // image 3 out
+    EXPECT_FALSE(inQueue->isChecked());
+  });
+  ASSERT_EQ(window->printQueue().entryCount(), 2);
+  EXPECT_TRUE(window->printQueue().entry(1).fileName.ends_with("a_land.jpg"));
+  EXPECT_TRUE(window->printQueue().entry(2).fileName.ends_with("d_port.jpg"));
+  EXPECT_EQ(window->document().layoutPasses() - passes, 1);  // one removal, one layout
+}
+
+TEST_F(SlideShowTest, AQueueOfOneHasNoStepsAndNoTimer) {
+  window->document().changeSettings([](persist::Settings& s) {
+    s.userAdvance = false;
+    s.displayForText = "1";
+  });
+  selectFiles({"a_land.jpg"});
+  QTest::keyClick(child<QListWidget>("fileList"), Qt::Key_Insert);
+  runShow([&](SlideShowWindow* show) {
+    EXPECT_FALSE(in<QPushButton>(show, "previousSlide")->isEnabled());
+    EXPECT_FALSE(in<QPushButton>(show, "nextSlide")->isEnabled());
+    QTest::qWait(1300);
+    EXPECT_EQ(show->currentIndex(), 0);
+  });
+}
+
+TEST_F(SlideShowTest, AutoAdvanceWrapsFromTheLastToTheFirst) {
+  window->document().changeSettings([](persist::Settings& s) {
+    s.userAdvance = false;
+    s.nextSlideOrder = true;
+    s.displayForText = "1";
+  });
+  addFour();
+  window->document().setSelected({4});  // start on the last
+  runShow([&](SlideShowWindow* show) {
+    EXPECT_EQ(show->currentIndex(), 3);
+    in<QCheckBox>(show, "inQueue")->click();  // keep it: back in the queue
+    QTRY_COMPARE_WITH_TIMEOUT(show->currentIndex(), 0, 3000);
+  });
+  EXPECT_EQ(window->printQueue().entryCount(), 4);
+}
+
+TEST_F(SlideShowTest, RightClickShowsThePictureFullScreenAndARightClickThereReturns) {
+  addFour();
+  runShow([&](SlideShowWindow* show) {
+    QTest::mouseClick(show->pictureView(), Qt::RightButton, {}, show->pictureView()->rect().center());
+    viewer::ui::FullScreenView* full = show->fullScreenView();
+    ASSERT_TRUE(full->isVisible());
+    const QRect screen = full->geometry();
+    // 640 x 480 as large as fits, the screen's pixel shape corrected, centred.
+    const QRect placed = full->placed();
+    const viewer::ScreenRect expected = viewer::fullScreenRect(640, 480, screen.width(), screen.height(), 1.33);
+    EXPECT_EQ(placed, QRect(expected.left, expected.top, expected.width, expected.height));
+    EXPECT_LE(std::abs(placed.left() - (screen.width() - placed.right() - 1)), 1);
+    EXPECT_LE(std::abs(placed.top() - (screen.height() - placed.bottom() - 1)), 1);
+    EXPECT_FALSE(full->picture().isNull());
+    QTest::keyClick(full, Qt::Key_Right);  // steps there too
+    EXPECT_EQ(show->currentIndex(), 1);
+    QTest::mouseClick(full, Qt::RightButton, {}, full->rect().center());
+    EXPECT_FALSE(full->isVisible());
+    EXPECT_TRUE(show->isVisible());
+  });
+}
+
+TEST_F(SlideShowTest, TheSlideShowButtonWaitsForAQueue) {
+  EXPECT_FALSE(child<QPushButton>("slideShowButton")->isEnabled());
+  selectFiles({"a_land.jpg"});
+  QTest::keyClick(child<QListWidget>("fileList"), Qt::Key_Insert);
+  EXPECT_TRUE(child<QPushButton>("slideShowButton")->isEnabled());
+}
+
+}  // namespace
+}  // namespace lumora::app
