@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "enhance/fake_codec.h"
+#include "viewer/slide_prefetch.h"
+
 namespace lumora::viewer {
 namespace {
 
@@ -59,6 +62,43 @@ TEST(SlideShow, PixelUnderThePointer) {
   EXPECT_EQ(pixelUnderPointer(400, 10, 400, 300, 1600, 1200), std::nullopt);
   EXPECT_EQ(pixelUnderPointer(-1, 10, 400, 300, 1600, 1200), std::nullopt);
   EXPECT_EQ(pixelUnderPointer(1, 1, 0, 0, 1600, 1200), std::nullopt);
+}
+
+// A picture whose pixels encode their own place, in two codecs as the
+// window and its prefetch have them.
+void addPhoto(test_support::FakeCodec& codec) {
+  imaging::Image photo(64, 48);
+  for (int32_t y = 0; y < 48; ++y) {
+    for (int32_t x = 0; x < 64; ++x) {
+      photo.setPixel(x, y, {static_cast<uint8_t>(x * 3), static_cast<uint8_t>(y * 5), static_cast<uint8_t>(x + y)});
+    }
+  }
+  codec.add("/photos/a.jpg", std::move(photo), "JPEG");
+}
+
+TEST(SlidePrefetch, GivesThePixelsOfTheDirectPathForTheSameRequestOnly) {
+  test_support::FakeCodec direct;
+  addPhoto(direct);
+  auto owned = std::make_unique<test_support::FakeCodec>();
+  addPhoto(*owned);
+  SlidePrefetch prefetch(std::move(owned));
+  const SlideRequest request{"/photos/a.jpg", {32, 24}, 1.8, {}};
+  prefetch.start(request);
+  const std::optional<imaging::Image> made = prefetch.take(request);
+  ASSERT_TRUE(made.has_value());
+  const imaging::Image expected = slidePicture(direct, request);
+  ASSERT_EQ(made->width(), expected.width());
+  ASSERT_EQ(made->height(), expected.height());
+  for (int32_t y = 0; y < expected.height(); ++y) {
+    for (int32_t x = 0; x < expected.width(); ++x) ASSERT_EQ(made->pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+  }
+  // Taken once; another size, gamma or file is not it.
+  EXPECT_FALSE(prefetch.take(request).has_value());
+  prefetch.start(request);
+  EXPECT_FALSE(prefetch.take({"/photos/a.jpg", {64, 48}, 1.8, {}}).has_value());
+  prefetch.start(request);
+  EXPECT_FALSE(prefetch.take({"/photos/a.jpg", {32, 24}, 1.0, {}}).has_value());
+  EXPECT_TRUE(slidePicture(direct, {"/photos/missing.jpg", {32, 24}, 1.0, {}}).empty());
 }
 
 }  // namespace

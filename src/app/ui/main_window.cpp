@@ -21,6 +21,7 @@
 #include "document/ui/picture_source.h"
 #include "document/ui/text.h"
 #include "files/thumbnail_cache.h"
+#include "imaging/codec_backend.h"
 #include "files/ui/file_panel.h"
 #include "queue/page_setup.h"
 #include "queue/ui/page_options_tabs.h"
@@ -103,6 +104,7 @@ MainWindow::MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, f
   m_printCommands = new print::PrintCommands(*m_commands, device, this);
   m_marginsDialog = new queue::ui::MarginsDialog(this);
   m_slideShow = new viewer::ui::SlideShowWindow(*m_commands, *m_pictures, this);
+  m_slideShow->setPrefetchCodec(std::make_unique<imaging::CodecBackend>());
   m_fullScreen = new viewer::ui::FullScreenView(this);
   m_chooseFile = [this](FileChoice choice) {
     const QString filter = QStringLiteral("Lumora Layout (*.lay);;Lumora Session (*.ses);;All Files (*)");

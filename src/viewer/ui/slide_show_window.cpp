@@ -157,6 +157,54 @@ SlideShowWindow::SlideShowWindow(document::ui::Commands& commands, const documen
 
 SlideShowWindow::~SlideShowWindow() = default;
 
+void SlideShowWindow::setPrefetchCodec(std::unique_ptr<imaging::ImageCodec> codec) {
+  m_prefetch = std::make_unique<SlidePrefetch>(std::move(codec));
+}
+
+SlideRequest SlideShowWindow::requestFor(int index, QSize wanted) const {
+  const persist::Settings settings = m_document.settings();
+  return {m_document.printQueue().entry(index + 1).fileName,
+          {std::max(wanted.width(), 1), std::max(wanted.height(), 1)},
+          settings.monitorGamma,
+          m_document.globalFilter()};
+}
+
+QImage SlideShowWindow::slide(const SlideRequest& request) {
+  // The prefetched picture when it is the one wanted; the same pixels as
+  // making it now.
+  if (m_prefetch) {
+    if (std::optional<imaging::Image> made = m_prefetch->take(request)) return document::ui::toQImage(*made);
+  }
+  return document::ui::toQImage(slidePicture(m_document.codec(), request));
+}
+
+QSize SlideShowWindow::screenPlacement(int index, QRect* placed) const {
+  const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+  const QRect area = shown ? shown->geometry() : QRect(0, 0, 1024, 768);
+  const imaging::ImageFileInfo info =
+      m_document.codec().readFileInfo(m_document.printQueue().entry(index + 1).fileName);
+  const ScreenRect rect =
+      fullScreenRect(info.width, info.height, area.width(), area.height(), m_document.settings().screenAspect);
+  if (placed) *placed = QRect(rect.left, rect.top, rect.width, rect.height);
+  return QSize(std::max(rect.width, 1), std::max(rect.height, 1));
+}
+
+void SlideShowWindow::prefetchAfter(int index) {
+  const int count = m_document.printQueue().entryCount();
+  if (!m_prefetch || count < 2) return;
+  const persist::Settings settings = m_document.settings();
+  // The next picture in order; a random one cannot be foreseen.
+  const bool autoAdvance = m_mode == Mode::SlideShow && !settings.userAdvance;
+  if (autoAdvance && !settings.nextSlideOrder) return;
+  const int next = index + 1 < count ? index + 1 : (autoAdvance ? 0 : -1);
+  if (next < 0) return;
+  if (m_fullScreenShow) {
+    m_prefetch->start(requestFor(next, screenPlacement(next, nullptr)));
+  } else if (!m_thumbs->isChecked() || m_pictures.cachedThumbnail(requestFor(next, {}).file).isNull()) {
+    m_prefetch->start(requestFor(next, m_picture->size()));
+  }
+}
+
 bool SlideShowWindow::run(Mode mode) {
   if (m_document.printQueue().empty()) return false;
   m_mode = mode;
@@ -222,6 +270,7 @@ void SlideShowWindow::showIndex(int index) {
     showInWindow();
   }
   updateCaption();
+  prefetchAfter(m_index);
   m_advance.stop();
   if (m_mode == Mode::SlideShow && autoAdvanceRuns(!settings.userAdvance, count)) {
     m_advance.start(displaySeconds(settings.displayForText) * 1000);
@@ -243,7 +292,7 @@ void SlideShowWindow::showInWindow() {
   const std::string file = currentFile();
   QImage picture;
   if (m_mode == Mode::SlideShow && m_thumbs->isChecked()) picture = m_pictures.cachedThumbnail(file);
-  if (picture.isNull()) picture = m_pictures.picture(file, m_picture->size(), true);
+  if (picture.isNull()) picture = slide(requestFor(m_index, m_picture->size()));
   m_shown = picture;
   turnView(0);
 }
@@ -251,14 +300,12 @@ void SlideShowWindow::showInWindow() {
 void SlideShowWindow::showOnScreen(bool stepsOpen) {
   const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
   const QRect area = shown ? shown->geometry() : QRect(0, 0, 1024, 768);
-  const ScreenRect placed = fullScreenRect(m_imageSize.width(), m_imageSize.height(), area.width(), area.height(),
-                                           m_document.settings().screenAspect);
-  const QImage picture =
-      m_pictures.picture(currentFile(), QSize(std::max(placed.width, 1), std::max(placed.height, 1)), true);
+  QRect placed;
+  const QImage picture = slide(requestFor(m_index, screenPlacement(m_index, &placed)));
   const SlideSteps steps = slideSteps(m_index, m_document.printQueue().entryCount());
   m_fullScreen->setSteps(stepsOpen && steps.previous, stepsOpen && steps.next);
   m_fullScreen->setStamp(m_stamp);
-  m_fullScreen->showPicture(picture, QRect(placed.left, placed.top, placed.width, placed.height), area);
+  m_fullScreen->showPicture(picture, placed, area);
 }
 
 void SlideShowWindow::showFullScreen() {

@@ -14,6 +14,7 @@
 
 #include "document/ui/commands.h"
 #include "document/ui/picture_source.h"
+#include "viewer/slide_prefetch.h"
 
 class QCheckBox;
 class QLabel;
@@ -41,6 +42,9 @@ class SlideShowWindow : public QDialog {
   // Asked before a slide show when the options say so; false: the user
   // cancelled and the show does not start.
   void setOptionsAsk(std::function<bool()> ask) { m_askOptions = std::move(ask); }
+  // A codec of its own lets the next picture be made on another core while
+  // one is shown; without it every picture is made when it is shown.
+  void setPrefetchCodec(std::unique_ptr<imaging::ImageCodec> codec);
   // Random positions for "Random" (tests make them predictable).
   void setRandom(std::function<int(int count)> random) { m_random = std::move(random); }
 
@@ -76,6 +80,10 @@ class SlideShowWindow : public QDialog {
 
  private:
   void showIndex(int index);
+  [[nodiscard]] SlideRequest requestFor(int index, QSize wanted) const;
+  [[nodiscard]] QImage slide(const SlideRequest& request);
+  [[nodiscard]] QSize screenPlacement(int index, QRect* placed) const;
+  void prefetchAfter(int index);
   void showInWindow();
   void showOnScreen(bool stepsOpen);
   void updateCaption();
@@ -101,6 +109,7 @@ class SlideShowWindow : public QDialog {
   std::function<bool()> m_askOptions;
   std::function<int(int)> m_random;
   std::mt19937 m_generator{std::random_device{}()};
+  std::unique_ptr<SlidePrefetch> m_prefetch;
 
   imaging::ui::ImageView* m_picture = nullptr;
   QLabel* m_caption = nullptr;
