@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "persist/settings_file.h"
+
 namespace lumora::viewer {
 namespace {
 
@@ -34,6 +40,119 @@ TEST(GammaSample, GreyMatchingTheHalfToneAtEachGamma) {
   EXPECT_EQ(gammaSampleGrey(1.0), 128);  // 127.5, halves to even
   EXPECT_EQ(gammaSampleGrey(2.5), 193);
   EXPECT_EQ(gammaSampleGrey(0), 0);  // held at 0.01
+}
+
+TEST(GammaCalibration, SliderAndGammaFollowEachOther) {
+  struct Case {
+    int position;
+    double gamma;
+  };
+  // 0 never gives a gamma of 0; the ends hold positions beyond them.
+  const Case fromSlider[] = {{40, 1.00}, {100, 2.50}, {0, 0.01}, {1, 0.025}, {88, 2.20}, {-3, 0.01}, {250, 2.50}};
+  for (const Case& c : fromSlider) {
+    SCOPED_TRACE(c.position);
+    EXPECT_DOUBLE_EQ(gammaFromSlider(c.position), c.gamma);
+  }
+  const Case toSlider[] = {{40, 1.00},
+                           {100, 2.50},
+                           {88, 2.2},
+                           {0, 0.01},
+                           {100, 7.5},
+                           {0, -1.0},
+                           {0, std::numeric_limits<double>::quiet_NaN()}};
+  for (const Case& c : toSlider) {
+    SCOPED_TRACE(c.gamma);
+    EXPECT_EQ(sliderFromGamma(c.gamma), c.position);
+  }
+  // The slider's own positions come back unchanged through the gamma.
+  for (int position = 1; position <= kGammaSliderMax; ++position) {
+    EXPECT_EQ(sliderFromGamma(gammaFromSlider(position)), position) << position;
+  }
+}
+
+TEST(GammaCalibration, TypedGammaIsANumberAndNeverZero) {
+  EXPECT_EQ(gammaFromText("2.2"), 2.2);
+  EXPECT_EQ(gammaFromText(" 1.8 "), 1.8);
+  EXPECT_EQ(gammaFromText("0"), 0.01);
+  EXPECT_EQ(gammaFromText("-2"), 0.01);
+  EXPECT_EQ(gammaFromText("0.001"), 0.01);
+  for (const char* text : {"", " ", "abc", "2,2", "2.2x", "inf", "nan", "-", ".", "1e999"}) {
+    EXPECT_EQ(gammaFromText(text), std::nullopt) << '"' << text << '"';
+  }
+  EXPECT_EQ(twoDecimals(2.2), "2.20");
+  EXPECT_EQ(twoDecimals(0.01), "0.01");
+}
+
+TEST(AspectCalibration, RatioOfTheMeasurementsAtTwoDecimalsOrNothing) {
+  struct Case {
+    const char* name;
+    double horizontal, vertical;
+    std::optional<double> aspect;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {"4 by 3", 4.0, 3.0, 1.33},
+      {"16 by 9 in cm", 35.4, 19.9, 1.78},
+      {"square", 30, 30, 1.00},
+      {"vertical 0 would divide by zero", 4.0, 0.0, std::nullopt},
+      {"negative vertical", 4.0, -3.0, std::nullopt},
+      {"horizontal 0", 0.0, 3.0, std::nullopt},
+      {"negative horizontal", -4.0, 3.0, std::nullopt},
+      {"ratio showing as 0.00", 0.004, 1.0, std::nullopt},
+      {"not a number", nan, 3.0, std::nullopt},
+      {"vertical not a number", 4.0, nan, std::nullopt},
+      {"infinite", inf, 3.0, std::nullopt},
+      {"ratio overflows", 1e300, 1e-300, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(aspectFromMeasurements(c.horizontal, c.vertical), c.aspect);
+  }
+  // The kept value is exactly what the "Aspect" box shows.
+  EXPECT_EQ(twoDecimals(*aspectFromMeasurements(4.0, 3.0)), "1.33");
+}
+
+TEST(SlideShowOptionsInSettings, SecondsReadLenientlyAndOptionsRoundTrip) {
+  struct Case {
+    const char* text;
+    int32_t seconds;
+  };
+  const Case cases[] = {{"5", 5},
+                        {"12", 12},
+                        {" 30", 30},
+                        {"12 s", 12},
+                        {"+7", 7},
+                        {"0", 1},
+                        {"-4", 1},
+                        {"", 5},
+                        {"abc", 5},
+                        {"-", 5},
+                        {"86401", kMaxDisplaySeconds},
+                        {"99999999999", kMaxDisplaySeconds}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(displaySecondsFromText(c.text), c.seconds) << '"' << c.text << '"';
+  }
+
+  persist::Settings settings;
+  EXPECT_EQ(slideShowOptionsOf(settings), SlideShowOptions{});  // the defaults agree
+  const SlideShowOptions changed{.fullScreen = true,
+                                 .stampSlideNumber = false,
+                                 .stampDateTime = true,
+                                 .autoAdvance = true,
+                                 .randomOrder = true,
+                                 .displaySeconds = 12,
+                                 .showBeforeShow = false};
+  storeSlideShowOptions(changed, settings);
+  EXPECT_TRUE(settings.slideShowFullScreen);
+  EXPECT_FALSE(settings.userAdvance);
+  EXPECT_FALSE(settings.nextSlideOrder);
+  EXPECT_EQ(settings.displayForText, "12");
+  EXPECT_FALSE(settings.showSlideShowOptions);
+  EXPECT_EQ(slideShowOptionsOf(settings), changed);
+
+  settings.displayForText = "0";
+  EXPECT_EQ(slideShowOptionsOf(settings).displaySeconds, 1);
 }
 
 }  // namespace
