@@ -152,6 +152,17 @@ void PrintDocument::changeSettings(const std::function<void(persist::Settings&)>
   finish(changed::Settings, false);
 }
 
+void PrintDocument::setMonitorGamma(double gamma, bool save) {
+  const double held = gamma < 0.01 || !(gamma == gamma) ? 0.01 : gamma;
+  if (save) {
+    m_runningGamma.reset();
+    m_settings.monitorGamma = held;
+  } else {
+    m_runningGamma = held;
+  }
+  finish(changed::Settings, false);
+}
+
 void PrintDocument::setStatus(std::string text) {
   if (text == m_status) return;
   m_status = std::move(text);

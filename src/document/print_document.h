@@ -100,6 +100,9 @@ class PrintDocument {
   [[nodiscard]] int layoutPasses() const { return m_layoutPasses; }
 
   [[nodiscard]] enhance::GlobalFilter globalFilter() const;
+  // The monitor gamma every displayed picture takes: the one tried in the
+  // calibration window for this run, else the saved one.
+  [[nodiscard]] double monitorGamma() const { return m_runningGamma.value_or(m_settings.monitorGamma); }
   // Header size turned and cut by each image's filter, and whether it has one.
   [[nodiscard]] queue::ImageFactsLookup imageFacts() const;
   // The job's options: fit mode, interpolation, prescaling, captions, border.
@@ -117,6 +120,9 @@ class PrintDocument {
   // that belong to the layout state are not taken from here.
   void changeSettings(const std::function<void(persist::Settings&)>& change);
   void setStatus(std::string text);
+  // A calibrated gamma: saved (kept in the settings file), or in force for
+  // this run only (the calibration window's Cancel). 0 becomes 0.01.
+  void setMonitorGamma(double gamma, bool save);
 
   // --- The queue ---
   // Appends the files (in "Freehand" after the last entry of the page shown,
@@ -202,6 +208,7 @@ class PrintDocument {
   BoundTexts m_boundTexts;
   std::string m_status;
   bool m_printing = false;
+  std::optional<double> m_runningGamma;
   // The preview size of the last drop, for Freehand adds at that point.
   queue::Size m_dropPreviewSize;
 

@@ -54,11 +54,6 @@ int autoAdvanceIndex(int index, int count, bool nextSlide, const std::function<i
   return chosen < 0 || chosen >= count ? 0 : chosen;
 }
 
-int displaySeconds(std::string_view text) {
-  const int32_t seconds = readLeadingInt(text);
-  return seconds < 1 ? 1 : seconds;
-}
-
 std::optional<PixelPosition> pixelUnderPointer(int32_t px, int32_t py, int32_t shownWidth, int32_t shownHeight,
                                                int32_t imageWidth, int32_t imageHeight) {
   if (shownWidth <= 0 || shownHeight <= 0 || px < 0 || py < 0 || px >= shownWidth || py >= shownHeight) {

@@ -46,10 +46,6 @@ struct SlideSteps {
 // a position in 0..count-1 ("Random").
 [[nodiscard]] int autoAdvanceIndex(int index, int count, bool nextSlide, const std::function<int(int)>& random);
 
-// "Display for" N "seconds", read leniently; below 1 second (or no number)
-// counts as 1 second so the show never spins.
-[[nodiscard]] int displaySeconds(std::string_view text);
-
 // The image pixel under a point of a picture shown at `shownWidth` x
 // `shownHeight` (point relative to the picture's corner):
 // x = round(px * imageWidth / shownWidth), likewise y; std::nullopt outside

@@ -2,11 +2,17 @@
 // driven with its buttons, keys and timer.
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSlider>
 
 #include "ui/main_window_fixture.h"
 #include "viewer/display_rules.h"
+#include "info/ui/information_window.h"
+#include "viewer/ui/calibration_windows.h"
 #include "viewer/ui/full_screen_view.h"
+#include "viewer/ui/slide_show_options_window.h"
 #include "viewer/ui/slide_show_window.h"
 
 namespace lumora::app {
@@ -158,6 +164,91 @@ TEST_F(SlideShowTest, RightClickShowsThePictureFullScreenAndARightClickThereRetu
     EXPECT_FALSE(full->isVisible());
     EXPECT_TRUE(show->isVisible());
   });
+}
+
+TEST_F(SlideShowTest, TheOptionsComeFirstWhenAskedAndCancelStopsTheShow) {
+  window->document().changeSettings([](persist::Settings& s) { s.showSlideShowOptions = true; });
+  addFour();
+  bool started = false;
+  whenModal<viewer::ui::SlideShowOptionsWindow>([](viewer::ui::SlideShowOptionsWindow* options) {
+    EXPECT_EQ(options->windowTitle(), QStringLiteral("Slide Show Options"));
+    options->findChild<QPushButton*>(QStringLiteral("optionsCancel"))->click();
+  });
+  QTimer::singleShot(1500, [&] {
+    if (auto* show = qobject_cast<SlideShowWindow*>(QApplication::activeModalWidget())) {
+      started = true;
+      show->close();
+    }
+  });
+  child<QPushButton>("slideShowButton")->click();
+  QTest::qWait(1600);
+  EXPECT_FALSE(started);
+
+  // OK with "Date/Time" chosen: the show starts and stamps the file time.
+  whenModal<viewer::ui::SlideShowOptionsWindow>([](viewer::ui::SlideShowOptionsWindow* options) {
+    options->findChild<QCheckBox*>(QStringLiteral("stampDateTime"))->setChecked(true);
+    options->findChild<QPushButton*>(QStringLiteral("optionsOk"))->click();
+  });
+  runShow([&](SlideShowWindow* show) {
+    EXPECT_TRUE(show->caption().contains(QRegularExpression(QStringLiteral(" 1  \\d{4}:\\d{2}:\\d{2} \\d{2}:\\d{2}:\\d{2}$"))))
+        << show->caption().toStdString();
+  });
+  EXPECT_TRUE(window->currentSettings().stampDateTime);
+}
+
+TEST_F(SlideShowTest, GammaAndAspectBoxesCalibrateTheDisplay) {
+  addFour();
+  runShow([&](SlideShowWindow* show) {
+    auto* gamma = in<QPushButton>(show, "gammaButton");
+    EXPECT_EQ(gamma->text(), QStringLiteral("1.00"));
+    // Slid to 2.20 and cancelled: in force for this run, not saved.
+    whenModal<viewer::ui::GammaWindow>([](viewer::ui::GammaWindow* calibrate) {
+      EXPECT_EQ(calibrate->windowTitle(), QStringLiteral("Monitor Gamma Correction"));
+      calibrate->findChild<QSlider*>(QStringLiteral("gammaSlider"))->setValue(88);
+      calibrate->findChild<QPushButton*>(QStringLiteral("cancelGamma"))->click();
+    });
+    gamma->click();
+    EXPECT_EQ(gamma->text(), QStringLiteral("2.20"));
+    EXPECT_DOUBLE_EQ(window->document().monitorGamma(), 2.2);
+    EXPECT_DOUBLE_EQ(window->currentSettings().monitorGamma, 1.0);
+    whenModal<viewer::ui::GammaWindow>([](viewer::ui::GammaWindow* calibrate) {
+      calibrate->findChild<QPushButton*>(QStringLiteral("saveGamma"))->click();
+    });
+    gamma->click();
+    EXPECT_DOUBLE_EQ(window->currentSettings().monitorGamma, 2.2);
+
+    whenModal<viewer::ui::AspectWindow>([](viewer::ui::AspectWindow* measure) {
+      EXPECT_EQ(measure->windowTitle(), QStringLiteral("Set Screen Aspect Ratio"));
+      const QList<QLineEdit*> boxes = measure->findChildren<QLineEdit*>();
+      ASSERT_EQ(boxes.size(), 2);
+      boxes[0]->setText(QStringLiteral("16"));
+      boxes[1]->setText(QStringLiteral("9"));
+      measure->findChild<QPushButton*>(QStringLiteral("saveAspect"))->click();
+    });
+    in<QPushButton>(show, "aspectButton")->click();
+    EXPECT_EQ(in<QPushButton>(show, "aspectButton")->text(), QStringLiteral("1.78"));
+  });
+  EXPECT_DOUBLE_EQ(window->currentSettings().screenAspect, 1.78);
+}
+
+TEST_F(SlideShowTest, DetailsAndTheThumbnailMenuShowTheEmbeddedInformation) {
+  addFour();
+  runShow([&](SlideShowWindow* show) {
+    QTest::mouseClick(in<QPushButton>(show, "detailsButton"), Qt::LeftButton);
+    info::ui::InformationWindow* information = window->informationWindow();
+    ASSERT_TRUE(information->isVisible());
+    EXPECT_EQ(information->windowTitle(), QStringLiteral("Embedded Image Information"));
+    EXPECT_FALSE(information->isModal());
+    EXPECT_EQ(information->valueOf("Name"), QStringLiteral("a_land.jpg"));
+    information->close();
+  });
+  selectFiles({"c_land.jpg"});
+  child<QListWidget>("fileList")->setCurrentRow(2);
+  menuAction(QStringLiteral("Display Image Info (current thumb)"))->trigger();
+  ASSERT_TRUE(window->informationWindow()->isVisible());
+  EXPECT_EQ(window->informationWindow()->valueOf("Name"), QStringLiteral("c_land.jpg"));
+  EXPECT_EQ(window->informationWindow()->valueOf("Resolution"), QStringLiteral("800 x 600"));
+  window->informationWindow()->close();
 }
 
 TEST_F(SlideShowTest, TheSlideShowButtonWaitsForAQueue) {

@@ -48,14 +48,6 @@ TEST(SlideShow, StepsAndAutoAdvance) {
   EXPECT_EQ(autoAdvanceIndex(0, 3, false, [](int) { return 7; }), 0);  // out of range: the first
 }
 
-TEST(SlideShow, DisplayTimeIsNeverBelowASecond) {
-  EXPECT_EQ(displaySeconds("5"), 5);
-  EXPECT_EQ(displaySeconds(" 12 seconds"), 12);
-  EXPECT_EQ(displaySeconds("0"), 1);
-  EXPECT_EQ(displaySeconds("-3"), 1);
-  EXPECT_EQ(displaySeconds("soon"), 1);
-}
-
 TEST(SlideShow, PixelUnderThePointer) {
   EXPECT_EQ(pixelUnderPointer(100, 50, 400, 300, 1600, 1200), (PixelPosition{400, 200}));
   EXPECT_EQ(pixelUnderPointer(0, 0, 400, 300, 1600, 1200), (PixelPosition{0, 0}));

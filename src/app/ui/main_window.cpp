@@ -29,7 +29,11 @@
 #include "queue/ui/page_setup_dialogs.h"
 #include "queue/ui/queue_panel.h"
 #include "viewer/display_rules.h"
+#include "info/camera_info.h"
+#include "info/ui/information_window.h"
+#include "viewer/ui/calibration_windows.h"
 #include "viewer/ui/full_screen_view.h"
+#include "viewer/ui/slide_show_options_window.h"
 #include "viewer/ui/preview_window.h"
 #include "viewer/ui/slide_show_window.h"
 
@@ -105,6 +109,21 @@ MainWindow::MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, f
   m_marginsDialog = new queue::ui::MarginsDialog(this);
   m_slideShow = new viewer::ui::SlideShowWindow(*m_commands, *m_pictures, this);
   m_slideShow->setPrefetchCodec(std::make_unique<imaging::CodecBackend>());
+  m_slideShowOptions = new viewer::ui::SlideShowOptionsWindow(this);
+  m_gammaWindow = new viewer::ui::GammaWindow(this);
+  m_aspectWindow = new viewer::ui::AspectWindow(this);
+  m_information = new info::ui::InformationWindow(this);
+  m_slideShow->setOptionsAsk([this] { return askSlideShowOptions(); });
+  connect(m_slideShow, &viewer::ui::SlideShowWindow::detailsRequested, this, &MainWindow::showInformation);
+  connect(m_slideShow, &viewer::ui::SlideShowWindow::gammaRequested, this, &MainWindow::calibrateGamma);
+  connect(m_slideShow, &viewer::ui::SlideShowWindow::aspectRequested, this, &MainWindow::measureAspect);
+  // Its place is kept in the settings file for the next opening.
+  connect(m_information, &info::ui::InformationWindow::closedAt, this, [this](int32_t top, int32_t left) {
+    m_document->changeSettings([top, left](persist::Settings& s) {
+      s.infoWindowTop = top;
+      s.infoWindowLeft = left;
+    });
+  });
   m_fullScreen = new viewer::ui::FullScreenView(this);
   m_chooseFile = [this](FileChoice choice) {
     const QString filter = QStringLiteral("Lumora Layout (*.lay);;Lumora Session (*.ses);;All Files (*)");
@@ -184,6 +203,9 @@ void MainWindow::serveCommands() {
   c.serve(Command::UnitMetric, [this] { (void)m_document->setUnit(queue::Unit::Metric); });
   c.serve(Command::SlideShow, [this] { (void)m_slideShow->run(viewer::ui::SlideShowWindow::Mode::SlideShow); });
   c.serve(Command::FullScreenThumb, [this] { showFileFullScreen(); });
+  c.serve(Command::ImageInfoThumb, [this] { showInformation(m_filePanel->currentFile()); });
+  c.setRule(Command::ImageInfoThumb, [this] { return !m_filePanel->currentFile().isEmpty(); });
+  c.serve(Command::SlideShowOptions, [this] { (void)askSlideShowOptions(); });
   c.setRule(Command::FullScreenThumb, [this] { return !m_filePanel->currentFile().isEmpty(); });
   c.serve(Command::QuickStart, [this] { showHelp(1); });
   c.serve(Command::HelpContents, [this] { showHelp(0); });
@@ -357,6 +379,36 @@ void MainWindow::showFileFullScreen() {
   // The pointer goes back over the grid when the view closes.
   m_fullScreen->returnPointerTo(QCursor::pos());
   m_fullScreen->showPicture(picture, QRect(placed.left, placed.top, placed.width, placed.height), area);
+}
+
+bool MainWindow::askSlideShowOptions() {
+  const std::optional<viewer::SlideShowOptions> chosen =
+      m_slideShowOptions->ask(viewer::slideShowOptionsOf(m_document->settings()));
+  if (!chosen) return false;
+  m_document->changeSettings([&chosen](persist::Settings& s) { viewer::storeSlideShowOptions(*chosen, s); });
+  return true;
+}
+
+void MainWindow::calibrateGamma() {
+  const viewer::ui::GammaWindow::Answer answer = m_gammaWindow->ask(m_document->monitorGamma());
+  // Cancel keeps the gamma tried for this run, without saving it.
+  m_document->setMonitorGamma(answer.gamma, answer.saved);
+  m_slideShow->redisplay();
+}
+
+void MainWindow::measureAspect() {
+  const std::optional<double> aspect = m_aspectWindow->ask(m_document->settings().screenAspect);
+  if (!aspect) return;
+  m_document->changeSettings([&aspect](persist::Settings& s) { s.screenAspect = *aspect; });
+  m_slideShow->redisplay();
+}
+
+void MainWindow::showInformation(const QString& file) {
+  if (file.isEmpty()) return;
+  const persist::Settings settings = m_document->settings();
+  m_information->setSavedPosition(settings.infoWindowTop, settings.infoWindowLeft);
+  const std::string path = file.toStdString();
+  m_information->showInfo(info::readCameraInfo(path, m_document->codec().readFileInfo(path)));
 }
 
 void MainWindow::showError(const QString& text) {

@@ -30,9 +30,15 @@ class QueuePanel;
 class MarginsDialog;
 }  // namespace lumora::queue::ui
 namespace lumora::viewer::ui {
+class AspectWindow;
 class FullScreenView;
+class GammaWindow;
+class SlideShowOptionsWindow;
 class SlideShowWindow;
 }  // namespace lumora::viewer::ui
+namespace lumora::info::ui {
+class InformationWindow;
+}
 namespace lumora::document::ui {
 class Commands;
 class DocumentSignals;
@@ -77,6 +83,7 @@ class MainWindow : public QMainWindow {
   [[nodiscard]] const queue::PrinterMetrics& printerMetrics() const { return m_document->metrics(); }
   [[nodiscard]] QString statusText() const;
   [[nodiscard]] viewer::ui::SlideShowWindow* slideShow() const { return m_slideShow; }
+  [[nodiscard]] info::ui::InformationWindow* informationWindow() const { return m_information; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -96,6 +103,10 @@ class MainWindow : public QMainWindow {
   void loadSession();
   void showHelp(int page);
   void showFileFullScreen();
+  void showInformation(const QString& file);
+  [[nodiscard]] bool askSlideShowOptions();
+  void calibrateGamma();
+  void measureAspect();
   void showError(const QString& text);
 
   std::filesystem::path m_startupFolder;
@@ -117,6 +128,10 @@ class MainWindow : public QMainWindow {
   queue::ui::MarginsDialog* m_marginsDialog = nullptr;
   viewer::ui::SlideShowWindow* m_slideShow = nullptr;
   viewer::ui::FullScreenView* m_fullScreen = nullptr;
+  viewer::ui::SlideShowOptionsWindow* m_slideShowOptions = nullptr;
+  viewer::ui::GammaWindow* m_gammaWindow = nullptr;
+  viewer::ui::AspectWindow* m_aspectWindow = nullptr;
+  info::ui::InformationWindow* m_information = nullptr;
 };
 
 // The end of the run: the settings file is written in the start-up folder

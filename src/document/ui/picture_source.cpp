@@ -33,7 +33,7 @@ imaging::Image pictureFor(const PrintDocument& document, const files::ThumbnailC
   }
   enhance::DisplayImage shown =
       enhance::loadDisplayImage(document.codec(), file, {std::max(size.width(), 1), std::max(size.height(), 1)}, true,
-                                document.settings().monitorGamma, document.globalFilter());
+                                document.monitorGamma(), document.globalFilter());
   if (!shown.ok()) return {};
   return std::move(shown.picture);
 }
@@ -71,7 +71,7 @@ QImage PictureSource::entryPicture(const queue::QueueEntry& entry, QSize size) c
 QImage PictureSource::thumbnail(const std::string& file, files::CellSize cell, bool refresh) const {
   const persist::Settings settings = m_document.settings();
   const files::PictureLoader loader =
-      files::filteredPictureLoader(m_document.codec(), settings.monitorGamma, m_document.globalFilter());
+      files::filteredPictureLoader(m_document.codec(), m_document.monitorGamma(), m_document.globalFilter());
   const std::optional<imaging::Image> made =
       files::thumbnailFor(m_cache, file, cell.width, cell.height, refresh, settings.saveThumbnails, loader);
   return made ? toQImage(*made) : QImage();

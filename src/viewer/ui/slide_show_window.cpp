@@ -87,8 +87,8 @@ SlideShowWindow::SlideShowWindow(document::ui::Commands& commands, const documen
                                   QStringLiteral("Turn the picture a quarter to the right"), "turnRight", this);
   QPushButton* details = button(QStringLiteral("D&etails"), QStringLiteral("The camera information of this image"),
                                 "detailsButton", this);
-  m_gamma = button(QString(), QStringLiteral("Monitor gamma: click to calibrate"), "gammaBox", this);
-  m_aspect = button(QString(), QStringLiteral("Screen aspect ratio: click to measure"), "aspectBox", this);
+  m_gamma = button(QString(), QStringLiteral("Monitor gamma: click to calibrate"), "gammaButton", this);
+  m_aspect = button(QString(), QStringLiteral("Screen aspect ratio: click to measure"), "aspectButton", this);
   auto* gammaLabel = new QLabel(QStringLiteral("&Gamma"), this);
   gammaLabel->setBuddy(m_gamma);
   auto* aspectLabel = new QLabel(QStringLiteral("&Aspect"), this);
@@ -162,10 +162,9 @@ void SlideShowWindow::setPrefetchCodec(std::unique_ptr<imaging::ImageCodec> code
 }
 
 SlideRequest SlideShowWindow::requestFor(int index, QSize wanted) const {
-  const persist::Settings settings = m_document.settings();
   return {m_document.printQueue().entry(index + 1).fileName,
           {std::max(wanted.width(), 1), std::max(wanted.height(), 1)},
-          settings.monitorGamma,
+          m_document.monitorGamma(),
           m_document.globalFilter()};
 }
 
@@ -262,7 +261,7 @@ void SlideShowWindow::showIndex(int index) {
   m_previous->setEnabled(steps.previous);
   m_next->setEnabled(steps.next);
   m_inQueue->setChecked(!m_document.printQueue().entry(m_index + 1).selected);
-  m_gamma->setText(QString::number(settings.monitorGamma, 'f', 2));
+  m_gamma->setText(QString::number(m_document.monitorGamma(), 'f', 2));
   m_aspect->setText(QString::number(settings.screenAspect, 'f', 2));
   if (m_fullScreenShow) {
     showOnScreen(true);
@@ -273,7 +272,7 @@ void SlideShowWindow::showIndex(int index) {
   prefetchAfter(m_index);
   m_advance.stop();
   if (m_mode == Mode::SlideShow && autoAdvanceRuns(!settings.userAdvance, count)) {
-    m_advance.start(displaySeconds(settings.displayForText) * 1000);
+    m_advance.start(displaySecondsFromText(settings.displayForText) * 1000);
   }
 }
 
@@ -284,7 +283,7 @@ void SlideShowWindow::redisplay() {
   } else {
     showInWindow();
   }
-  m_gamma->setText(QString::number(m_document.settings().monitorGamma, 'f', 2));
+  m_gamma->setText(QString::number(m_document.monitorGamma(), 'f', 2));
   m_aspect->setText(QString::number(m_document.settings().screenAspect, 'f', 2));
 }
 
