@@ -69,7 +69,7 @@ void BM_StepPrefetched(benchmark::State& state) {
     benchmark::DoNotOptimize(shown->data());
   }
 }
-BENCHMARK(BM_StepPrefetched)->Args({1200, 900})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepPrefetched)->Args({1200, 900})->Args({1920, 1080})->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
