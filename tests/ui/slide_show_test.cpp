@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSlider>
@@ -84,6 +85,17 @@ TEST_F(SlideShowTest, StepsThroughTheQueueWithButtonsAndKeys) {
     const QImage& shown = show->pictureView()->picture();
     EXPECT_GT(shown.height(), shown.width());
     screenshot(show, "slide-show.png");
+    // The readouts tell the image pixel under the pointer and its colour.
+    const imaging::ViewPlacement placed = show->pictureView()->placement();
+    const QPointF centre(placed.x + placed.width / 2, placed.y + placed.height / 2);
+    QMouseEvent move(QEvent::MouseMove, centre, show->pictureView()->mapToGlobal(centre), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(show->pictureView(), &move);
+    EXPECT_NEAR(in<QLabel>(show, "pixelX")->text().toInt(), 240, 2);
+    EXPECT_NEAR(in<QLabel>(show, "pixelY")->text().toInt(), 320, 2);
+    EXPECT_EQ(in<QLabel>(show, "pixelX")->text().size(), 4);
+    EXPECT_NEAR(in<QLabel>(show, "colourG")->text().toInt(), 160, 8);
+    EXPECT_NEAR(in<QLabel>(show, "colourR")->text().toInt(), 40, 8);
     QTest::keyClick(show, Qt::Key_Right);
     QTest::keyClick(show, Qt::Key_Space);
     EXPECT_EQ(show->currentIndex(), 3);
@@ -249,6 +261,9 @@ TEST_F(SlideShowTest, DetailsAndTheThumbnailMenuShowTheEmbeddedInformation) {
     EXPECT_FALSE(information->isModal());
     EXPECT_EQ(information->valueOf("Name"), QStringLiteral("a_land.jpg"));
     screenshot(information, "information.png");
+    // Open, it follows the show to the next image.
+    show->showNext();
+    EXPECT_EQ(information->valueOf("Name"), QStringLiteral("b_port.jpg"));
     information->close();
   });
   selectFiles({"c_land.jpg"});

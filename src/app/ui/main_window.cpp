@@ -115,6 +115,12 @@ MainWindow::MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, f
   m_information = new info::ui::InformationWindow(this);
   m_slideShow->setOptionsAsk([this] { return askSlideShowOptions(); });
   connect(m_slideShow, &viewer::ui::SlideShowWindow::detailsRequested, this, &MainWindow::showInformation);
+  // An open information window follows the image shown or chosen.
+  const auto follow = [this](const QString& file) {
+    if (m_information->isVisible()) showInformation(file);
+  };
+  connect(m_slideShow, &viewer::ui::SlideShowWindow::currentFileChanged, this, follow);
+  connect(m_filePanel, &files::ui::FilePanel::currentFileChanged, this, follow);
   connect(m_slideShow, &viewer::ui::SlideShowWindow::gammaRequested, this, &MainWindow::calibrateGamma);
   connect(m_slideShow, &viewer::ui::SlideShowWindow::aspectRequested, this, &MainWindow::measureAspect);
   // Its place is kept in the settings file for the next opening.

@@ -139,6 +139,9 @@ FilePanel::FilePanel(document::ui::Commands& commands, const document::ui::Pictu
   m_names->viewport()->installEventFilter(this);
   connect(m_names, &QListWidget::itemDoubleClicked, this, [this] { requestAdd(m_previewBeforeAdding); });
   connect(m_names, &QListWidget::itemSelectionChanged, &m_commands, &document::ui::Commands::refresh);
+  connect(m_names, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
+    if (current) emit currentFileChanged(current->data(kPathRole).toString());
+  });
 
   m_previewButton = new QPushButton(this);
   m_previewButton->setObjectName(QStringLiteral("previewButton"));

@@ -52,6 +52,8 @@ class FilePanel : public QGroupBox {
  signals:
   // The selected files are to be added (appended); `preview` asks each first.
   void addRequested(QStringList files, bool preview);
+  // The current file of the list or grid changed.
+  void currentFileChanged(const QString& file);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -34,8 +34,9 @@ QPushButton* button(const QString& caption, const QString& hint, const char* nam
   return made;
 }
 
-QLabel* readout(const QString& initial, const QString& accessible, QWidget* parent) {
+QLabel* readout(const QString& initial, const QString& accessible, const char* name, QWidget* parent) {
   auto* label = new QLabel(initial, parent);
+  label->setObjectName(QString::fromLatin1(name));
   label->setAccessibleName(accessible);
   label->setFrameShape(QFrame::StyledPanel);
   label->setAlignment(Qt::AlignCenter);
@@ -93,11 +94,11 @@ SlideShowWindow::SlideShowWindow(document::ui::Commands& commands, const documen
   gammaLabel->setBuddy(m_gamma);
   auto* aspectLabel = new QLabel(QStringLiteral("&Aspect"), this);
   aspectLabel->setBuddy(m_aspect);
-  m_pixelX = readout(QStringLiteral("0000"), QStringLiteral("Pixel x"), this);
-  m_pixelY = readout(QStringLiteral("0000"), QStringLiteral("Pixel y"), this);
-  m_colourR = readout(QStringLiteral("000"), QStringLiteral("Red"), this);
-  m_colourG = readout(QStringLiteral("000"), QStringLiteral("Green"), this);
-  m_colourB = readout(QStringLiteral("000"), QStringLiteral("Blue"), this);
+  m_pixelX = readout(QStringLiteral("0000"), QStringLiteral("Pixel x"), "pixelX", this);
+  m_pixelY = readout(QStringLiteral("0000"), QStringLiteral("Pixel y"), "pixelY", this);
+  m_colourR = readout(QStringLiteral("000"), QStringLiteral("Red"), "colourR", this);
+  m_colourG = readout(QStringLiteral("000"), QStringLiteral("Green"), "colourG", this);
+  m_colourB = readout(QStringLiteral("000"), QStringLiteral("Blue"), "colourB", this);
   m_rightClick = new QLabel(QStringLiteral("Right click=\nfull screen"), this);
 
   for (QWidget* w : std::initializer_list<QWidget*>{m_previous, m_next, m_done, m_inQueue, m_thumbs, m_images,
@@ -269,6 +270,7 @@ void SlideShowWindow::showIndex(int index) {
     showInWindow();
   }
   updateCaption();
+  emit currentFileChanged(qs(file));
   prefetchAfter(m_index);
   m_advance.stop();
   if (m_mode == Mode::SlideShow && autoAdvanceRuns(!settings.userAdvance, count)) {

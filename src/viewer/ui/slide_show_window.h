@@ -66,6 +66,8 @@ class SlideShowWindow : public QDialog {
   // "Details": the embedded information of the file shown.
   void detailsRequested(const QString& file);
   void gammaRequested();
+  // Another image is shown (windows that follow the show update).
+  void currentFileChanged(const QString& file);
   void aspectRequested();
 
  protected:
