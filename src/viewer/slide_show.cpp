@@ -43,9 +43,13 @@ std::string slideFileTime(const std::filesystem::path& file) {
   return std::string(text, length);
 }
 
-SlideSteps slideSteps(int index, int count) { return {index >= 1, index < count - 1}; }
+SlideSteps slideSteps(int index, int count) {
+  return {index >= 1, index < count - 1};
+}
 
-bool autoAdvanceRuns(bool autoAdvance, int count) { return autoAdvance && count >= 2; }
+bool autoAdvanceRuns(bool autoAdvance, int count) {
+  return autoAdvance && count >= 2;
+}
 
 int autoAdvanceIndex(int index, int count, bool nextSlide, const std::function<int(int)>& random) {
   if (count <= 0) return 0;

@@ -19,8 +19,7 @@ namespace lumora::viewer {
 
 // file name (no folder) + " (" + width + " x " + height + "), Image " +
 // (index + 1) + " of " + count.
-[[nodiscard]] std::string slideCaption(std::string_view fileName, int32_t width, int32_t height, int index,
-                                       int count);
+[[nodiscard]] std::string slideCaption(std::string_view fileName, int32_t width, int32_t height, int index, int count);
 
 // "Slide number" gives index + 1; "Date/Time" adds two blanks (when the
 // stamp is not empty) and the camera's date and time, or `fileTime` when the

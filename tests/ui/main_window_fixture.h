@@ -3,10 +3,13 @@
 // The main window on a start-up folder prepared with four flat-colour
 // photos and a settings file, and what its tests share.
 
-#include "app/ui/main_window.h"
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,38 +18,37 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
-#include <QDialogButtonBox>
-#include <QAbstractScrollArea>
-#include <QProcess>
-#include <QScreen>
-#include <QStandardPaths>
-#include <QPrinter>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
+
+#include "app/ui/main_window.h"
 #include "common/line_file.h"
-#include "imaging/codec_backend.h"
-#include "persist/settings_file.h"
-#include "queue/page_preview.h"
-#include "queue/ui/page_preview_widget.h"
-#include "queue/ui/page_setup_dialogs.h"
-#include "print/printer_setup.h"
 #include "files/file_grid.h"
 #include "files/thumbnail_cache.h"
 #include "files/ui/thumbnail_grid.h"
+#include "imaging/codec_backend.h"
+#include "imaging/ui/image_view.h"
+#include "persist/settings_file.h"
+#include "print/printer_setup.h"
+#include "print/ui/interpolation_window.h"
+#include "print/ui/print_commands.h"
 #include "print/ui/qt_print_device.h"
 #include "print/ui/qt_printer_system.h"
-#include "print/ui/interpolation_window.h"
+#include "queue/page_preview.h"
+#include "queue/ui/page_preview_widget.h"
+#include "queue/ui/page_setup_dialogs.h"
 #include "support/cups_outbox.h"
 #include "support/temp_dir.h"
-#include "imaging/ui/image_view.h"
-#include "print/ui/print_commands.h"
 #include "viewer/ui/preview_window.h"
 
 namespace lumora::app::test {
@@ -148,8 +150,8 @@ class MainWindowTest : public ::testing::Test {
 // Calls `act` with the modal window of type T once it is up (and `ready`
 // says it has finished loading).
 template <typename T>
-void whenModal(std::function<void(T*)> act, int triesLeft = 200,
-               std::function<bool(T*)> ready = [](T*) { return true; }) {
+void whenModal(
+    std::function<void(T*)> act, int triesLeft = 200, std::function<bool(T*)> ready = [](T*) { return true; }) {
   QTimer::singleShot(10, [act, triesLeft, ready] {
     auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
     if (modal && ready(modal)) {

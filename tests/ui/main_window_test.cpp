@@ -295,14 +295,15 @@ TEST(ThumbnailView, SelectsWithClicksShiftAndCtrlAndDragsIntoTheQueue) {
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   QApplication::processEvents();
-  EXPECT_TRUE(notice.startsWith(QStringLiteral("Note: Files of unsupported format will not display.\nNumber of files excluded: 1")))
+  EXPECT_TRUE(notice.startsWith(
+      QStringLiteral("Note: Files of unsupported format will not display.\nNumber of files excluded: 1")))
       << notice.toStdString();
 
   auto* grid = window.findChild<files::ui::ThumbnailGrid*>(QStringLiteral("thumbnailGrid"));
   ASSERT_NE(grid, nullptr);
   ASSERT_TRUE(grid->isVisible());
   EXPECT_EQ(grid->rowCount(), 4);  // five files: two picture rows and two name rows
-  grid->repaint();  // painting the cells asks for their pictures
+  grid->repaint();                 // painting the cells asks for their pictures
   grid->finishPictures();
   const auto cellCentre = [&](int file) {
     const files::GridCell cell = files::pictureCell(file);
@@ -355,7 +356,7 @@ TEST_F(MainWindowTest, CommandsAreEnabledOnlyWhenTheyCanAct) {
   auto* slideShow = child<QPushButton>("slideShowButton");
   auto* batch = child<QPushButton>("batchFilterButton");
   auto* print = child<QPushButton>("printButton");
-  EXPECT_FALSE(add->isEnabled());  // nothing selected
+  EXPECT_FALSE(add->isEnabled());    // nothing selected
   EXPECT_FALSE(print->isEnabled());  // empty queue
   EXPECT_FALSE(slideShow->isEnabled());
   selectFiles({"a_land.jpg"});
@@ -431,17 +432,20 @@ TEST_F(MainWindowTest, TheAddPreviewShowsAPortraitPhotoUpright) {
   selectFiles({"b_port.jpg"});
   QImage shown;
   QString label;
-  whenModal<viewer::ui::PreviewWindow>([&](viewer::ui::PreviewWindow* preview) {
-    EXPECT_EQ(preview->windowTitle(), QStringLiteral("Preview"));
-    shown = preview->findChild<imaging::ui::ImageView*>()->picture();
-    label = preview->findChild<QLabel*>()->text();
-    const QByteArray folder = qgetenv("LUMORA_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) preview->grab().save(QString::fromLocal8Bit(folder) + "/add-preview-portrait.png");
-    preview->findChild<QPushButton*>(QStringLiteral("addButton"))->click();
-  }, 200, [](viewer::ui::PreviewWindow* preview) {
-    // Past "Loading ...": the picture is up.
-    return !preview->findChild<QLabel*>()->text().startsWith(QStringLiteral("Loading"));
-  });
+  whenModal<viewer::ui::PreviewWindow>(
+      [&](viewer::ui::PreviewWindow* preview) {
+        EXPECT_EQ(preview->windowTitle(), QStringLiteral("Preview"));
+        shown = preview->findChild<imaging::ui::ImageView*>()->picture();
+        label = preview->findChild<QLabel*>()->text();
+        const QByteArray folder = qgetenv("LUMORA_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) preview->grab().save(QString::fromLocal8Bit(folder) + "/add-preview-portrait.png");
+        preview->findChild<QPushButton*>(QStringLiteral("addButton"))->click();
+      },
+      200,
+      [](viewer::ui::PreviewWindow* preview) {
+        // Past "Loading ...": the picture is up.
+        return !preview->findChild<QLabel*>()->text().startsWith(QStringLiteral("Loading"));
+      });
   child<QPushButton>("previewButton")->click();
   ASSERT_FALSE(shown.isNull());
   // 480 x 640: taller than wide, with its own proportions.
@@ -536,8 +540,8 @@ TEST(MainWindowStart, TheFirstStartTakesThreeQuartersOfTheScreenCentred) {
     // Whole on the screen, unless the screen is smaller than the window's
     // least size (the test screen is small).
     if (window.minimumWidth() <= screen.width() && window.minimumHeight() <= screen.height()) {
-      EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
-                                           << placed.height();
+      EXPECT_TRUE(screen.contains(placed))
+          << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
     }
     EXPECT_LE(std::abs((placed.left() - screen.left()) - (screen.right() - placed.right())), 2);
     EXPECT_LE(std::abs((placed.top() - screen.top()) - (screen.bottom() - placed.bottom())), 2);
@@ -586,9 +590,8 @@ TEST_F(MainWindowTest, WithNoPrinterPrintOffersAPdfFileAndPrintsEveryPageThere) 
             0);
   QPrinter& printer = qtDevice.printer();
   const QPoint origin = printer.pageLayout().paintRectPixels(printer.resolution()).topLeft();
-  const std::map<std::string, QColor> colours{{"a_land.jpg", QColor(200, 40, 40)},
-                                              {"b_port.jpg", QColor(40, 160, 40)},
-                                              {"c_land.jpg", QColor(30, 60, 200)}};
+  const std::map<std::string, QColor> colours{
+      {"a_land.jpg", QColor(200, 40, 40)}, {"b_port.jpg", QColor(40, 160, 40)}, {"c_land.jpg", QColor(30, 60, 200)}};
   const queue::PrinterMetrics& metrics = window->printerMetrics();
   const int32_t pages = window->printQueue().pageCount();
   for (int32_t page = 1; page <= pages; ++page) {
@@ -633,12 +636,12 @@ TEST_F(MainWindowTest, PrintsThroughARealCupsQueue) {
   if (!printed) GTEST_SKIP() << "the queue wrote no PDF to " << outbox;
   const fs::path newest = *printed;
   TempDir raster;
-  ASSERT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
-                              {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"), QStringLiteral("-f"),
-                               QStringLiteral("1"), QStringLiteral("-singlefile"),
-                               QString::fromStdString(newest.string()),
-                               QString::fromStdString((raster.path() / "page").string())}),
-            0);
+  ASSERT_EQ(
+      QProcess::execute(QStringLiteral("pdftoppm"),
+                        {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"), QStringLiteral("-f"),
+                         QStringLiteral("1"), QStringLiteral("-singlefile"), QString::fromStdString(newest.string()),
+                         QString::fromStdString((raster.path() / "page").string())}),
+      0);
   const QImage page(QString::fromStdString((raster.path() / "page.png").string()));
   ASSERT_FALSE(page.isNull());
   // The green portrait photo somewhere on the page: count its pixels.
@@ -671,10 +674,10 @@ TEST(LumoraProgram, AnswersHelpAndVersionAndOpensASessionGivenAtStart) {
   imaging::CodecBackend codec;
   ASSERT_TRUE(codec.writeJpeg(startup.path() / "photo.jpg", imaging::Image(300, 200), 80).ok());
   const fs::path session = startup.path() / "job.ses";
-  std::ofstream(session, std::ios::binary) << " 3.00\r\n 5.00\r\nPortrait\r\nRotate Image\r\nFALSE\r\nCompact\r\n"
-                                              "0.00\r\n0.00\r\n"
-                                           << (startup.path() / "photo.jpg").string()
-                                           << " <3.00 x 2.00>\r\n\r\n0\r\n0\r\n899\r\n599\r\n1\r\n300\r\n300\r\n";
+  std::ofstream(session, std::ios::binary)
+      << " 3.00\r\n 5.00\r\nPortrait\r\nRotate Image\r\nFALSE\r\nCompact\r\n"
+         "0.00\r\n0.00\r\n"
+      << (startup.path() / "photo.jpg").string() << " <3.00 x 2.00>\r\n\r\n0\r\n0\r\n899\r\n599\r\n1\r\n300\r\n300\r\n";
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   environment.insert(QStringLiteral("LUMORA_QUIT_WHEN_SHOWN"), QStringLiteral("1"));
@@ -705,7 +708,8 @@ TEST(QtPrinterSystem, TheSetupFileBringsThePrinterAndItsOptionsBack) {
   EXPECT_EQ(later.printer().pageLayout().pageSize().id(), QPageSize::A4);
   EXPECT_EQ(later.printer().pageLayout().orientation(), QPageLayout::Landscape);
   EXPECT_EQ(later.printer().colorMode(), QPrinter::GrayScale);
-  EXPECT_EQ(laterPrinters.currentPrinter().deviceName, device.isBuiltInPdf() ? "Lumora PDF" : device.printer().printerName().toStdString());
+  EXPECT_EQ(laterPrinters.currentPrinter().deviceName,
+            device.isBuiltInPdf() ? "Lumora PDF" : device.printer().printerName().toStdString());
 }
 
 }  // namespace

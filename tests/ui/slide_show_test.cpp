@@ -8,9 +8,9 @@
 #include <QRegularExpression>
 #include <QSlider>
 
+#include "info/ui/information_window.h"
 #include "ui/main_window_fixture.h"
 #include "viewer/display_rules.h"
-#include "info/ui/information_window.h"
 #include "viewer/ui/calibration_windows.h"
 #include "viewer/ui/full_screen_view.h"
 #include "viewer/ui/slide_show_options_window.h"
@@ -210,7 +210,8 @@ TEST_F(SlideShowTest, TheOptionsComeFirstWhenAskedAndCancelStopsTheShow) {
     options->findChild<QPushButton*>(QStringLiteral("optionsOk"))->click();
   });
   runShow([&](SlideShowWindow* show) {
-    EXPECT_TRUE(show->caption().contains(QRegularExpression(QStringLiteral(" 1  \\d{4}:\\d{2}:\\d{2} \\d{2}:\\d{2}:\\d{2}$"))))
+    EXPECT_TRUE(
+        show->caption().contains(QRegularExpression(QStringLiteral(" 1  \\d{4}:\\d{2}:\\d{2} \\d{2}:\\d{2}:\\d{2}$"))))
         << show->caption().toStdString();
   });
   EXPECT_TRUE(window->currentSettings().stampDateTime);

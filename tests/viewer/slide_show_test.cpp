@@ -25,8 +25,7 @@ TEST(SlideShow, CaptionAndStamp) {
   for (const Case& c : {Case{true, false, "2004:05:01 10:00:00", "3"},
                         Case{true, true, "2004:05:01 10:00:00", "3  2004:05:01 10:00:00"},
                         Case{false, true, "2004:05:01 10:00:00", "2004:05:01 10:00:00"},
-                        Case{true, true, "N/A", "3  2020:01:02 03:04:05"},
-                        Case{false, false, "N/A", ""}}) {
+                        Case{true, true, "N/A", "3  2020:01:02 03:04:05"}, Case{false, false, "N/A", ""}}) {
     SCOPED_TRACE(c.expected);
     EXPECT_EQ(slideStamp(2, c.number, c.dateTime, c.camera, "2020:01:02 03:04:05"), c.expected);
   }

@@ -82,14 +82,9 @@ void FullScreenView::keyPressEvent(QKeyEvent* event) {
       if (m_previous->isEnabled()) emit previousRequested();
       return;
     case Qt::Key_Escape:
-    case Qt::Key_F:
-      close();
-      return;
-    case Qt::Key_Menu:
-      m_menu->popup(mapToGlobal(rect().center()));
-      return;
-    default:
-      QWidget::keyPressEvent(event);
+    case Qt::Key_F: close(); return;
+    case Qt::Key_Menu: m_menu->popup(mapToGlobal(rect().center())); return;
+    default: QWidget::keyPressEvent(event);
   }
 }
 

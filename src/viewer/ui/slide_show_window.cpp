@@ -82,12 +82,12 @@ SlideShowWindow::SlideShowWindow(document::ui::Commands& commands, const documen
   auto* views = new QButtonGroup(this);
   views->addButton(m_thumbs);
   views->addButton(m_images);
-  QPushButton* turnLeft = button(QStringLiteral("R. &Left"), QStringLiteral("Turn the picture a quarter to the left"),
-                                 "turnLeft", this);
-  QPushButton* turnRight = button(QStringLiteral("R. &Right"),
-                                  QStringLiteral("Turn the picture a quarter to the right"), "turnRight", this);
-  QPushButton* details = button(QStringLiteral("D&etails"), QStringLiteral("The camera information of this image"),
-                                "detailsButton", this);
+  QPushButton* turnLeft =
+      button(QStringLiteral("R. &Left"), QStringLiteral("Turn the picture a quarter to the left"), "turnLeft", this);
+  QPushButton* turnRight =
+      button(QStringLiteral("R. &Right"), QStringLiteral("Turn the picture a quarter to the right"), "turnRight", this);
+  QPushButton* details =
+      button(QStringLiteral("D&etails"), QStringLiteral("The camera information of this image"), "detailsButton", this);
   m_gamma = button(QString(), QStringLiteral("Monitor gamma: click to calibrate"), "gammaButton", this);
   m_aspect = button(QString(), QStringLiteral("Screen aspect ratio: click to measure"), "aspectButton", this);
   auto* gammaLabel = new QLabel(QStringLiteral("&Gamma"), this);
@@ -101,8 +101,8 @@ SlideShowWindow::SlideShowWindow(document::ui::Commands& commands, const documen
   m_colourB = readout(QStringLiteral("000"), QStringLiteral("Blue"), "colourB", this);
   m_rightClick = new QLabel(QStringLiteral("Right click=\nfull screen"), this);
 
-  for (QWidget* w : std::initializer_list<QWidget*>{m_previous, m_next, m_done, m_inQueue, m_thumbs, m_images,
-                                                    turnLeft, turnRight, details}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{m_previous, m_next, m_done, m_inQueue, m_thumbs, m_images, turnLeft,
+                                                    turnRight, details}) {
     panel->addWidget(w);
   }
   auto* monitor = new QGridLayout;
@@ -232,7 +232,9 @@ bool SlideShowWindow::run(Mode mode) {
   return true;
 }
 
-QString SlideShowWindow::caption() const { return m_caption->text(); }
+QString SlideShowWindow::caption() const {
+  return m_caption->text();
+}
 
 std::string SlideShowWindow::currentFile() const {
   const queue::PrintQueue& queue = m_document.printQueue();
@@ -357,13 +359,14 @@ void SlideShowWindow::pointerMoved(QPoint point) {
   const bool sideways = m_viewTurns % 2 == 1;
   const int imageWidth = sideways ? m_imageSize.height() : m_imageSize.width();
   const int imageHeight = sideways ? m_imageSize.width() : m_imageSize.height();
-  const std::optional<PixelPosition> pixel =
-      pixelUnderPointer(point.x() - placed.x, point.y() - placed.y, placed.width, placed.height, imageWidth, imageHeight);
+  const std::optional<PixelPosition> pixel = pixelUnderPointer(point.x() - placed.x, point.y() - placed.y, placed.width,
+                                                               placed.height, imageWidth, imageHeight);
   if (!pixel) return;
   m_pixelX->setText(QStringLiteral("%1").arg(pixel->x, 4, 10, QLatin1Char('0')));
   m_pixelY->setText(QStringLiteral("%1").arg(pixel->y, 4, 10, QLatin1Char('0')));
   const int sx = std::clamp((point.x() - placed.x) * shown.width() / std::max(placed.width, 1), 0, shown.width() - 1);
-  const int sy = std::clamp((point.y() - placed.y) * shown.height() / std::max(placed.height, 1), 0, shown.height() - 1);
+  const int sy =
+      std::clamp((point.y() - placed.y) * shown.height() / std::max(placed.height, 1), 0, shown.height() - 1);
   const QColor colour = shown.pixelColor(sx, sy);
   m_colourR->setText(QStringLiteral("%1").arg(colour.red(), 3, 10, QLatin1Char('0')));
   m_colourG->setText(QStringLiteral("%1").arg(colour.green(), 3, 10, QLatin1Char('0')));
@@ -374,21 +377,16 @@ void SlideShowWindow::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Right:
     case Qt::Key_Space:
-    case Qt::Key_PageDown:
-      showNext();
-      return;
+    case Qt::Key_PageDown: showNext(); return;
     case Qt::Key_Left:
-    case Qt::Key_PageUp:
-      showPrevious();
-      return;
+    case Qt::Key_PageUp: showPrevious(); return;
     case Qt::Key_F:
       if (event->modifiers() == Qt::NoModifier) {
         showFullScreen();
         return;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   QDialog::keyPressEvent(event);
 }

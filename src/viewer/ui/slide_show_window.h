@@ -8,7 +8,6 @@
 
 #include <QDialog>
 #include <QTimer>
-
 #include <functional>
 #include <random>
 
@@ -104,8 +103,8 @@ class SlideShowWindow : public QDialog {
   int m_index = 0;
   bool m_fullScreenShow = false;
   int m_viewTurns = 0;
-  QImage m_shown;        // the picture as loaded, before viewing turns
-  QSize m_imageSize;     // the image's own size, for the caption and readouts
+  QImage m_shown;     // the picture as loaded, before viewing turns
+  QSize m_imageSize;  // the image's own size, for the caption and readouts
   QString m_stamp;
   QTimer m_advance;
   std::function<bool()> m_askOptions;
