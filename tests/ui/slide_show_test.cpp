@@ -2,7 +2,9 @@
 // driven with its buttons, keys and timer.
 
 #include <QCheckBox>
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -274,6 +276,31 @@ TEST_F(SlideShowTest, DetailsAndTheThumbnailMenuShowTheEmbeddedInformation) {
   EXPECT_EQ(window->informationWindow()->valueOf("Name"), QStringLiteral("c_land.jpg"));
   EXPECT_EQ(window->informationWindow()->valueOf("Resolution"), QStringLiteral("800 x 600"));
   window->informationWindow()->close();
+}
+
+TEST_F(SlideShowTest, AFullScreenRandomShowStartsAtARandomPictureWithItsMenu) {
+  window->document().changeSettings([](persist::Settings& s) {
+    s.slideShowFullScreen = true;
+    s.nextSlideOrder = false;
+  });
+  addFour();
+  window->slideShow()->setRandom([](int count) { return count - 2; });
+  runShow([&](SlideShowWindow* show) {
+    EXPECT_EQ(show->currentIndex(), 2);
+    viewer::ui::FullScreenView* full = show->fullScreenView();
+    ASSERT_TRUE(full->isVisible());
+    EXPECT_TRUE(full->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QStringList enabled;
+    for (QAction* item : full->menu()->actions()) {
+      if (item->isEnabled()) enabled << item->text().remove('&');
+    }
+    EXPECT_EQ(enabled, (QStringList{QStringLiteral("Previous"), QStringLiteral("Next"), QStringLiteral("Exit")}));
+    full->menu()->actions().at(1)->trigger();  // "Next"
+    EXPECT_EQ(show->currentIndex(), 3);
+    full->menu()->actions().at(2)->trigger();  // "Exit" ends the show
+    EXPECT_FALSE(full->isVisible());
+    EXPECT_FALSE(show->isVisible());
+  });
 }
 
 TEST_F(SlideShowTest, TheSlideShowButtonWaitsForAQueue) {
