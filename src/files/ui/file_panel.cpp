@@ -332,13 +332,12 @@ void FilePanel::requestAdd(bool preview) {
 }
 
 void FilePanel::showThumbnails(bool thumbnails) {
+  // The view changes before the notice, which then finds nothing to do.
+  m_views->setCurrentWidget(thumbnails ? static_cast<QWidget*>(m_grid) : m_namesPage);
   m_document.changeSettings([thumbnails](persist::Settings& s) { s.thumbnailView = thumbnails; });
   if (thumbnails) {
     m_previewBeforeAdding = false;
-    m_views->setCurrentWidget(m_grid);
     fillThumbnailGrid();
-  } else {
-    m_views->setCurrentWidget(m_namesPage);
   }
   m_commands.refresh();
 }

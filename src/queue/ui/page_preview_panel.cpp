@@ -99,8 +99,15 @@ void PagePreviewPanel::showDocument(document::Changes changes) {
     const PageChoice shown = m_document.pageShown();
     m_pageBox->setCurrentText(shown.sample ? QStringLiteral("Sample") : QString::number(shown.page));
   }
-  if (changes & (changed::Layout | changed::Page | changed::Entries | changed::Selection | changed::Options |
-                 changed::Settings)) {
+  // Of the settings, only the gamma and the global filter change pictures.
+  bool picturesChanged = false;
+  if (changes & changed::Settings) {
+    const std::pair<double, bool> looks{m_document.monitorGamma(), m_document.settings().globalFilter};
+    picturesChanged = looks != m_pictureLooks;
+    m_pictureLooks = looks;
+  }
+  if (picturesChanged ||
+      (changes & (changed::Layout | changed::Page | changed::Entries | changed::Selection | changed::Options))) {
     redraw();
   }
 }

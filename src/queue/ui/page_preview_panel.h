@@ -6,6 +6,8 @@
 
 #include <QGroupBox>
 
+#include <utility>
+
 #include "document/ui/commands.h"
 #include "document/ui/picture_source.h"
 
@@ -40,6 +42,7 @@ class PagePreviewPanel : public QGroupBox {
   document::PrintDocument& m_document;
   PagePreviewWidget* m_preview = nullptr;
   QComboBox* m_pageBox = nullptr;
+  std::pair<double, bool> m_pictureLooks{0.0, false};
 };
 
 }  // namespace lumora::queue::ui
