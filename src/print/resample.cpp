@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -59,17 +60,30 @@ class HorizontalRows {
         m_targetWidth(targetWidth),
         m_values(3 * static_cast<size_t>(targetWidth)),
         m_slots(capacity, -1),
+        m_users(capacity, 0),
         m_data(capacity * m_values),
         m_pixels(static_cast<size_t>(source.width())),
         m_bytes(m_values) {}
 
-  const float* row(int32_t index) {
+  // The filtered row `index`, kept until a row of another `user` needs its
+  // slot: rows handed to one user stay valid while that user collects
+  // more. nullptr when every slot is held by this user.
+  const float* row(int32_t index, uint64_t user) {
     for (size_t slot = 0; slot < m_slots.size(); ++slot) {
-      if (m_slots[slot] == index) return m_data.data() + slot * m_values;
+      if (m_slots[slot] == index) {
+        m_users[slot] = user;
+        return m_data.data() + slot * m_values;
+      }
     }
-    const size_t slot = m_next;
-    m_next = (m_next + 1) % m_slots.size();
+    size_t slot = m_next;
+    size_t tried = 0;
+    while (m_slots[slot] >= 0 && m_users[slot] == user) {
+      if (++tried == m_slots.size()) return nullptr;
+      slot = (slot + 1) % m_slots.size();
+    }
+    m_next = (slot + 1) % m_slots.size();
     m_slots[slot] = index;
+    m_users[slot] = user;
     filterAcross(index);
     float* __restrict out = m_data.data() + slot * m_values;
     const uint8_t* __restrict in = m_bytes.data();
@@ -105,6 +119,7 @@ class HorizontalRows {
   int32_t m_targetWidth;
   size_t m_values;
   std::vector<int32_t> m_slots;
+  std::vector<uint64_t> m_users;
   std::vector<float> m_data;
   std::vector<Float4> m_pixels;
   std::vector<uint8_t> m_bytes;
@@ -118,6 +133,33 @@ int32_t intoSource(int64_t j, int32_t length) {
   if (j >= length) return length - 1;
   return static_cast<int32_t>(j);
 }
+
+// The same sum for a row whose taps cannot all be kept at once: each
+// tap's row is added as soon as it is made, so no row of the cache is
+// needed after another one is made.
+class RowSum {
+ public:
+  explicit RowSum(size_t count) : m_sums(count) {}
+
+  void add(const float* __restrict row, float weight, bool first) {
+    float* __restrict sums = m_sums.data();
+    const size_t count = m_sums.size();
+    if (first) {
+      for (size_t k = 0; k < count; ++k) sums[k] = weight * row[k];
+    } else {
+      for (size_t k = 0; k < count; ++k) sums[k] += weight * row[k];
+    }
+  }
+
+  void store(uint8_t* __restrict out) const {
+    const float* __restrict sums = m_sums.data();
+    const size_t count = m_sums.size();
+    for (size_t k = 0; k < count; ++k) out[k] = toByte(sums[k]);
+  }
+
+ private:
+  std::vector<float> m_sums;
+};
 
 // One target row: out[k] = the sum over the taps, in their order, of
 // weight x row[k], held and rounded. Common tap counts have a loop of
@@ -206,6 +248,11 @@ ContributionTable::ContributionTable(int32_t sourceLength, int32_t targetLength,
 
 Image resampleBitmap(const Image& source, int32_t targetWidth, int32_t targetHeight, ResampleFilter filter,
                      double support) {
+  return resampleBitmap(source, targetWidth, targetHeight, filter, support, std::numeric_limits<size_t>::max());
+}
+
+Image resampleBitmap(const Image& source, int32_t targetWidth, int32_t targetHeight, ResampleFilter filter,
+                     double support, size_t rowsKept) {
   if (source.width() < 1 || source.height() < 1) throw std::invalid_argument("Source bitmap too small");
   if (targetWidth < 1 || targetHeight < 1) {
     throw std::invalid_argument("Target bitmap too small (" + std::to_string(targetWidth) + " x " +
@@ -226,7 +273,7 @@ Image resampleBitmap(const Image& source, int32_t targetWidth, int32_t targetHei
     mostTaps = std::max(mostTaps, down.starts[static_cast<size_t>(y) + 1] - down.starts[static_cast<size_t>(y)]);
   }
   const size_t rowsInMemory = std::max<size_t>(2, (size_t{64} << 20) / (12 * static_cast<size_t>(targetWidth)));
-  const size_t kept = std::min(mostTaps + 1, rowsInMemory);
+  const size_t kept = std::max<size_t>(1, std::min({mostTaps + 1, rowsInMemory, rowsKept}));
   Image target(targetWidth, targetHeight);
   const size_t rowValues = 3 * static_cast<size_t>(targetWidth);
   parallelFor(targetHeight, 16, [&](int32_t begin, int32_t end) {
@@ -235,14 +282,30 @@ Image resampleBitmap(const Image& source, int32_t targetWidth, int32_t targetHei
     std::vector<float> sums(count);
     std::vector<const float*> tapRows;
     std::vector<float> tapWeights;
+    RowSum streamed(count);
+    // Users 1, 2, ... are the target rows; a streamed tap is a user of its own.
+    uint64_t user = 0;
     for (int32_t y = begin; y < end; ++y) {
+      const size_t first = down.starts[static_cast<size_t>(y)];
+      const size_t last = down.starts[static_cast<size_t>(y) + 1];
       tapRows.clear();
       tapWeights.clear();
-      for (size_t c = down.starts[static_cast<size_t>(y)]; c < down.starts[static_cast<size_t>(y) + 1]; ++c) {
-        tapRows.push_back(horizontal.row(down.indices[c]));
+      ++user;
+      bool allKept = true;
+      for (size_t c = first; c < last && allKept; ++c) {
+        const float* row = horizontal.row(down.indices[c], user);
+        allKept = row != nullptr;
+        tapRows.push_back(row);
         tapWeights.push_back(down.weights[c]);
       }
-      sumRows(tapRows, tapWeights, sums.data(), count, target.row(y));
+      if (allKept) {
+        sumRows(tapRows, tapWeights, sums.data(), count, target.row(y));
+        continue;
+      }
+      // More taps than rows kept: each tap's row is added as it is made.
+      for (size_t c = first; c < last; ++c)
+        streamed.add(horizontal.row(down.indices[c], ++user), down.weights[c], c == first);
+      streamed.store(target.row(y));
     }
   });
   return target;

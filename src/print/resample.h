@@ -7,6 +7,7 @@
 // otherwise it is rounded halves to even. Weights are used as the filter gives them, without renormalising. The
 // horizontal rows are made as the vertical pass needs them, so no whole intermediate picture is held.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -63,5 +64,10 @@ class ContributionTable {
 // Uses the machine's cores; the result does not depend on their number.
 [[nodiscard]] imaging::Image resampleBitmap(const imaging::Image& source, int32_t targetWidth, int32_t targetHeight,
                                             ResampleFilter filter, double support = kDefaultSupport);
+// The same with at most `rowsKept` filtered source rows in memory per
+// thread (at least 1; the 64 MB rule when larger). The result never depends
+// on it; tests force the smallest caches with it.
+[[nodiscard]] imaging::Image resampleBitmap(const imaging::Image& source, int32_t targetWidth, int32_t targetHeight,
+                                            ResampleFilter filter, double support, size_t rowsKept);
 
 }  // namespace lumora::print

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "support/image_fixtures.h"
 
@@ -101,6 +105,79 @@ TEST(Resample, ARampStaysStraightInsideAndMirrorsAtTheEdge) {
     EXPECT_EQ(at(2), 40);
     EXPECT_EQ(at(3), 60);
     EXPECT_EQ(at(4), 75);
+  }
+}
+
+// The formula computed plainly: each source row filtered across and held
+// to bytes, then each target row the sum of its taps' rows, in tap order,
+// in single precision, held to bytes with halves to even.
+uint8_t held(float sum) {
+  return static_cast<uint8_t>(std::clamp(std::nearbyint(sum), 0.0f, 255.0f));
+}
+
+Image directResample(const Image& source, int32_t width, int32_t height, ResampleFilter filter) {
+  const ContributionTable columns(source.width(), width, filter, 2.0);
+  const ContributionTable rows(source.height(), height, filter, 2.0);
+  std::vector<std::vector<uint8_t>> across(static_cast<size_t>(source.height()),
+                                           std::vector<uint8_t>(3 * static_cast<size_t>(width)));
+  for (int32_t j = 0; j < source.height(); ++j) {
+    for (int32_t x = 0; x < width; ++x) {
+      for (int ch = 0; ch < 3; ++ch) {
+        float sum = 0.0f;
+        for (const Contribution* c = columns.begin(x); c != columns.end(x); ++c) {
+          sum += static_cast<float>(c->weight) * static_cast<float>(source.row(j)[3 * c->index + ch]);
+        }
+        across[static_cast<size_t>(j)][3 * static_cast<size_t>(x) + ch] = held(sum);
+      }
+    }
+  }
+  Image target(width, height);
+  for (int32_t y = 0; y < height; ++y) {
+    for (size_t k = 0; k < 3 * static_cast<size_t>(width); ++k) {
+      float sum = 0.0f;
+      bool first = true;
+      for (const Contribution* c = rows.begin(y); c != rows.end(y); ++c) {
+        const float term = static_cast<float>(c->weight) * static_cast<float>(across[static_cast<size_t>(c->index)][k]);
+        sum = first ? term : sum + term;
+        first = false;
+      }
+      target.row(y)[k] = held(sum);
+    }
+  }
+  return target;
+}
+
+struct SizeCase {
+  int32_t sourceWidth, sourceHeight, targetWidth, targetHeight;
+};
+
+TEST(Resample, EveryRowIsTheFormulasForReductionsEnlargementsAndThinSides) {
+  const SizeCase cases[] = {{37, 29, 18, 14}, {61, 47, 20, 15}, {90, 70, 10, 8}, {81, 90, 9, 10},  // 2x to 9x down
+                            {7, 5, 23, 17},   {3, 4, 11, 13},   {1, 9, 5, 3},    {9, 1, 2, 1},
+                            {1, 1, 4, 3},     {5, 5, 1, 1},     {64, 3, 7, 40}};
+  for (const ResampleFilter filter : {ResampleFilter::Mitchell, ResampleFilter::BicubicSpline}) {
+    for (const SizeCase& c : cases) {
+      SCOPED_TRACE(std::to_string(c.sourceWidth) + "x" + std::to_string(c.sourceHeight) + " -> " +
+                   std::to_string(c.targetWidth) + "x" + std::to_string(c.targetHeight));
+      Image source(c.sourceWidth, c.sourceHeight);
+      for (int32_t y = 0; y < c.sourceHeight; ++y) {
+        for (int32_t x = 0; x < c.sourceWidth; ++x) {
+          source.setPixel(x, y,
+                          {static_cast<uint8_t>((x * 37 + y * 11) % 256), static_cast<uint8_t>((x * y * 7) % 256),
+                           static_cast<uint8_t>(x % 2 == y % 2 ? 250 : 5)});
+        }
+      }
+      const Image expected = directResample(source, c.targetWidth, c.targetHeight, filter);
+      // The usual row cache, and caches forced below the tap count.
+      for (const size_t rowsKept : {std::numeric_limits<size_t>::max(), size_t{3}, size_t{1}}) {
+        SCOPED_TRACE("rows kept " + std::to_string(rowsKept));
+        const Image resampled = resampleBitmap(source, c.targetWidth, c.targetHeight, filter, 2.0, rowsKept);
+        for (int32_t y = 0; y < c.targetHeight; ++y) {
+          ASSERT_TRUE(std::equal(resampled.row(y), resampled.row(y) + 3 * c.targetWidth, expected.row(y)))
+              << "row " << y;
+        }
+      }
+    }
   }
 }
 
