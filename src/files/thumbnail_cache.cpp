@@ -1,7 +1,8 @@
 #include "files/thumbnail_cache.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <utime.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "common/line_file.h"
 #include "common/numeric.h"
 #include "enhance/filter_file.h"
+#include "files/temporary_files.h"
 #include "imaging/bmp_file.h"
 #include "enhance/filtered_pipeline.h"
 
@@ -20,20 +22,43 @@ namespace fs = std::filesystem;
 
 fs::path thumbnailFolder(const fs::path& startupFolder) { return startupFolder / "thumbs"; }
 
+namespace {
+
+// Paths the plain form would give a name that another path also gets.
+bool needsEscapedName(std::string_view imagePath) {
+  if (imagePath.find_first_of("`:") != std::string_view::npos) return true;
+  return imagePath.size() >= 4 && imagePath[imagePath.size() - 4] == '_';
+}
+
+}  // namespace
+
 std::string thumbnailName(std::string_view imagePath) {
-  std::string name(imagePath);
-  std::replace_if(name.begin(), name.end(), [](char c) { return c == '/' || c == ':'; }, '`');
+  std::string name;
+  name.reserve(imagePath.size() + 8);
+  if (needsEscapedName(imagePath)) {
+    for (const char c : imagePath) {
+      switch (c) {
+        case '/': name += '`'; break;
+        case '`': name += "%60"; break;
+        case ':': name += "%3A"; break;
+        case '%': name += "%25"; break;
+        default: name += c;
+      }
+    }
+    return name + ".esc.bmp";
+  }
+  name.assign(imagePath);
+  std::replace(name.begin(), name.end(), '/', '`');
   if (name.size() >= 4 && name[name.size() - 4] == '.') name[name.size() - 4] = '_';
   return name + ".bmp";
 }
 
 fs::path legacyThumbnailPath(std::string_view imagePath) { return enhance::filterStem(imagePath) + ".{L}"; }
 
-std::optional<uint32_t> dosTimeStamp(const fs::path& file) {
-  struct stat info {};
-  if (::stat(file.c_str(), &info) != 0) return std::nullopt;
+namespace {
+
+std::optional<uint32_t> dosStampOf(time_t seconds) {
   std::tm local{};
-  const time_t seconds = info.st_mtime;
   if (!::localtime_r(&seconds, &local)) return std::nullopt;
   // DOS stamps hold years 1980..2107 and even seconds.
   const int year = std::clamp(local.tm_year + 1900, 1980, 2107) - 1980;
@@ -42,18 +67,57 @@ std::optional<uint32_t> dosTimeStamp(const fs::path& file) {
   return (date << 16) | time;
 }
 
-namespace {
-
-// Gives `target` the modification time of `source`; false when either
-// cannot be reached.
-bool copyModificationTime(const fs::path& source, const fs::path& target) {
+std::optional<struct stat> statOf(const fs::path& file) {
   struct stat info {};
-  if (::stat(source.c_str(), &info) != 0) return false;
-  const utimbuf times{info.st_atime, info.st_mtime};
-  return ::utime(target.c_str(), &times) == 0;
+  if (::stat(file.c_str(), &info) != 0) return std::nullopt;
+  return info;
+}
+
+// The BMP file header's two reserved fields, read as one little-endian word.
+constexpr size_t kReservedOffset = 6;
+constexpr uint32_t kFineTimePresent = 0x80000000u;
+constexpr uint32_t kOddSecond = 0x40000000u;
+
+// The word that carries what the DOS stamp of a modification time drops.
+uint32_t fineTimeWord(const struct stat& image) {
+  const auto nanoseconds = static_cast<uint32_t>(std::clamp<long>(image.st_mtim.tv_nsec, 0, 999'999'999));
+  return kFineTimePresent | ((image.st_mtim.tv_sec & 1) != 0 ? kOddSecond : 0u) | nanoseconds;
+}
+
+// The reserved word of a cache file; std::nullopt when the file is too short
+// to be a bitmap or cannot be read.
+std::optional<uint32_t> reservedWord(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  unsigned char header[kReservedOffset + 4] = {};
+  const ssize_t got = ::pread(fd, header, sizeof header, 0);
+  ::close(fd);
+  if (got != static_cast<ssize_t>(sizeof header)) return std::nullopt;
+  uint32_t word = 0;
+  for (size_t i = 0; i < 4; ++i) word |= static_cast<uint32_t>(header[kReservedOffset + i]) << (8 * i);
+  return word;
+}
+
+// Gives `target` the access and modification times of `source`, to the
+// nanosecond where the file systems keep them; false when either cannot be
+// reached.
+bool copyFileTimes(const struct stat& source, const fs::path& target) {
+  const timespec times[2] = {source.st_atim, source.st_mtim};
+  return ::utimensat(AT_FDCWD, target.c_str(), times, 0) == 0;
+}
+
+bool copyModificationTime(const fs::path& source, const fs::path& target) {
+  const std::optional<struct stat> info = statOf(source);
+  return info && copyFileTimes(*info, target);
 }
 
 }  // namespace
+
+std::optional<uint32_t> dosTimeStamp(const fs::path& file) {
+  const std::optional<struct stat> info = statOf(file);
+  if (!info) return std::nullopt;
+  return dosStampOf(info->st_mtime);
+}
 
 fs::path ThumbnailCache::cacheFileOf(std::string_view imagePath) const { return m_folder / thumbnailName(imagePath); }
 
@@ -77,9 +141,14 @@ bool ThumbnailCache::isValid(std::string_view imagePath) const {
       }
     }
   }
+  const std::optional<struct stat> image = statOf(fs::path(imagePath));
   const std::optional<uint32_t> cachedTime = dosTimeStamp(cached);
-  const std::optional<uint32_t> imageTime = dosTimeStamp(fs::path(imagePath));
-  return cachedTime && imageTime && *cachedTime == *imageTime;
+  if (!image || !cachedTime || dosStampOf(image->st_mtime) != cachedTime) return false;
+  // Saved with the fine time: it must match exactly, so a photo rewritten
+  // within the same two seconds gets a new thumbnail.
+  const std::optional<uint32_t> word = reservedWord(cached);
+  if (word && (*word & kFineTimePresent) != 0) return *word == fineTimeWord(*image);
+  return true;
 }
 
 std::optional<imaging::Image> ThumbnailCache::load(std::string_view imagePath) const {
@@ -93,15 +162,37 @@ bool ThumbnailCache::save(std::string_view imagePath, const imaging::Image& thum
   std::error_code error;
   fs::create_directories(m_folder, error);
   if (!fs::is_directory(m_folder, error)) return false;
-  if (!fs::exists(fs::path(imagePath), error)) return false;
+  if (!m_temporariesCleared) {
+    m_temporariesCleared = true;
+    (void)removeAbandonedTemporaryFiles(m_folder);
+  }
+  const std::optional<struct stat> image = statOf(fs::path(imagePath));
+  if (!image) return false;
+  std::string bytes = imaging::encodeBmp(thumbnail);
+  if (bytes.size() < kReservedOffset + 4) return false;
+  const uint32_t word = fineTimeWord(*image);
+  for (size_t i = 0; i < 4; ++i) bytes[kReservedOffset + i] = static_cast<char>((word >> (8 * i)) & 0xFF);
   const fs::path cached = cacheFileOf(imagePath);
-  if (!writeFileAtomically(cached, imaging::encodeBmp(thumbnail)).ok()) return false;
-  return copyModificationTime(fs::path(imagePath), cached);
+  if (!writeFileAtomically(cached, bytes).ok()) return false;
+  return copyFileTimes(*image, cached);
 }
 
 void ThumbnailCache::imageDeleted(std::string_view imagePath) const {
   std::error_code error;
   fs::remove(cacheFileOf(imagePath), error);
+}
+
+void ThumbnailCache::imageRewritten(std::string_view imagePath) const {
+  std::error_code error;
+  fs::remove(cacheFileOf(imagePath), error);
+  const fs::path absolute = fs::absolute(fs::path(imagePath), error).lexically_normal();
+  if (!error && absolute.string() != imagePath) fs::remove(cacheFileOf(absolute.string()), error);
+}
+
+ThumbnailCache currentFolderThumbnailCache() {
+  std::error_code error;
+  const fs::path here = fs::current_path(error);
+  return ThumbnailCache(error ? fs::path("thumbs") : thumbnailFolder(here));
 }
 
 void ThumbnailCache::imageRenamed(std::string_view from, std::string_view to) const { imageMoved(from, to); }

@@ -20,9 +20,27 @@ namespace lumora::files {
 // "thumbs" in the start-up folder.
 [[nodiscard]] std::filesystem::path thumbnailFolder(const std::filesystem::path& startupFolder);
 
-// The cache file name of an image: every "/" and ":" becomes "`", a "." that
-// is the fourth character from the end becomes "_", then ".bmp".
-// "/photos/IMG_0001.JPG" -> "`photos`IMG_0001_JPG.bmp".
+// The cache file name of an image. Every name is made so that no two paths
+// share one, while the names of ordinary paths stay what they have always
+// been (caches made before keep working):
+//
+// Plain form, for a path holding no "`" and no ":" and whose fourth
+// character from the end is not "_": every "/" becomes "`", a "." that is
+// the fourth character from the end becomes "_", then ".bmp".
+//   "/photos/IMG_0001.JPG" -> "`photos`IMG_0001_JPG.bmp"
+//   "/x/A.TIFF"            -> "`x`A.TIFF.bmp"
+// Among such paths this is one-to-one: a "`" in the name can only have been
+// a "/", and a "_" fourth from the end of the stem only a ".".
+//
+// Escaped form, for every other path (those the plain form would mix up with
+// an ordinary one: "/col/a`b.jpg" with "/col/a/b.jpg", "/col/a:b.jpg" with
+// "/col/a/b.jpg", "/x/A_JPG" with "/x/A.JPG"): "/" becomes "`", and "`", ":"
+// and "%" become "%60", "%3A" and "%25"; nothing else changes (no "." is
+// replaced); then ".esc.bmp".
+//   "/col/a`b.jpg" -> "`col`a%60b.jpg.esc.bmp"
+// The escaping can be undone, so escaped names never meet each other; and
+// their stem (the name without ".bmp") has a "." fourth from its end, which
+// the plain form never leaves there, so they never meet a plain name either.
 [[nodiscard]] std::string thumbnailName(std::string_view imagePath);
 
 // The image's older thumbnail beside it: its filter stem + ".{L}".
@@ -41,7 +59,10 @@ class ThumbnailCache {
 
   // Moves a legacy thumbnail into the cache (or deletes it when the cache
   // already has the image), then answers whether the cache file exists and
-  // carries the image's modification time.
+  // carries the image's modification time. A cache file saved here carries
+  // that time to the nanosecond and must match it exactly; one that carries
+  // only the file's own time stamp (made by earlier versions, or a legacy
+  // thumbnail) matches by the two-second DOS stamp.
   [[nodiscard]] bool isValid(std::string_view imagePath) const;
 
   // The cached picture; std::nullopt when missing or unreadable.
@@ -49,7 +70,25 @@ class ThumbnailCache {
 
   // Saves a thumbnail and stamps it with the image's time. Any failure
   // (folder cannot be made, file cannot be written) just leaves it unsaved.
+  // The first save of this cache object also clears abandoned temporary
+  // files out of the cache folder.
+  //
+  // The time is kept in two places. The file's own modification time is set
+  // to the image's (which is all older cache files have). The two reserved
+  // 16-bit fields of the BMP file header (bytes 6..9), which readers ignore,
+  // hold the rest as one little-endian 32-bit word: bit 31 says the word is
+  // there, bit 30 is the lowest bit of the image's seconds (the DOS stamp of
+  // the file time drops it), bits 0..29 its nanoseconds (below 2^30). Kept in
+  // the file's bytes, the fine time survives copies, backups and cache
+  // folders on file systems with coarse times or no extended attributes.
   bool save(std::string_view imagePath, const imaging::Image& thumbnail) const;
+
+  // The image's content was replaced by one of our commands (a lossless
+  // transform over the original, a filtered image written in place): its
+  // cache file goes, whether it looked current or not, so a new thumbnail is
+  // made. Both the path as given and its absolute form are forgotten, as a
+  // command-line run may name the image relative to the current folder.
+  void imageRewritten(std::string_view imagePath) const;
 
   // Keeping the cache in step with file commands; each touches the cache
   // only when the image has a cache file, and never overwrites one.
@@ -60,7 +99,12 @@ class ThumbnailCache {
 
  private:
   std::filesystem::path m_folder;
+  mutable bool m_temporariesCleared = false;
 };
+
+// The cache a command-line run uses when it is given no cache folder: the
+// "thumbs" folder of the current folder.
+[[nodiscard]] ThumbnailCache currentFolderThumbnailCache();
 
 // Size of the thumbnail of a w x h picture in a cell: the cell's width when
 // the cell is relatively narrower (or equal), else its height.

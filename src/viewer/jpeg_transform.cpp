@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "common/line_file.h"
+#include "files/temporary_files.h"
 
 namespace lumora::viewer {
 
@@ -54,7 +55,7 @@ fs::path transformOutputPath(const fs::path& image) {
 }
 
 TransformOutcome runJpegTransform(imaging::ImageCodec& codec, TransformCode code, const fs::path& source,
-                                  const fs::path& output, bool overwrite) {
+                                  const fs::path& output, bool overwrite, const files::ThumbnailCache& cache) {
   TransformOutcome outcome;
   const auto fail = [&](imaging::FailureKind kind, std::string message) {
     outcome.failure = kind;
@@ -73,6 +74,7 @@ TransformOutcome runJpegTransform(imaging::ImageCodec& codec, TransformCode code
   if (!written.ok()) return fail(imaging::FailureKind::Unreadable, written.message());
   outcome.done = true;
   outcome.written = output;
+  (void)files::removeAbandonedTemporaryFiles(output.parent_path().empty() ? fs::path(".") : output.parent_path());
   if (overwrite) {
     // One rename: the source is either the old photo or the new one, never
     // missing. If it cannot be replaced, the result stays beside it.
@@ -88,7 +90,13 @@ TransformOutcome runJpegTransform(imaging::ImageCodec& codec, TransformCode code
       outcome.overwritten = true;
     }
   }
+  cache.imageRewritten(outcome.written.string());
   return outcome;
+}
+
+TransformOutcome runJpegTransform(imaging::ImageCodec& codec, TransformCode code, const fs::path& source,
+                                  const fs::path& output, bool overwrite) {
+  return runJpegTransform(codec, code, source, output, overwrite, files::currentFolderThumbnailCache());
 }
 
 }  // namespace lumora::viewer

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/thumbnail_cache.h"
 #include "imaging/image_codec.h"
 
 namespace lumora::viewer {
@@ -42,6 +43,18 @@ struct TransformOutcome {
 // `overwrite`, the output then replaces the source in one atomic rename; if
 // that fails the source stays as it was and the output stays beside it. A
 // failure never touches the source.
+//
+// Whichever image file was written (the source when overwritten, else the
+// output, which may have replaced an earlier result) loses its cached
+// thumbnail in `cache`, so the grid makes a new one; abandoned temporary
+// files of ours are cleared out of the output's folder.
+[[nodiscard]] TransformOutcome runJpegTransform(imaging::ImageCodec& codec, TransformCode code,
+                                                const std::filesystem::path& source,
+                                                const std::filesystem::path& output, bool overwrite,
+                                                const files::ThumbnailCache& cache);
+
+// The same for a command-line run, whose cache is the "thumbs" folder of the
+// current folder.
 [[nodiscard]] TransformOutcome runJpegTransform(imaging::ImageCodec& codec, TransformCode code,
                                                 const std::filesystem::path& source,
                                                 const std::filesystem::path& output, bool overwrite);

@@ -1,10 +1,13 @@
 #include "files/thumbnail_cache.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <utime.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "imaging/bmp_file.h"
 #include "support/temp_dir.h"
@@ -29,11 +32,51 @@ Image colourImage(int32_t width, int32_t height) {
   return image;
 }
 
-TEST(ThumbnailName, EncodesTheWholePath) {
-  EXPECT_EQ(thumbnailName("/photos/IMG_0001.JPG"), "`photos`IMG_0001_JPG.bmp");
-  EXPECT_EQ(thumbnailName("/x/A.TIFF"), "`x`A.TIFF.bmp");
-  EXPECT_EQ(thumbnailName("D:/A.JPG"), thumbnailName("D:/A_JPG"));  // the collision the encoding allows
+struct NameCase {
+  const char* path;
+  const char* name;
+};
+
+TEST(ThumbnailName, OrdinaryPathsKeepTheirNamesAndNoTwoPathsShareOne) {
+  const NameCase cases[] = {
+      // Plain names, as caches have always had them.
+      {"/photos/IMG_0001.JPG", "`photos`IMG_0001_JPG.bmp"},
+      {"/x/A.TIFF", "`x`A.TIFF.bmp"},
+      {"/col/a/b.jpg", "`col`a`b_jpg.bmp"},
+      {"relative.png", "relative_png.bmp"},
+      {"/a%b/c.jpg", "`a%b`c_jpg.bmp"},
+      {"/x/A.JPG", "`x`A_JPG.bmp"},
+      // Paths the plain form would give one of the names above.
+      {"/col/a`b.jpg", "`col`a%60b.jpg.esc.bmp"},
+      {"/col/a:b.jpg", "`col`a%3Ab.jpg.esc.bmp"},
+      {"/col`a`b.jpg", "`col%60a%60b.jpg.esc.bmp"},
+      {"/x/A_JPG", "`x`A_JPG.esc.bmp"},
+      {"/p/100%`.jpg", "`p`100%25%60.jpg.esc.bmp"},
+      {"/p/100%60.jpg`", "`p`100%2560.jpg%60.esc.bmp"},
+  };
+  std::set<std::string> names;
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(thumbnailName(c.path), c.name);
+    EXPECT_TRUE(names.insert(thumbnailName(c.path)).second) << "shared name";
+  }
+  // An escaped stem ends in ".esc", a "." fourth from its end, which no plain
+  // name has: not even a path that itself ends that way.
+  EXPECT_EQ(thumbnailName("/x/a.esc"), "`x`a_esc.bmp");
   EXPECT_EQ(legacyThumbnailPath("/p/a.jpg"), fs::path("/p/a_.jpg.{L}"));
+}
+
+TEST(ThumbnailName, CollidingImagesKeepTheirOwnPictures) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "col" / "a");
+  const std::string backtick = (dir.path() / "col" / "a`b.jpg").string();
+  const std::string nested = (dir.path() / "col" / "a" / "b.jpg").string();
+  for (const std::string& image : {backtick, nested}) std::ofstream(image) << "pretend image";
+  const ThumbnailCache cache(dir.path() / "thumbs");
+  ASSERT_TRUE(cache.save(backtick, Image(5, 5)));
+  ASSERT_TRUE(cache.save(nested, Image(7, 7)));
+  EXPECT_EQ(cache.load(backtick)->width(), 5);
+  EXPECT_EQ(cache.load(nested)->width(), 7);
 }
 
 TEST(ThumbnailSize, FitsTheCell) {
@@ -72,25 +115,69 @@ class CacheTest : public ::testing::Test {
   ThumbnailCache cache{dir.path() / "thumbs"};
 };
 
-TEST_F(CacheTest, ValidWhileTheImageKeepsItsTime) {
-  EXPECT_FALSE(cache.isValid(image));
-  ASSERT_TRUE(cache.save(image, colourImage(20, 10)));
-  EXPECT_TRUE(cache.isValid(image));
-  const std::optional<Image> loaded = cache.load(image);
-  ASSERT_TRUE(loaded.has_value());
-  EXPECT_EQ(loaded->pixel(3, 4), colourImage(20, 10).pixel(3, 4));
-  touch(image, 1'600'000'001);  // the same two-second stamp
-  EXPECT_TRUE(cache.isValid(image));
-  touch(image, 1'600'000'100);
-  EXPECT_FALSE(cache.isValid(image));
+void touchExactly(const fs::path& file, time_t seconds, long nanoseconds) {
+  const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
 
-  // Copying image and cache file together keeps the thumbnail valid.
-  touch(image, 1'600'000'000);
+struct TimeCase {
+  const char* what;
+  bool savedHere;  // false: an older cache file, stamped by its file time only
+  time_t seconds;  // the image's time after saving (saved at 1'600'000'000.5)
+  long nanoseconds;
+  bool valid;
+};
+
+TEST_F(CacheTest, FineTimesMatchExactlyAndOlderCachesByTwoSeconds) {
+  const TimeCase cases[] = {
+      {"unchanged", true, 1'600'000'000, 500'000'000, true},
+      {"rewritten within the same second", true, 1'600'000'000, 500'000'001, false},
+      {"rewritten a second later", true, 1'600'000'001, 500'000'000, false},
+      {"rewritten much later", true, 1'600'000'100, 500'000'000, false},
+      {"older cache, unchanged", false, 1'600'000'000, 500'000'000, true},
+      {"older cache, same two seconds", false, 1'600'000'001, 0, true},
+      {"older cache, much later", false, 1'600'000'100, 0, false},
+  };
+  for (const TimeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    touchExactly(image, 1'600'000'000, 500'000'000);
+    if (c.savedHere) {
+      ASSERT_TRUE(cache.save(image, colourImage(20, 10)));
+    } else {
+      fs::create_directories(cache.folder());
+      std::ofstream(cache.cacheFileOf(image), std::ios::binary | std::ios::trunc)
+          << imaging::encodeBmp(colourImage(20, 10));
+      touch(cache.cacheFileOf(image), 1'600'000'000);
+    }
+    EXPECT_TRUE(cache.isValid(image));
+    touchExactly(image, c.seconds, c.nanoseconds);
+    EXPECT_EQ(cache.isValid(image), c.valid);
+  }
+  // The fine time travels in the file: a copy of image and cache file with
+  // times kept stays valid.
+  touchExactly(image, 1'600'000'000, 123'456'789);
+  ASSERT_TRUE(cache.save(image, colourImage(20, 10)));
   const std::string copy = (dir.path() / "photos" / "b.jpg").string();
   fs::copy_file(image, copy, fs::copy_options::overwrite_existing);
-  touch(copy, 1'600'000'000);
+  touchExactly(copy, 1'600'000'000, 123'456'789);
   cache.imageCopied(image, copy);
   EXPECT_TRUE(cache.isValid(copy));
+  EXPECT_EQ(cache.load(copy)->pixel(3, 4), colourImage(20, 10).pixel(3, 4));
+}
+
+TEST_F(CacheTest, ARewrittenImageLosesItsThumbnailByEitherName) {
+  ASSERT_TRUE(cache.save(image, colourImage(20, 10)));
+  ASSERT_TRUE(cache.isValid(image));
+  cache.imageRewritten(image);
+  EXPECT_FALSE(fs::exists(cache.cacheFileOf(image)));
+
+  // Named relative to the current folder, as on a command line.
+  ASSERT_TRUE(cache.save(image, colourImage(20, 10)));
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.path());
+  cache.imageRewritten("photos/./a.jpg");
+  fs::current_path(before);
+  EXPECT_FALSE(fs::exists(cache.cacheFileOf(image)));
 }
 
 TEST_F(CacheTest, LegacyThumbnailsMoveInOrAreDeleted) {

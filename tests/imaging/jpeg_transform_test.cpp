@@ -126,6 +126,26 @@ TEST(JpegTransform, OverwriteReplacesTheSourceInOneStep) {
   EXPECT_EQ(fs::status(source).permissions() & fs::perms::all, fs::perms(0640));
 }
 
+TEST(JpegTransform, TheRewrittenImageLosesItsCachedThumbnail) {
+  CodecBackend codec;
+  TempDir dir;
+  const files::ThumbnailCache cache(dir.path() / "thumbs");
+  const fs::path source = dir.path() / "photo.jpg";
+  const fs::path output = transformOutputPath(source);
+  ASSERT_TRUE(codec.writeJpeg(source, Image(64, 32), 90).ok());
+  ASSERT_TRUE(codec.writeJpeg(output, Image(16, 16), 90).ok());
+  for (const fs::path& image : {source, output}) ASSERT_TRUE(cache.save(image.string(), Image(4, 4)));
+
+  // A new "{L}" file replaces the earlier one: only its thumbnail goes.
+  ASSERT_TRUE(runJpegTransform(codec, TransformCode::Mirror, source, output, false, cache).done);
+  EXPECT_FALSE(fs::exists(cache.cacheFileOf(output.string())));
+  EXPECT_TRUE(cache.isValid(source.string()));
+
+  // Over the original: the original's thumbnail goes too.
+  ASSERT_TRUE(runJpegTransform(codec, TransformCode::RotateRight, source, output, true, cache).overwritten);
+  EXPECT_FALSE(fs::exists(cache.cacheFileOf(source.string())));
+}
+
 TEST(JpegTransform, AFailureLeavesTheSourceUntouched) {
   CodecBackend codec;
   TempDir dir;

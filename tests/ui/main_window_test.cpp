@@ -3,6 +3,10 @@
 
 #include "ui/main_window_fixture.h"
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
 namespace lumora::app {
 namespace {
 
@@ -426,6 +430,22 @@ TEST_F(MainWindowTest, TheFolderListShowsThePathAndDotDotGoesUpOne) {
   EXPECT_EQ(window->currentSettings().browseFolder, photos.string() + "/");
   emit folders->itemActivated(folders->item(0));
   EXPECT_EQ(window->currentSettings().browseFolder, startup.path().string() + "/");
+}
+
+TEST_F(MainWindowTest, BrowsingAFolderClearsOurAbandonedTemporaryFiles) {
+  const fs::path holiday = photos / "holiday";
+  fs::create_directories(holiday);
+  const fs::path abandoned = holiday / "p0.jpg.tmp-4242-17";
+  const fs::path underWay = holiday / "p1.jpg.tmp-4242-18";
+  const fs::path someoneElses = holiday / "p2.jpg.tmp";
+  for (const fs::path& file : {abandoned, underWay, someoneElses}) std::ofstream(file) << "partial";
+  const auto now = fs::file_time_type::clock::now();
+  fs::last_write_time(abandoned, now - std::chrono::hours(2));
+  fs::last_write_time(someoneElses, now - std::chrono::hours(2));
+  ASSERT_TRUE(window->browse(holiday));
+  EXPECT_FALSE(fs::exists(abandoned));
+  EXPECT_TRUE(fs::exists(underWay));
+  EXPECT_TRUE(fs::exists(someoneElses));
 }
 
 TEST_F(MainWindowTest, TheAddPreviewShowsAPortraitPhotoUpright) {

@@ -23,6 +23,7 @@
 #include "document/ui/text.h"
 #include "files/exclusion.h"
 #include "files/file_grid.h"
+#include "files/temporary_files.h"
 #include "files/ui/thumbnail_grid.h"
 #include "persist/settings_file.h"
 
@@ -240,6 +241,9 @@ bool FilePanel::browse(const fs::path& folder) {
   std::error_code error;
   if (normal.empty() || !fs::is_directory(normal, error)) return false;
   m_folder = normal;
+  // A write of ours killed midway leaves its temporary file here; an old one
+  // is abandoned and goes before the folder is listed.
+  (void)removeAbandonedTemporaryFiles(m_folder);
   // The working folder follows the folder being browsed.
   fs::current_path(m_folder, error);
   m_document.changeSettings([text = folderText(m_folder)](persist::Settings& s) { s.browseFolder = text; });
