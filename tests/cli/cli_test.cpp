@@ -301,6 +301,55 @@ TEST(CliInfo, PrintsTheTwelveCameraTexts) {
   EXPECT_EQ(runCli({"info", kExif + "missing.jpg"}).status, 2);
 }
 
+// Every command fails on a file it cannot use in the same way: status 2,
+// one line naming the file once, then the reason.
+TEST(CliErrors, AFileThatCannotBeUsedIsNamedOnceWithTheReason) {
+  TempDir dir;
+  const std::string empty = (dir.path() / "empty.jpg").string();
+  const std::string random = (dir.path() / "random.jpg").string();
+  const std::string emptyFilter = (dir.path() / "empty.flt").string();
+  const std::string folder = (dir.path() / "folder.jpg").string();
+  std::ofstream(empty, std::ios::binary).flush();
+  std::ofstream(emptyFilter, std::ios::binary).flush();
+  fs::create_directory(folder);
+  std::string bytes(2000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
+  std::ofstream(random, std::ios::binary) << bytes;
+  const std::string out = (dir.path() / "out.bmp").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;
+    const char* reason;  // nullptr: the codec's own reason, not empty
+  };
+  const Case cases[] = {
+      {{"info", empty}, empty, "the file is empty"},
+      {{"info", random}, random, nullptr},
+      {{"info", folder}, folder, "is a folder, not an image file"},
+      {{"decode", random, "-o", out}, random, nullptr},
+      {{"decode", empty, "-o", out}, empty, nullptr},
+      {{"filter", random, "-o", out, "--no-filter"}, random, nullptr},
+      {{"filter", random, "-o", out}, random, nullptr},
+      {{"thumb", random, "--cell", "68x50", "-o", out}, random, nullptr},
+      {{"thumb", empty, "--cell", "68x50", "-o", out}, empty, "the file is empty"},
+      {{"thumb", folder, "--cell", "68x50", "-o", out}, folder, "is a folder, not an image file"},
+      {{"filter-file", emptyFilter}, emptyFilter, "holds no filter (the file is empty)"},
+  };
+  for (const Case& c : cases) {
+    const Result result = runCli(c.args);
+    SCOPED_TRACE(c.args[0] + " " + c.file + ": " + result.err);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    const std::string prefix = "lumora-cli " + c.args[0] + ": " + c.file + ": ";
+    ASSERT_EQ(result.err.rfind(prefix, 0), 0u);
+    ASSERT_EQ(result.err.find('\n'), result.err.size() - 1);
+    const std::string reason = result.err.substr(prefix.size(), result.err.size() - prefix.size() - 1);
+    EXPECT_EQ(reason.find(c.file), std::string::npos);
+    if (c.reason) EXPECT_EQ(reason, c.reason);
+    else EXPECT_FALSE(reason.empty());
+  }
+  EXPECT_FALSE(fs::exists(out));
+}
+
 TEST(CliImaging, DecodeTransformAndCheck) {
   TempDir dir;
   const std::string source = (dir.path() / "photo.jpg").string();
