@@ -1,7 +1,7 @@
 #include "cli/cli_args.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <iostream>
 

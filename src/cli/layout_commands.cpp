@@ -120,7 +120,6 @@ std::string runLayout(const std::vector<std::string>& args) {
   for (std::string& problem : problems) {
     std::replace(problem.begin(), problem.end(), '\n', ' ');
     problem = sessionPath + ": " + problem;
-    warn("layout", problem);
   }
   const PrintQueue& queue = doc.printQueue();
   const PageTemplate& pageTemplate = doc.pageTemplate();
@@ -133,6 +132,8 @@ std::string runLayout(const std::vector<std::string>& args) {
         *out, persist::sessionFileContent(doc.layoutLines(), queue, doc.metrics().dpiX, doc.metrics().dpiY));
     if (!written.ok()) throw UsageError(written.message());
   }
+  // After the write, so that a failed one still gives a single line.
+  for (const std::string& problem : problems) warn("layout", problem);
 
   JsonWriter json;
   json.beginObject();

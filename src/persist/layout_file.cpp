@@ -203,6 +203,7 @@ SessionRead parseSession(std::string content, std::string_view name) {
   LineReader reader(std::move(content));
   session.layout = readLayoutLines(reader);
   int damaged = 0;
+  bool pairRead = false;
   const auto damagedEntry = [&](std::string problem) {
     if (++damaged <= kDamagedEntriesNamed) session.problems.push_back(std::move(problem));
   };
@@ -218,6 +219,7 @@ SessionRead parseSession(std::string content, std::string_view name) {
       // The trailing pair: the resolutions the placements were saved at.
       session.savedDpiX = readLeadingInt(first);
       session.savedDpiY = hadSecond ? readLeadingInt(second) : 0;
+      pairRead = true;
       if (session.savedDpiX <= 0 || session.savedDpiY <= 0) {
         session.problems.push_back("The session's printer resolution is missing or damaged; "
                                    "placements are used as saved.");
@@ -251,6 +253,11 @@ SessionRead parseSession(std::string content, std::string_view name) {
                    ") is damaged: its placement or page is not a whole number.");
     }
     session.entries.push_back(std::move(entry));
+  }
+  // Entries that end the file without the resolution pair: the file was cut
+  // at an entry's end, or the pair was read as an entry.
+  if (!pairRead && !session.entries.empty()) {
+    session.problems.push_back("The session file ends without the printer resolution; placements are used as saved.");
   }
   if (damaged > kDamagedEntriesNamed) {
     session.problems.push_back(std::to_string(damaged - kDamagedEntriesNamed) +

@@ -132,13 +132,14 @@ TEST(CliLayout, LaysOutTheSessionAndWritesIt) {
   const Result result = runCli({"layout", "--session", session.string(), "--dpi", "300x300", "--page", "2400x3000",
                                 "--write", written.string()});
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out,
-            R"({"boundX":4,"boundY":6,"pageCount":1,"status":"1 page in the queue",)"
-            R"("template":{"cellWidth":1200,"cellHeight":1800,"cols":2,"rows":2,"gapX":0,"gapY":0},"problems":[],"entries":[)"
-            R"({"file":"/photos/a.jpg","line":"/photos/a.jpg <4.00 x 6.00>","left":0,"top":0,"right":1199,"bottom":1799,"page":1},)"
-            R"({"file":"/photos/b.jpg","line":"/photos/b.jpg <4.00 x 6.00>","left":1200,"top":0,"right":2399,"bottom":1799,"page":1},)"
-            R"({"file":"/photos/c.jpg","line":"/photos/c.jpg <6.00 x 4.00>","left":0,"top":1800,"right":1799,"bottom":2999,"page":1}]})"
-            "\n");
+  EXPECT_EQ(
+      result.out,
+      R"({"boundX":4,"boundY":6,"pageCount":1,"status":"1 page in the queue",)"
+      R"("template":{"cellWidth":1200,"cellHeight":1800,"cols":2,"rows":2,"gapX":0,"gapY":0},"problems":[],"entries":[)"
+      R"({"file":"/photos/a.jpg","line":"/photos/a.jpg <4.00 x 6.00>","left":0,"top":0,"right":1199,"bottom":1799,"page":1},)"
+      R"({"file":"/photos/b.jpg","line":"/photos/b.jpg <4.00 x 6.00>","left":1200,"top":0,"right":2399,"bottom":1799,"page":1},)"
+      R"({"file":"/photos/c.jpg","line":"/photos/c.jpg <6.00 x 4.00>","left":0,"top":1800,"right":1799,"bottom":2999,"page":1}]})"
+      "\n");
   const std::string saved = lumora::readWholeFile(written).value_or("");
   EXPECT_NE(saved.find("/photos/c.jpg <6.00 x 4.00>\r\n\r\n0\r\n1800\r\n1799\r\n2999\r\n1\r\n300\r\n300\r\n"),
             std::string::npos);
@@ -167,11 +168,17 @@ TEST(CliLayout, DamagedSessionsAreReportedAndForeignFilesRefused) {
     size_t entriesWritten;           // 0: nothing is written
   };
   const Case cases[] = {
-      {"full.ses", full, 0,
-       {": The print queue is full: it holds at most 5000 images. 1 images of the session were not loaded."}, 5000},
+      {"full.ses",
+       full,
+       0,
+       {": The print queue is full: it holds at most 5000 images. 1 images of the session were not loaded."},
+       5000},
       {"marked.ses", "\xEF\xBB\xBF" + std::string(kSession), 0, {}, 3},
-      {"damaged.ses", damaged, 0,
-       {": Entry 2 (/photos/b.jpg) is damaged: its placement or page is not a whole number."}, 3},
+      {"damaged.ses",
+       damaged,
+       0,
+       {": Entry 2 (/photos/b.jpg) is damaged: its placement or page is not a whole number."},
+       3},
       {"random.ses", random, 2, {" is not a session file: it holds binary data or UTF-16 text, not lines of text."}, 0},
       {"utf16.ses", utf16, 2, {" is not a session file: it is UTF-16 text, not plain 8-bit text."}, 0},
   };
@@ -344,8 +351,10 @@ TEST(CliErrors, AFileThatCannotBeUsedIsNamedOnceWithTheReason) {
     ASSERT_EQ(result.err.find('\n'), result.err.size() - 1);
     const std::string reason = result.err.substr(prefix.size(), result.err.size() - prefix.size() - 1);
     EXPECT_EQ(reason.find(c.file), std::string::npos);
-    if (c.reason) EXPECT_EQ(reason, c.reason);
-    else EXPECT_FALSE(reason.empty());
+    if (c.reason)
+      EXPECT_EQ(reason, c.reason);
+    else
+      EXPECT_FALSE(reason.empty());
   }
   EXPECT_FALSE(fs::exists(out));
 }

@@ -243,12 +243,22 @@ TEST(SessionFile, DamagedFilesAreReportedAndGoodEntriesKept) {
       {"UTF-16", utf16, "f.ses is not a session file: it is UTF-16 text", {}, 0},
       {"UTF-16 without mark", utf16.substr(2), "f.ses is not a session file: it holds binary data", {}, 0},
       {"prose", "Shopping list\r\neggs\r\nmilk <2>\r\n", "f.ses is not a session file: its first lines", {}, 0},
-      {"number not whole", layout + a + "/p/b.jpg <1 x 1>\r\n\r\n1O\r\n0\r\n9\r\n9\r\n1\r\n" + c + "300\r\n300\r\n",
-       nullptr, {"Entry 2 (/p/b.jpg) is damaged: its placement or page is not a whole number."}, 3},
-      {"stray line", layout + a + "junk\r\n\r\n0\r\n0\r\n9\r\n9\r\n1\r\n" + c + "300\r\n300\r\n", nullptr,
-       {"Entry 2 is damaged: \"junk\" is not a file name followed by its size."}, 3},
-      {"many damaged", layout + a + sevenBad + "300\r\n300\r\n", nullptr,
-       {"Entry 2 (", "Entry 3 (", "Entry 4 (", "Entry 5 (", "Entry 6 (", "2 more damaged entries"}, 8},
+      {"number not whole",
+       layout + a + "/p/b.jpg <1 x 1>\r\n\r\n1O\r\n0\r\n9\r\n9\r\n1\r\n" + c + "300\r\n300\r\n",
+       nullptr,
+       {"Entry 2 (/p/b.jpg) is damaged: its placement or page is not a whole number."},
+       3},
+      {"stray line",
+       layout + a + "junk\r\n\r\n0\r\n0\r\n9\r\n9\r\n1\r\n" + c + "300\r\n300\r\n",
+       nullptr,
+       {"Entry 2 is damaged: \"junk\" is not a file name followed by its size."},
+       3},
+      {"no resolution pair", layout + a + c, nullptr, {"ends without the printer resolution"}, 2},
+      {"many damaged",
+       layout + a + sevenBad + "300\r\n300\r\n",
+       nullptr,
+       {"Entry 2 (", "Entry 3 (", "Entry 4 (", "Entry 5 (", "Entry 6 (", "2 more damaged entries"},
+       8},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -270,10 +280,10 @@ TEST(SessionFile, DamagedFilesAreReportedAndGoodEntriesKept) {
     EXPECT_DOUBLE_EQ(state.boundX, 4.0);
     EXPECT_EQ(session.entries.front().line, "/p/a.jpg <4 x 6>");
     EXPECT_EQ(session.entries.front().placement, (Placement{0, 0, 1199, 1799}));
-    if (k.entries > 2) {
+    if (k.entries > 2 || k.name == std::string("no resolution pair")) {
       EXPECT_EQ(session.entries.back().annotation, k.name == std::string("many damaged") ? "" : "note");
     }
-    EXPECT_EQ(session.savedDpiX, 300);
+    EXPECT_EQ(session.savedDpiX, k.name == std::string("no resolution pair") ? 0 : 300);
   }
 }
 
@@ -285,8 +295,8 @@ TEST(LayoutFile, ForeignFilesAreRefusedAndAMarkIsIgnored) {
   applyLayout(marked.layout, state);
   EXPECT_DOUBLE_EQ(state.boundX, 4.0);
   EXPECT_EQ(state.orientation, Orientation::Landscape);
-  for (const std::string& foreign : {std::string("\x89PNG\r\n\x1a\n\0\0", 10), std::string("\xFF\xFE 4\0"),
-                                     std::string("[section]\r\nkey=1\r\n")}) {
+  for (const std::string& foreign :
+       {std::string("\x89PNG\r\n\x1a\n\0\0", 10), std::string("\xFF\xFE 4\0"), std::string("[section]\r\nkey=1\r\n")}) {
     const LayoutFileRead read = parseLayout(foreign, "f.lay");
     ASSERT_TRUE(read.refusal.has_value());
     EXPECT_EQ(read.refusal->rfind("f.lay is not a layout file: ", 0), 0u);
