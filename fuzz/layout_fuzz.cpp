@@ -1,6 +1,7 @@
 // Any bytes as a layout file, applied in both units.
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "common/line_file.h"
@@ -8,8 +9,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace lumora;
-  LineReader reader(std::string(reinterpret_cast<const char*>(data), size));
-  const persist::LayoutRead read = persist::readLayoutLines(reader);
+  const persist::LayoutFileRead file = persist::parseLayout(std::string(reinterpret_cast<const char*>(data), size));
+  // A refused file gives nothing to apply.
+  if (file.refusal && (file.layout.boundXText || file.layout.orientation)) std::abort();
+  const persist::LayoutRead& read = file.layout;
   for (queue::Unit unit : {queue::Unit::English, queue::Unit::Metric}) {
     queue::LayoutState state;
     state.unit = unit;

@@ -1,7 +1,9 @@
 #include "cli/cli_args.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iostream>
 
 namespace lumora::cli {
 
@@ -97,6 +99,18 @@ double parseReal(const std::string& option, const std::string& text) {
   double value = 0;
   if (!parseWholeReal(text, value)) malformed(option, text, "a number");
   return value;
+}
+
+void warn(const std::string& command, const std::string& text) {
+  std::cerr << "lumora-cli " << command << ": " << text << '\n';
+}
+
+std::string fileFailure(const std::string& file, std::string reason) {
+  std::replace(reason.begin(), reason.end(), '\r', ' ');
+  std::replace(reason.begin(), reason.end(), '\n', ' ');
+  if (reason.empty()) reason = "cannot be read";
+  if (!file.empty() && reason.find(file) != std::string::npos) return reason;
+  return file + ": " + reason;
 }
 
 }  // namespace lumora::cli

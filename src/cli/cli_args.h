@@ -53,4 +53,13 @@ struct RealPair {
 [[nodiscard]] std::vector<double> parseRealList(const std::string& option, const std::string& text, size_t count);
 [[nodiscard]] double parseReal(const std::string& option, const std::string& text);
 
+// A warning that does not stop the command: "lumora-cli COMMAND: text" on
+// standard error, one line.
+void warn(const std::string& command, const std::string& text);
+
+// The failure line for `file`: the file named once, then the reason. A
+// reason that already names the file is kept as it is; line breaks in it
+// become blanks.
+[[nodiscard]] std::string fileFailure(const std::string& file, std::string reason);
+
 }  // namespace lumora::cli

@@ -56,7 +56,7 @@ void writeByExtension(imaging::ImageCodec& codec, const std::string& output, con
   } else {
     written = codec.writeTiff(output, image);
   }
-  if (!written.ok()) throw UsageError(output + ": " + written.message);
+  if (!written.ok()) throw UsageError(fileFailure(output, written.message));
 }
 
 print::ResampleFilter parseResampleFilter(const std::optional<std::string>& text) {
@@ -108,7 +108,7 @@ enhance::GlobalFilter globalFilterHere() {
 enhance::FilteredImage loadOrFail(imaging::ImageCodec& codec, const std::string& image,
                                   const enhance::GlobalFilter& global) {
   enhance::FilteredImage loaded = enhance::loadFilteredDib(codec, image, global);
-  if (!loaded.ok()) throw UsageError(image + ": " + loaded.message);
+  if (!loaded.ok()) throw UsageError(fileFailure(image, loaded.message));
   return loaded;
 }
 
@@ -127,17 +127,18 @@ std::string runFilter(const std::vector<std::string>& args) {
   enhance::FilteredImage result;
   if (noFilter) {
     imaging::ReadResult read = codec.readImage(image);
-    if (!read.ok()) throw UsageError(image + ": " + read.message);
+    if (!read.ok()) throw UsageError(fileFailure(image, read.message));
     result.sizeBeforeFilter = {read.image.width(), read.image.height()};
     result.image = std::move(read.image);
   } else if (filterFile) {
     std::optional<LineReader> reader = LineReader::open(*filterFile);
     if (!reader) throw UsageError(*filterFile + ": cannot be read");
+    if (reader->atEnd()) throw UsageError(*filterFile + ": holds no filter (the file is empty)");
     enhance::FilterParams params;
     enhance::clearFilterParams(params);
     enhance::readFilterLines(*reader, params);
     result = enhance::loadFilteredDib(codec, image, params);
-    if (!result.ok()) throw UsageError(image + ": " + result.message);
+    if (!result.ok()) throw UsageError(fileFailure(image, result.message));
   } else {
     result = loadOrFail(codec, image, globalFilterHere());
   }
@@ -165,7 +166,7 @@ std::string runResample(const std::vector<std::string>& args) {
 
   imaging::CodecBackend codec;
   imaging::ReadResult read = codec.readImage(input);
-  if (!read.ok()) throw UsageError(input + ": " + read.message);
+  if (!read.ok()) throw UsageError(fileFailure(input, read.message));
   imaging::Image target;
   try {
     target = print::resampleBitmap(read.image, size.first, size.second, filter, print::kDefaultSupport);

@@ -47,15 +47,28 @@ viewer::TransformCode parseOperation(const std::string& text) {
                    "' (expected rot90, rot270, rot180, flip-h, flip-v or progressive)");
 }
 
+// Why `file` cannot be read as an image, in the user's words.
+std::string whyNotAnImage(imaging::CodecBackend& codec, const fs::path& file) {
+  std::error_code error;
+  if (!fs::exists(file, error)) return "no such file";
+  if (fs::is_directory(file, error)) return "is a folder, not an image file";
+  if (!fs::is_regular_file(file, error)) return "is not a regular file";
+  if (fs::file_size(file, error) == 0 && !error) return "the file is empty";
+  const imaging::ReadResult read = codec.readImage(file);
+  if (!read.ok() && !read.message.empty()) return read.message;
+  return "cannot be read as an image";
+}
+
 }  // namespace
 
 std::string runInfo(const std::vector<std::string>& args) {
   if (args.size() != 1 || args[0].rfind("--", 0) == 0) throw UsageError("expected IMAGE");
   const fs::path image = args[0];
-  std::error_code error;
-  if (!fs::is_regular_file(image, error)) throw UsageError(image.string() + ": cannot be read");
   imaging::CodecBackend codec;
-  const info::CameraInfo camera = info::readCameraInfo(image, codec.readFileInfo(image));
+  const imaging::ImageFileInfo fileInfo = codec.readFileInfo(image);
+  // A file that cannot be read as an image is bad input, like a folder.
+  if (fileInfo.typeText == "ERR") throw UsageError(fileFailure(image.string(), whyNotAnImage(codec, image)));
+  const info::CameraInfo camera = info::readCameraInfo(image, fileInfo);
   JsonWriter json;
   json.beginObject();
   json.key("make").value(camera.make);
@@ -90,9 +103,9 @@ std::string runDecode(const std::vector<std::string>& arguments) {
   imaging::CodecBackend codec;
   const bool jpeg = imaging::imageTypeOfPath(image) == imaging::ImageType::Jpeg;
   imaging::ReadResult read = jpeg ? codec.decodeJpeg(image, scale) : codec.readImage(image);
-  if (!read.ok()) throw UsageError(read.message);
+  if (!read.ok()) throw UsageError(fileFailure(image, read.message));
   const imaging::CodecResult written = codec.writeBmp(output, read.image);
-  if (!written.ok()) throw UsageError(written.message);
+  if (!written.ok()) throw UsageError(fileFailure(output, written.message));
   JsonWriter json;
   json.beginObject();
   json.key("width").value(read.image.width());
@@ -152,7 +165,7 @@ std::string runThumbnail(const std::vector<std::string>& arguments) {
   const std::string output = options.required("-o");
   imaging::CodecBackend codec;
   std::error_code error;
-  if (!fs::is_regular_file(image, error)) throw UsageError(image + ": cannot be read");
+  if (!fs::is_regular_file(image, error)) throw UsageError(fileFailure(image, whyNotAnImage(codec, image)));
   // Without a cache folder nothing is saved: a cache in a fresh temporary
   // folder stands in and is never written.
   const std::optional<std::string> cacheDir = options.value("--cache-dir");
@@ -161,9 +174,9 @@ std::string runThumbnail(const std::vector<std::string>& arguments) {
   const std::optional<imaging::Image> thumbnail = files::thumbnailFor(
       cache, image, cell.first, cell.second, false, cacheDir.has_value(),
       files::filteredPictureLoader(codec, 1.0, enhance::GlobalFilter{}));
-  if (!thumbnail) throw UsageError(image + ": cannot be read as an image");
+  if (!thumbnail) throw UsageError(fileFailure(image, whyNotAnImage(codec, image)));
   const imaging::CodecResult written = codec.writeBmp(output, *thumbnail);
-  if (!written.ok()) throw UsageError(written.message);
+  if (!written.ok()) throw UsageError(fileFailure(output, written.message));
   const bool cached = cacheDir && fs::exists(cache.cacheFileOf(image), error) && cache.isValid(image);
   JsonWriter json;
   json.beginObject();

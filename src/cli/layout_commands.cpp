@@ -103,6 +103,8 @@ std::string runLayout(const std::vector<std::string>& args) {
 
   const std::optional<persist::SessionRead> session = persist::readSessionFile(sessionPath);
   if (!session) throw UsageError(sessionPath + ": cannot be read");
+  // A file that is not a session is bad input: nothing is laid out or written.
+  if (session->refusal) throw UsageError(*session->refusal);
 
   // The page is given for portrait; the device turns it for "Landscape".
   FixedPrintDevice device(dpi.first, dpi.second, {page.first, page.second});
@@ -112,16 +114,26 @@ std::string runLayout(const std::vector<std::string>& args) {
   persist::storeLayoutState(state, settings);
   settings.printerFont = persist::fontSettingOf(PrinterFont{});
   doc.applySettings(settings);
-  (void)doc.openSession(*session);
+  // What was damaged or dropped goes to standard error, one line each, and
+  // into the JSON; the entries that were read are still laid out.
+  std::vector<std::string> problems = doc.openSession(*session);
+  for (std::string& problem : problems) {
+    std::replace(problem.begin(), problem.end(), '\n', ' ');
+    problem = sessionPath + ": " + problem;
+  }
   const PrintQueue& queue = doc.printQueue();
   const PageTemplate& pageTemplate = doc.pageTemplate();
   const std::string status = doc.statusText();
   state = doc.layout();
 
   if (auto out = options.value("--write")) {
-    const Status written = doc.saveSession(*out);
+    // The file's own reason (full disc, no permission) on one line.
+    const Status written = writeFileAtomically(
+        *out, persist::sessionFileContent(doc.layoutLines(), queue, doc.metrics().dpiX, doc.metrics().dpiY));
     if (!written.ok()) throw UsageError(written.message());
   }
+  // After the write, so that a failed one still gives a single line.
+  for (const std::string& problem : problems) warn("layout", problem);
 
   JsonWriter json;
   json.beginObject();
@@ -137,6 +149,9 @@ std::string runLayout(const std::vector<std::string>& args) {
   json.key("gapX").value(pageTemplate.gapX);
   json.key("gapY").value(pageTemplate.gapY);
   json.endObject();
+  json.key("problems").beginArray();
+  for (const std::string& problem : problems) json.value(problem);
+  json.endArray();
   json.key("entries").beginArray();
   for (const QueueEntry& entry : queue.entries()) {
     json.beginObject();

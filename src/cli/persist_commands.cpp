@@ -150,6 +150,10 @@ std::string runFilterFile(const std::vector<std::string>& args) {
   if (!fs::is_regular_file(args[0], error) || !enhance::readFilterFile(args[0], params, {}, snapshot)) {
     throw UsageError(args[0] + ": cannot be read");
   }
+  // An empty file is no filter at all, not a neutral one.
+  if (std::optional<LineReader> reader = LineReader::open(args[0]); !reader || reader->atEnd()) {
+    throw UsageError(args[0] + ": holds no filter (the file is empty)");
+  }
   const enhance::FilterTexts& t = params.texts;
   const enhance::FilterWorking& w = params.working;
   JsonWriter json;

@@ -80,6 +80,7 @@ std::string runPrint(const std::vector<std::string>& arguments) {
 
   std::optional<persist::SessionRead> session = persist::readSessionFile(sessionPath);
   if (!session) throw UsageError(sessionPath + ": cannot be read");
+  if (session->refusal) throw UsageError(*session->refusal);
   // An orientation given here replaces the session's own.
   if (auto text = options.value("--orientation")) {
     if (*text != "Portrait" && *text != "Landscape") {

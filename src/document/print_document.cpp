@@ -417,6 +417,8 @@ bool PrintDocument::nextPage(bool startNewPage) {
 
 std::vector<std::string> PrintDocument::openSession(const persist::SessionRead& session) {
   if (refused()) return {busyPrintingMessage()};
+  // A file that is not a session changes nothing.
+  if (session.refusal) return {*session.refusal};
   persist::applyLayout(session.layout, m_state);
   if (const std::optional<std::string> size = persist::standardSizeAfterLoad(session.layout)) {
     m_boundTexts.standardSize = *size;

@@ -34,6 +34,43 @@ int32_t sanePage(int32_t page) {
   return page == 0 ? 1 : page;
 }
 
+// A damaged session names this many of its damaged entries one by one and
+// counts the rest, so a message box stays readable.
+constexpr int kDamagedEntriesNamed = 5;
+
+std::string_view trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+// A whole line that is a plain decimal integer, blanks around allowed.
+bool isIntegerLine(std::string_view line) {
+  line = trimmed(line);
+  if (!line.empty() && (line.front() == '-' || line.front() == '+')) line.remove_prefix(1);
+  return !line.empty() && std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A bound or position box line: a number starts it, in any decimal notation.
+bool startsWithNumber(std::string_view line) {
+  line = trimmed(line);
+  if (!line.empty() && (line.front() == '-' || line.front() == '+')) line.remove_prefix(1);
+  if (!line.empty() && (line.front() == '.' || line.front() == ',')) line.remove_prefix(1);
+  return !line.empty() && line.front() >= '0' && line.front() <= '9';
+}
+
+// "path <width x height>" or "path - filtered>": a path, " <" and a final ">".
+bool isQueueLine(std::string_view line) {
+  const size_t open = line.find(" <");
+  return open != std::string_view::npos && open > 0 && line.back() == '>';
+}
+
+std::string shortened(std::string_view text) {
+  constexpr size_t kShown = 60;
+  return text.size() <= kShown ? std::string(text) : std::string(text.substr(0, kShown)) + "...";
+}
+
 double boundFromBox(const std::string& text, Unit unit) {
   const double value = readLeadingReal(text);
   return unit == Unit::Metric ? value / queue::kMmPerInch : value;
@@ -112,16 +149,64 @@ Status writeLayoutFile(const std::filesystem::path& path, const LayoutLines& lin
   return {};
 }
 
-std::optional<LayoutRead> readLayoutFile(const std::filesystem::path& path) {
-  std::optional<LineReader> reader = LineReader::open(path);
-  if (!reader) return std::nullopt;
-  return readLayoutLines(*reader);
+void dropByteOrderMark(std::string& content) {
+  if (content.rfind("\xEF\xBB\xBF", 0) == 0) content.erase(0, 3);
 }
 
-SessionRead parseSession(std::string content) {
+std::optional<std::string> refusalOf(std::string_view content, std::string_view name, std::string_view kind) {
+  const auto refuse = [&](std::string_view why) {
+    return std::string(name) + " is not a " + std::string(kind) + " file: " + std::string(why) + ".";
+  };
+  if (content.rfind("\xFF\xFE", 0) == 0 || content.rfind("\xFE\xFF", 0) == 0) {
+    return refuse("it is UTF-16 text, not plain 8-bit text");
+  }
+  // Text files of lines hold no control characters but line ends and tabs;
+  // a NUL in particular marks binary data or UTF-16 text.
+  for (const char c : content) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\r' && c != '\n' && c != '\t') || byte == 0x7F) {
+      return refuse("it holds binary data or UTF-16 text, not lines of text");
+    }
+  }
+  // Both files begin with the two bound boxes, each a number.
+  LineReader reader{std::string(content.substr(0, std::min<size_t>(content.size(), 4096)))};
+  for (int line = 0; line < 2; ++line) {
+    std::string text;
+    if (reader.readText(text) && !startsWithNumber(text)) {
+      return refuse("its first lines do not hold the bound sizes");
+    }
+  }
+  return std::nullopt;
+}
+
+LayoutFileRead parseLayout(std::string content, std::string_view name) {
+  LayoutFileRead read;
+  dropByteOrderMark(content);
+  read.refusal = refusalOf(content, name, "layout");
+  if (read.refusal) return read;
   LineReader reader(std::move(content));
+  read.layout = readLayoutLines(reader);
+  return read;
+}
+
+std::optional<LayoutFileRead> readLayoutFile(const std::filesystem::path& path) {
+  std::optional<std::string> content = readWholeFile(path);
+  if (!content) return std::nullopt;
+  return parseLayout(std::move(*content), path.string());
+}
+
+SessionRead parseSession(std::string content, std::string_view name) {
   SessionRead session;
+  dropByteOrderMark(content);
+  session.refusal = refusalOf(content, name, "session");
+  if (session.refusal) return session;
+  LineReader reader(std::move(content));
   session.layout = readLayoutLines(reader);
+  int damaged = 0;
+  bool pairRead = false;
+  const auto damagedEntry = [&](std::string problem) {
+    if (++damaged <= kDamagedEntriesNamed) session.problems.push_back(std::move(problem));
+  };
   while (!reader.atEnd()) {
     std::string first;
     std::string second;
@@ -134,6 +219,7 @@ SessionRead parseSession(std::string content) {
       // The trailing pair: the resolutions the placements were saved at.
       session.savedDpiX = readLeadingInt(first);
       session.savedDpiY = hadSecond ? readLeadingInt(second) : 0;
+      pairRead = true;
       if (session.savedDpiX <= 0 || session.savedDpiY <= 0) {
         session.problems.push_back("The session's printer resolution is missing or damaged; "
                                    "placements are used as saved.");
@@ -145,16 +231,37 @@ SessionRead parseSession(std::string content) {
     entry.annotation = std::move(second);
     int32_t values[5] = {0, 0, 0, 0, 0};
     int present = 0;
+    bool allIntegers = true;
     for (int32_t& value : values) {
-      if (reader.readInt(value)) ++present;
+      std::string text;
+      if (!reader.readText(text)) continue;
+      ++present;
+      allIntegers = allIntegers && isIntegerLine(text);
+      value = readLeadingInt(text);
     }
     entry.placement = {values[0], values[1], values[2], values[3]};
     entry.page = values[4];
+    const std::string number = std::to_string(session.entries.size() + 1);
     if (present < 5) {
-      session.problems.push_back("The session file ends inside the entry for " + queue::fileNameOfLine(entry.line) +
-                                 "; its missing values read as 0.");
+      damagedEntry("The session file ends inside the entry for " + queue::fileNameOfLine(entry.line) +
+                   "; its missing values read as 0.");
+    } else if (!isQueueLine(entry.line)) {
+      damagedEntry("Entry " + number + " is damaged: \"" + shortened(entry.line) +
+                   "\" is not a file name followed by its size.");
+    } else if (!allIntegers) {
+      damagedEntry("Entry " + number + " (" + queue::fileNameOfLine(entry.line) +
+                   ") is damaged: its placement or page is not a whole number.");
     }
     session.entries.push_back(std::move(entry));
+  }
+  // Entries that end the file without the resolution pair: the file was cut
+  // at an entry's end, or the pair was read as an entry.
+  if (!pairRead && !session.entries.empty()) {
+    session.problems.push_back("The session file ends without the printer resolution; placements are used as saved.");
+  }
+  if (damaged > kDamagedEntriesNamed) {
+    session.problems.push_back(std::to_string(damaged - kDamagedEntriesNamed) +
+                               " more damaged entries were loaded as read.");
   }
   return session;
 }
@@ -162,7 +269,7 @@ SessionRead parseSession(std::string content) {
 std::optional<SessionRead> readSessionFile(const std::filesystem::path& path) {
   std::optional<std::string> content = readWholeFile(path);
   if (!content) return std::nullopt;
-  return parseSession(std::move(*content));
+  return parseSession(std::move(*content), path.string());
 }
 
 std::string sessionFileContent(const LayoutLines& lines, const PrintQueue& queue, int32_t dpiX, int32_t dpiY) {

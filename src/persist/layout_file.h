@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/line_file.h"
@@ -61,8 +62,25 @@ void applyLayout(const LayoutRead& read, queue::LayoutState& state);
 
 // Replaces `path` whole, or leaves it as it was on failure.
 [[nodiscard]] Status writeLayoutFile(const std::filesystem::path& path, const LayoutLines& lines);
+// Why `content` cannot be a layout or session file at all (binary data,
+// UTF-16 text, bound lines that hold no number), written for the user and
+// naming `name`; std::nullopt when it may be one. A UTF-8 byte order mark
+// must be removed first (see dropByteOrderMark).
+[[nodiscard]] std::optional<std::string> refusalOf(std::string_view content, std::string_view name,
+                                                   std::string_view kind);
+// Removes a leading UTF-8 byte order mark, which editors may add.
+void dropByteOrderMark(std::string& content);
+
+// A layout file as read: the lines it held, or why it was refused (then
+// `layout` is empty and nothing may be applied).
+struct LayoutFileRead {
+  LayoutRead layout;
+  std::optional<std::string> refusal;
+};
+
+[[nodiscard]] LayoutFileRead parseLayout(std::string content, std::string_view name = "The file");
 // std::nullopt when the file does not exist or cannot be read.
-[[nodiscard]] std::optional<LayoutRead> readLayoutFile(const std::filesystem::path& path);
+[[nodiscard]] std::optional<LayoutFileRead> readLayoutFile(const std::filesystem::path& path);
 
 // file name + " could not be saved." + line break + "Write access denied."
 [[nodiscard]] std::string saveFailedMessage(const std::filesystem::path& path);
@@ -81,10 +99,16 @@ struct SessionRead {
   int32_t savedDpiX = 0;
   int32_t savedDpiY = 0;
   // What was damaged or dropped, for the user; empty for a sound file.
+  // Every entry that is not well formed (a queue line without " <...>", a
+  // number line that is not an integer, values missing at the end) is
+  // named here, so nothing doubtful is loaded silently.
   std::vector<std::string> problems;
+  // Set when the file is not a session at all: then there are no entries,
+  // no layout lines and no problems, and the queue must stay as it was.
+  std::optional<std::string> refusal;
 };
 
-[[nodiscard]] SessionRead parseSession(std::string content);
+[[nodiscard]] SessionRead parseSession(std::string content, std::string_view name = "The file");
 // std::nullopt when the file does not exist or cannot be read.
 [[nodiscard]] std::optional<SessionRead> readSessionFile(const std::filesystem::path& path);
 

@@ -132,17 +132,96 @@ TEST(CliLayout, LaysOutTheSessionAndWritesIt) {
   const Result result = runCli({"layout", "--session", session.string(), "--dpi", "300x300", "--page", "2400x3000",
                                 "--write", written.string()});
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out,
-            R"({"boundX":4,"boundY":6,"pageCount":1,"status":"1 page in the queue",)"
-            R"("template":{"cellWidth":1200,"cellHeight":1800,"cols":2,"rows":2,"gapX":0,"gapY":0},"entries":[)"
-            R"({"file":"/photos/a.jpg","line":"/photos/a.jpg <4.00 x 6.00>","left":0,"top":0,"right":1199,"bottom":1799,"page":1},)"
-            R"({"file":"/photos/b.jpg","line":"/photos/b.jpg <4.00 x 6.00>","left":1200,"top":0,"right":2399,"bottom":1799,"page":1},)"
-            R"({"file":"/photos/c.jpg","line":"/photos/c.jpg <6.00 x 4.00>","left":0,"top":1800,"right":1799,"bottom":2999,"page":1}]})"
-            "\n");
+  EXPECT_EQ(
+      result.out,
+      R"({"boundX":4,"boundY":6,"pageCount":1,"status":"1 page in the queue",)"
+      R"("template":{"cellWidth":1200,"cellHeight":1800,"cols":2,"rows":2,"gapX":0,"gapY":0},"problems":[],"entries":[)"
+      R"({"file":"/photos/a.jpg","line":"/photos/a.jpg <4.00 x 6.00>","left":0,"top":0,"right":1199,"bottom":1799,"page":1},)"
+      R"({"file":"/photos/b.jpg","line":"/photos/b.jpg <4.00 x 6.00>","left":1200,"top":0,"right":2399,"bottom":1799,"page":1},)"
+      R"({"file":"/photos/c.jpg","line":"/photos/c.jpg <6.00 x 4.00>","left":0,"top":1800,"right":1799,"bottom":2999,"page":1}]})"
+      "\n");
   const std::string saved = lumora::readWholeFile(written).value_or("");
   EXPECT_NE(saved.find("/photos/c.jpg <6.00 x 4.00>\r\n\r\n0\r\n1800\r\n1799\r\n2999\r\n1\r\n300\r\n300\r\n"),
             std::string::npos);
   EXPECT_NE(saved.find("/photos/b.jpg <4.00 x 6.00>\r\nnote\r\n"), std::string::npos);
+}
+
+// Damaged or foreign sessions: every problem on its own line of standard
+// error; a file that is not a session at all is bad input and nothing is
+// written; what was read is still laid out and written.
+TEST(CliLayout, DamagedSessionsAreReportedAndForeignFilesRefused) {
+  TempDir dir;
+  std::string full = std::string(kSession).substr(0, std::string(kSession).find("/photos"));  // layout lines
+  for (int i = 0; i < 5001; ++i) full += "/photos/a.jpg <4.00 x 6.00>\r\n\r\n0\r\n0\r\n1199\r\n1799\r\n1\r\n";
+  full += "300\r\n300\r\n";
+  std::string random(400, '\0');
+  for (size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 7919 + 13) % 256);
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string(kSession)) utf16 += std::string{c, '\0'};
+  std::string damaged = kSession;
+  damaged.replace(damaged.find("1199\r\n1799\r\n1\r\n/photos/c"), 4, "11x9");
+  struct Case {
+    const char* name;
+    std::string content;
+    int status;
+    std::vector<std::string> lines;  // standard error, after "lumora-cli layout: FILE"
+    size_t entriesWritten;           // 0: nothing is written
+  };
+  const Case cases[] = {
+      {"full.ses",
+       full,
+       0,
+       {": The print queue is full: it holds at most 5000 images. 1 images of the session were not loaded."},
+       5000},
+      {"marked.ses", "\xEF\xBB\xBF" + std::string(kSession), 0, {}, 3},
+      {"damaged.ses",
+       damaged,
+       0,
+       {": Entry 2 (/photos/b.jpg) is damaged: its placement or page is not a whole number."},
+       3},
+      {"random.ses", random, 2, {" is not a session file: it holds binary data or UTF-16 text, not lines of text."}, 0},
+      {"utf16.ses", utf16, 2, {" is not a session file: it is UTF-16 text, not plain 8-bit text."}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto session = dir.path() / c.name;
+    std::ofstream(session, std::ios::binary) << c.content;
+    const auto written = dir.path() / (std::string("out-") + c.name);
+    const Result result = runCli({"layout", "--session", session.string(), "--dpi", "300x300", "--page", "2400x3000",
+                                  "--write", written.string()});
+    EXPECT_EQ(result.status, c.status);
+    std::string expected;
+    for (const std::string& line : c.lines) expected += "lumora-cli layout: " + session.string() + line + "\n";
+    EXPECT_EQ(result.err, expected);
+    if (c.entriesWritten == 0) {
+      EXPECT_EQ(result.out, "");
+      EXPECT_FALSE(fs::exists(written));
+      continue;
+    }
+    EXPECT_NE(result.out.find(R"("boundX":4,"boundY":6)"), std::string::npos);
+    EXPECT_EQ(result.out.find(R"("problems":[])") == std::string::npos, !c.lines.empty());
+    const std::string saved = lumora::readWholeFile(written).value_or("");
+    size_t entries = 0;
+    for (size_t at = saved.find(" <"); at != std::string::npos; at = saved.find(" <", at + 1)) ++entries;
+    EXPECT_EQ(entries, c.entriesWritten);
+    EXPECT_EQ(saved.rfind(" 4.00\r\n 6.00\r\n", 0), 0u);
+  }
+}
+
+// A session that cannot be written gives the system's reason on one line. A
+// parent that is a plain file stands in for a full or read-only disc, which
+// a test cannot count on making.
+TEST(CliLayout, AFailedWriteGivesItsReasonOnOneLine) {
+  TempDir dir;
+  const auto session = dir.path() / "three.ses";
+  std::ofstream(session, std::ios::binary) << kSession;
+  std::ofstream(dir.path() / "plain") << "x";
+  const std::string out = (dir.path() / "plain" / "out.ses").string();
+  const Result result =
+      runCli({"layout", "--session", session.string(), "--dpi", "300x300", "--page", "2400x3000", "--write", out});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "lumora-cli layout: " + out + ": could not be written (Not a directory)\n");
 }
 
 TEST(CliLayout, MetricBoundsMarginsAndAHigherResolution) {
@@ -227,6 +306,57 @@ TEST(CliInfo, PrintsTheTwelveCameraTexts) {
   const Result nikon = runCli({"info", kExif + "Nikon_D70.jpg"});
   EXPECT_NE(nikon.out.find(R"x("resolution":"100 x 66 (ISO 200)")x"), std::string::npos) << nikon.out;
   EXPECT_EQ(runCli({"info", kExif + "missing.jpg"}).status, 2);
+}
+
+// Every command fails on a file it cannot use in the same way: status 2,
+// one line naming the file once, then the reason.
+TEST(CliErrors, AFileThatCannotBeUsedIsNamedOnceWithTheReason) {
+  TempDir dir;
+  const std::string empty = (dir.path() / "empty.jpg").string();
+  const std::string random = (dir.path() / "random.jpg").string();
+  const std::string emptyFilter = (dir.path() / "empty.flt").string();
+  const std::string folder = (dir.path() / "folder.jpg").string();
+  std::ofstream(empty, std::ios::binary).flush();
+  std::ofstream(emptyFilter, std::ios::binary).flush();
+  fs::create_directory(folder);
+  std::string bytes(2000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
+  std::ofstream(random, std::ios::binary) << bytes;
+  const std::string out = (dir.path() / "out.bmp").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;
+    const char* reason;  // nullptr: the codec's own reason, not empty
+  };
+  const Case cases[] = {
+      {{"info", empty}, empty, "the file is empty"},
+      {{"info", random}, random, nullptr},
+      {{"info", folder}, folder, "is a folder, not an image file"},
+      {{"decode", random, "-o", out}, random, nullptr},
+      {{"decode", empty, "-o", out}, empty, nullptr},
+      {{"filter", random, "-o", out, "--no-filter"}, random, nullptr},
+      {{"filter", random, "-o", out}, random, nullptr},
+      {{"thumb", random, "--cell", "68x50", "-o", out}, random, nullptr},
+      {{"thumb", empty, "--cell", "68x50", "-o", out}, empty, "the file is empty"},
+      {{"thumb", folder, "--cell", "68x50", "-o", out}, folder, "is a folder, not an image file"},
+      {{"filter-file", emptyFilter}, emptyFilter, "holds no filter (the file is empty)"},
+  };
+  for (const Case& c : cases) {
+    const Result result = runCli(c.args);
+    SCOPED_TRACE(c.args[0] + " " + c.file + ": " + result.err);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    const std::string prefix = "lumora-cli " + c.args[0] + ": " + c.file + ": ";
+    ASSERT_EQ(result.err.rfind(prefix, 0), 0u);
+    ASSERT_EQ(result.err.find('\n'), result.err.size() - 1);
+    const std::string reason = result.err.substr(prefix.size(), result.err.size() - prefix.size() - 1);
+    EXPECT_EQ(reason.find(c.file), std::string::npos);
+    if (c.reason)
+      EXPECT_EQ(reason, c.reason);
+    else
+      EXPECT_FALSE(reason.empty());
+  }
+  EXPECT_FALSE(fs::exists(out));
 }
 
 TEST(CliImaging, DecodeTransformAndCheck) {

@@ -57,10 +57,11 @@ TEST(LayoutFile, WritesTheEightLinesAndReadsThemBack) {
   TempDir dir;
   const auto path = dir.path() / "favourite.lay";
   ASSERT_TRUE(writeLayoutFile(path, lines).ok());
-  const std::optional<LayoutRead> read = readLayoutFile(path);
+  const std::optional<LayoutFileRead> read = readLayoutFile(path);
   ASSERT_TRUE(read.has_value());
+  ASSERT_FALSE(read->refusal.has_value());
   LayoutState loaded;
-  applyLayout(*read, loaded);
+  applyLayout(read->layout, loaded);
   EXPECT_DOUBLE_EQ(loaded.boundX, 5);
   EXPECT_DOUBLE_EQ(loaded.boundY, 7);
   EXPECT_EQ(loaded.orientation, Orientation::Landscape);
@@ -69,7 +70,7 @@ TEST(LayoutFile, WritesTheEightLinesAndReadsThemBack) {
   EXPECT_EQ(loaded.layoutMode, LayoutMode::Template);
   EXPECT_DOUBLE_EQ(loaded.manualX, 1.25);
   EXPECT_DOUBLE_EQ(loaded.manualY, 0.5);
-  EXPECT_EQ(standardSizeAfterLoad(*read), "Custom");  // 5 x 7 is not "7 x 5"
+  EXPECT_EQ(standardSizeAfterLoad(read->layout), "Custom");  // 5 x 7 is not "7 x 5"
 }
 
 TEST(LayoutFile, AShortFileChangesOnlyTheLinesItHolds) {
@@ -215,6 +216,92 @@ TEST(SessionFile, EntriesPastTheCapacityAreReported) {
   EXPECT_EQ(queue.entryCount(), PrintQueue::kCapacity);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("2 images"), std::string::npos);
+}
+
+// Damaged and foreign files: what the reader says, and what it keeps.
+TEST(SessionFile, DamagedFilesAreReportedAndGoodEntriesKept) {
+  const std::string layout = " 4.00\r\n 6.00\r\nPortrait\r\nRotate Image\r\nFALSE\r\nCenter\r\n1.00\r\n0.50\r\n";
+  const std::string a = "/p/a.jpg <4 x 6>\r\n\r\n0\r\n0\r\n1199\r\n1799\r\n1\r\n";
+  const std::string c = "/p/c.jpg <2 x 2>\r\nnote\r\n10\r\n10\r\n609\r\n609\r\n-2\r\n";
+  std::string random(300, '\0');
+  for (size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 7919 + 13) % 256);
+  std::string utf16 = "\xFF\xFE";
+  for (char ch : layout + a) utf16 += std::string{ch, '\0'};
+  std::string sevenBad;
+  for (int i = 0; i < 7; ++i) sevenBad += "/p/x.jpg <1 x 1>\r\n\r\nleft\r\n0\r\n9\r\n9\r\n1\r\n";
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* refusal;            // nullptr: read
+    std::vector<std::string> said;  // each problem holds its text, in order
+    size_t entries;
+  };
+  const Case cases[] = {
+      {"sound", layout + a + c + "300\r\n300\r\n", nullptr, {}, 2},
+      {"UTF-8 byte order mark", "\xEF\xBB\xBF" + layout + a + c + "300\r\n300\r\n", nullptr, {}, 2},
+      {"random bytes", random, "f.ses is not a session file: it holds binary data", {}, 0},
+      {"UTF-16", utf16, "f.ses is not a session file: it is UTF-16 text", {}, 0},
+      {"UTF-16 without mark", utf16.substr(2), "f.ses is not a session file: it holds binary data", {}, 0},
+      {"prose", "Shopping list\r\neggs\r\nmilk <2>\r\n", "f.ses is not a session file: its first lines", {}, 0},
+      {"number not whole",
+       layout + a + "/p/b.jpg <1 x 1>\r\n\r\n1O\r\n0\r\n9\r\n9\r\n1\r\n" + c + "300\r\n300\r\n",
+       nullptr,
+       {"Entry 2 (/p/b.jpg) is damaged: its placement or page is not a whole number."},
+       3},
+      {"stray line",
+       layout + a + "junk\r\n\r\n0\r\n0\r\n9\r\n9\r\n1\r\n" + c + "300\r\n300\r\n",
+       nullptr,
+       {"Entry 2 is damaged: \"junk\" is not a file name followed by its size."},
+       3},
+      {"no resolution pair", layout + a + c, nullptr, {"ends without the printer resolution"}, 2},
+      {"many damaged",
+       layout + a + sevenBad + "300\r\n300\r\n",
+       nullptr,
+       {"Entry 2 (", "Entry 3 (", "Entry 4 (", "Entry 5 (", "Entry 6 (", "2 more damaged entries"},
+       8},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const SessionRead session = parseSession(k.content, "f.ses");
+    if (k.refusal) {
+      ASSERT_TRUE(session.refusal.has_value());
+      EXPECT_EQ(session.refusal->rfind(k.refusal, 0), 0u) << *session.refusal;
+      EXPECT_TRUE(session.entries.empty());
+      EXPECT_FALSE(session.layout.boundXText.has_value());
+      continue;
+    }
+    ASSERT_FALSE(session.refusal.has_value()) << *session.refusal;
+    ASSERT_EQ(session.problems.size(), k.said.size());
+    for (size_t i = 0; i < k.said.size(); ++i) EXPECT_NE(session.problems[i].find(k.said[i]), std::string::npos);
+    ASSERT_EQ(session.entries.size(), k.entries);
+    // The good entries come through whole, the bounds unharmed by any mark.
+    LayoutState state;
+    applyLayout(session.layout, state);
+    EXPECT_DOUBLE_EQ(state.boundX, 4.0);
+    EXPECT_EQ(session.entries.front().line, "/p/a.jpg <4 x 6>");
+    EXPECT_EQ(session.entries.front().placement, (Placement{0, 0, 1199, 1799}));
+    if (k.entries > 2 || k.name == std::string("no resolution pair")) {
+      EXPECT_EQ(session.entries.back().annotation, k.name == std::string("many damaged") ? "" : "note");
+    }
+    EXPECT_EQ(session.savedDpiX, k.name == std::string("no resolution pair") ? 0 : 300);
+  }
+}
+
+TEST(LayoutFile, ForeignFilesAreRefusedAndAMarkIsIgnored) {
+  const std::string layout = " 4.00\r\n 6.00\r\nLandscape\r\n";
+  const LayoutFileRead marked = parseLayout("\xEF\xBB\xBF" + layout, "f.lay");
+  ASSERT_FALSE(marked.refusal.has_value());
+  LayoutState state;
+  applyLayout(marked.layout, state);
+  EXPECT_DOUBLE_EQ(state.boundX, 4.0);
+  EXPECT_EQ(state.orientation, Orientation::Landscape);
+  for (const std::string& foreign :
+       {std::string("\x89PNG\r\n\x1a\n\0\0", 10), std::string("\xFF\xFE 4\0"), std::string("[section]\r\nkey=1\r\n")}) {
+    const LayoutFileRead read = parseLayout(foreign, "f.lay");
+    ASSERT_TRUE(read.refusal.has_value());
+    EXPECT_EQ(read.refusal->rfind("f.lay is not a layout file: ", 0), 0u);
+    EXPECT_FALSE(read.layout.orientation.has_value());
+  }
 }
 
 }  // namespace

@@ -165,6 +165,56 @@ TEST_F(MainWindowTest, ASavedSessionComesBackWhole) {
   EXPECT_EQ(queueLines(), before);
 }
 
+TEST_F(MainWindowTest, AFileThatIsNotASessionIsRefusedAndTheQueueStays) {
+  addThreeWithTwoCopies();
+  const QStringList before = queueLines();
+  const double boundX = window->layoutState().boundX;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  };
+  std::string random(512, '\0');
+  for (size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 7919 + 13) % 256);
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string(" 4.00\r\n 6.00\r\nPortrait\r\n")) utf16 += std::string{c, '\0'};
+  const Case cases[] = {{"random.ses", random, "it holds binary data or UTF-16 text, not lines of text."},
+                        {"utf16.ses", utf16, "it is UTF-16 text, not plain 8-bit text."},
+                        {"words.ses", "Dear diary,\r\ntoday...\r\n", "its first lines do not hold the bound sizes."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = startup.path() / c.name;
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      shown = box->text();
+      box->accept();
+    });
+    EXPECT_FALSE(window->openSessionFile(QString::fromStdString(path.string())));
+    EXPECT_EQ(shown.toStdString(), path.string() + " is not a session file: " + c.reason);
+    EXPECT_EQ(queueLines(), before);
+    EXPECT_EQ(window->layoutState().boundX, boundX);
+  }
+  // A layout file is refused alike, leaving the options as they were.
+  const fs::path layout = startup.path() / "random.lay";
+  std::ofstream(layout, std::ios::binary) << random;
+  window->setFileChooser([&](MainWindow::FileChoice) { return QString::fromStdString(layout.string()); });
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    shown = box->text();
+    box->accept();
+  });
+  menuAction(QStringLiteral("Load LAYOUT"))->trigger();
+  EXPECT_EQ(shown.toStdString(),
+            layout.string() + " is not a layout file: it holds binary data or UTF-16 text, not lines of text.");
+  EXPECT_EQ(window->layoutState().boundX, boundX);
+  EXPECT_EQ(queueLines(), before);
+}
+
 // Counts what the print job draws.
 class CountingSurface : public print::PrintSurface {
  public:

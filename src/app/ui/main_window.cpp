@@ -331,12 +331,16 @@ void MainWindow::saveLayout() {
 void MainWindow::loadLayout() {
   const QString file = m_chooseFile(FileChoice::LoadLayout);
   if (file.isEmpty()) return;
-  const std::optional<persist::LayoutRead> read = persist::readLayoutFile(file.toStdString());
+  const std::optional<persist::LayoutFileRead> read = persist::readLayoutFile(file.toStdString());
   if (!read) {
     showError(file + QStringLiteral(" could not be read."));
     return;
   }
-  (void)m_document->loadLayout(*read);
+  if (read->refusal) {
+    showError(qs(*read->refusal));
+    return;
+  }
+  (void)m_document->loadLayout(read->layout);
 }
 
 void MainWindow::saveSession() {
@@ -355,6 +359,11 @@ bool MainWindow::openSessionFile(const QString& file) {
   const std::optional<persist::SessionRead> session = persist::readSessionFile(file.toStdString());
   if (!session) {
     showError(file + QStringLiteral(" could not be read."));
+    return false;
+  }
+  // A file that is not a session leaves the queue and the options as they were.
+  if (session->refusal) {
+    showError(qs(*session->refusal));
     return false;
   }
   const std::vector<std::string> problems = m_document->openSession(*session);
