@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <stdexcept>
 
 #include "cli/cli_args.h"
@@ -56,7 +57,7 @@ void writeByExtension(imaging::ImageCodec& codec, const std::string& output, con
   } else {
     written = codec.writeTiff(output, image);
   }
-  if (!written.ok()) throw UsageError(output + ": " + written.message);
+  if (!written.ok()) throw UsageError(written.message);  // the codec names the file
 }
 
 print::ResampleFilter parseResampleFilter(const std::optional<std::string>& text) {
@@ -130,6 +131,7 @@ std::string runFilter(const std::vector<std::string>& args) {
     if (!read.ok()) throw UsageError(image + ": " + read.message);
     result.sizeBeforeFilter = {read.image.width(), read.image.height()};
     result.image = std::move(read.image);
+    result.warning = std::move(read.warning);
   } else if (filterFile) {
     std::optional<LineReader> reader = LineReader::open(*filterFile);
     if (!reader) throw UsageError(*filterFile + ": cannot be read");
@@ -141,6 +143,7 @@ std::string runFilter(const std::vector<std::string>& args) {
   } else {
     result = loadOrFail(codec, image, globalFilterHere());
   }
+  if (!result.warning.empty()) std::cerr << "lumora-cli filter: warning: " << result.warning << '\n';
   writeByExtension(codec, output, result.image);
 
   JsonWriter json;

@@ -1,6 +1,7 @@
 // info, decode, xform and check: image files as Lumora reads them.
 
 #include <filesystem>
+#include <iostream>
 
 #include "cli/cli_args.h"
 #include "cli/commands.h"
@@ -91,6 +92,7 @@ std::string runDecode(const std::vector<std::string>& arguments) {
   const bool jpeg = imaging::imageTypeOfPath(image) == imaging::ImageType::Jpeg;
   imaging::ReadResult read = jpeg ? codec.decodeJpeg(image, scale) : codec.readImage(image);
   if (!read.ok()) throw UsageError(read.message);
+  if (read.damaged()) std::cerr << "lumora-cli decode: warning: " << read.warning << '\n';
   const imaging::CodecResult written = codec.writeBmp(output, read.image);
   if (!written.ok()) throw UsageError(written.message);
   JsonWriter json;
@@ -98,7 +100,7 @@ std::string runDecode(const std::vector<std::string>& arguments) {
   json.key("width").value(read.image.width());
   json.key("height").value(read.image.height());
   json.key("output").value(output);
-  if (!read.message.empty()) json.key("warning").value(read.message);
+  if (read.damaged()) json.key("warning").value(read.warning);
   json.endObject();
   return json.text();
 }
@@ -143,6 +145,46 @@ std::string runCheck(const std::vector<std::string>& args) {
 
 namespace lumora::cli {
 
+namespace {
+
+// The program's codec, keeping the last decoder warning: the thumbnail
+// maker does not pass it on, the command does.
+class WarningCodec final : public imaging::ImageCodec {
+ public:
+  std::string warning;
+
+  imaging::ImageFileInfo readFileInfo(const fs::path& file) override { return m_codec.readFileInfo(file); }
+  imaging::ReadResult readImage(const fs::path& file) override { return kept(m_codec.readImage(file)); }
+  imaging::ReadResult decodeJpeg(const fs::path& file, int scale) override {
+    return kept(m_codec.decodeJpeg(file, scale));
+  }
+  imaging::CodecResult writeBmp(const fs::path& file, const imaging::Image& image) override {
+    return m_codec.writeBmp(file, image);
+  }
+  imaging::CodecResult writeJpeg(const fs::path& file, const imaging::Image& image, int quality) override {
+    return m_codec.writeJpeg(file, image, quality);
+  }
+  imaging::CodecResult writeTiff(const fs::path& file, const imaging::Image& image) override {
+    return m_codec.writeTiff(file, image);
+  }
+  imaging::CodecResult writePng(const fs::path& file, const imaging::Image& image) override {
+    return m_codec.writePng(file, image);
+  }
+  std::optional<imaging::TiffTags> readTiffTags(const fs::path& file) override { return m_codec.readTiffTags(file); }
+  imaging::TransformResult transformJpeg(std::string_view jpeg, imaging::JpegTransform transform) override {
+    return m_codec.transformJpeg(jpeg, transform);
+  }
+
+ private:
+  imaging::ReadResult kept(imaging::ReadResult read) {
+    if (read.damaged()) warning = read.warning;
+    return read;
+  }
+  imaging::CodecBackend m_codec;
+};
+
+}  // namespace
+
 std::string runThumbnail(const std::vector<std::string>& arguments) {
   std::vector<std::string> args = arguments;
   const std::set<std::string> valued{"--cell", "-o", "--cache-dir"};
@@ -150,7 +192,7 @@ std::string runThumbnail(const std::vector<std::string>& arguments) {
   const Options options(args, valued, {});
   const IntPair cell = parseIntPair("--cell", options.required("--cell"), 1);
   const std::string output = options.required("-o");
-  imaging::CodecBackend codec;
+  WarningCodec codec;
   std::error_code error;
   if (!fs::is_regular_file(image, error)) throw UsageError(image + ": cannot be read");
   // Without a cache folder nothing is saved: a cache in a fresh temporary
@@ -162,6 +204,7 @@ std::string runThumbnail(const std::vector<std::string>& arguments) {
       cache, image, cell.first, cell.second, false, cacheDir.has_value(),
       files::filteredPictureLoader(codec, 1.0, enhance::GlobalFilter{}));
   if (!thumbnail) throw UsageError(image + ": cannot be read as an image");
+  if (!codec.warning.empty()) std::cerr << "lumora-cli thumb: warning: " << codec.warning << '\n';
   const imaging::CodecResult written = codec.writeBmp(output, *thumbnail);
   if (!written.ok()) throw UsageError(written.message);
   const bool cached = cacheDir && fs::exists(cache.cacheFileOf(image), error) && cache.isValid(image);

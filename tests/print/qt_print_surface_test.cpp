@@ -177,7 +177,7 @@ class QtPrintSurfaceTest : public ::testing::TestWithParam<PrintCase> {
       if (!loaded.ok() || loaded.image.empty()) return std::nullopt;
       const int32_t width = loaded.image.width();
       const int32_t height = loaded.image.height();
-      return LoadedPicture{std::move(loaded.image), width, height};
+      return LoadedPicture{std::move(loaded.image), width, height, std::move(loaded.warning)};
     };
     events.fileDate = [](const std::string&) { return std::string("3/4/2024 10:11:12 AM"); };
     QtPrintSurface surface(device.printer(), font);
