@@ -344,9 +344,13 @@ TEST(QtPrintSurface, APrinterThatCannotStartStopsTheJob) {
   ASSERT_TRUE(printQueue.addEntry(0, entry).ok());
 
   QtPrintSurface surface(device.printer(), queue::PrinterFont{});
-  const PrintJobResult result = runPrintJob(printQueue, PrintJobSettings{}, surface, PrintJobEvents{});
+  // A picture to print: a page is begun only for one.
+  PrintJobEvents events;
+  events.load = [](const std::string&) { return LoadedPicture{imaging::Image(4, 4), 4, 4, {}}; };
+  const PrintJobResult result = runPrintJob(printQueue, PrintJobSettings{}, surface, events);
   surface.finish();
   EXPECT_EQ(result.finalStatus, "Printing Stopped");
+  EXPECT_FALSE(result.nothingPrinted);
   EXPECT_EQ(result.documents, 0);
   EXPECT_FALSE(fs::exists(pdf));
 }
