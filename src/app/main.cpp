@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -19,6 +20,9 @@
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
+  // A write past the file-size limit then fails with EFBIG, which the
+  // writer reports and cleans up after, instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   // --help and --version answer without a display.
   QCoreApplication::setApplicationName(QStringLiteral("lumora"));
   QCoreApplication::setApplicationVersion(QStringLiteral(LUMORA_VERSION));

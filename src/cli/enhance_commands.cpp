@@ -3,11 +3,13 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <stdexcept>
 
 #include "cli/cli_args.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
+#include "files/thumbnail_cache.h"
 #include "common/line_file.h"
 #include "enhance/filter_file.h"
 #include "enhance/filtered_pipeline.h"
@@ -57,6 +59,9 @@ void writeByExtension(imaging::ImageCodec& codec, const std::string& output, con
     written = codec.writeTiff(output, image);
   }
   if (!written.ok()) throw UsageError(fileFailure(output, written.message));
+  // A file written over (an image of the folder among them) loses its
+  // cached thumbnail.
+  files::currentFolderThumbnailCache().imageRewritten(output);
 }
 
 print::ResampleFilter parseResampleFilter(const std::optional<std::string>& text) {
@@ -130,6 +135,7 @@ std::string runFilter(const std::vector<std::string>& args) {
     if (!read.ok()) throw UsageError(fileFailure(image, read.message));
     result.sizeBeforeFilter = {read.image.width(), read.image.height()};
     result.image = std::move(read.image);
+    result.warning = std::move(read.warning);
   } else if (filterFile) {
     std::optional<LineReader> reader = LineReader::open(*filterFile);
     if (!reader) throw UsageError(*filterFile + ": cannot be read");
@@ -142,6 +148,7 @@ std::string runFilter(const std::vector<std::string>& args) {
   } else {
     result = loadOrFail(codec, image, globalFilterHere());
   }
+  if (!result.warning.empty()) std::cerr << "lumora-cli filter: warning: " << result.warning << '\n';
   writeByExtension(codec, output, result.image);
 
   JsonWriter json;

@@ -1,11 +1,13 @@
 // info, decode, xform and check: image files as Lumora reads them.
 
 #include <filesystem>
+#include <iostream>
 
 #include "cli/cli_args.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "files/exclusion.h"
+#include "files/thumbnail_cache.h"
 #include "imaging/codec_backend.h"
 #include "imaging/image_type.h"
 #include "info/camera_info.h"
@@ -48,7 +50,7 @@ viewer::TransformCode parseOperation(const std::string& text) {
 }
 
 // Why `file` cannot be read as an image, in the user's words.
-std::string whyNotAnImage(imaging::CodecBackend& codec, const fs::path& file) {
+std::string whyNotAnImage(imaging::ImageCodec& codec, const fs::path& file) {
   std::error_code error;
   if (!fs::exists(file, error)) return "no such file";
   if (fs::is_directory(file, error)) return "is a folder, not an image file";
@@ -104,14 +106,16 @@ std::string runDecode(const std::vector<std::string>& arguments) {
   const bool jpeg = imaging::imageTypeOfPath(image) == imaging::ImageType::Jpeg;
   imaging::ReadResult read = jpeg ? codec.decodeJpeg(image, scale) : codec.readImage(image);
   if (!read.ok()) throw UsageError(fileFailure(image, read.message));
+  if (read.damaged()) std::cerr << "lumora-cli decode: warning: " << read.warning << '\n';
   const imaging::CodecResult written = codec.writeBmp(output, read.image);
   if (!written.ok()) throw UsageError(fileFailure(output, written.message));
+  files::currentFolderThumbnailCache().imageRewritten(output);
   JsonWriter json;
   json.beginObject();
   json.key("width").value(read.image.width());
   json.key("height").value(read.image.height());
   json.key("output").value(output);
-  if (!read.message.empty()) json.key("warning").value(read.message);
+  if (read.damaged()) json.key("warning").value(read.warning);
   json.endObject();
   return json.text();
 }
@@ -152,9 +156,47 @@ std::string runCheck(const std::vector<std::string>& args) {
 
 }  // namespace lumora::cli
 
-#include "files/thumbnail_cache.h"
-
 namespace lumora::cli {
+
+namespace {
+
+// The program's codec, keeping the last decoder warning: the thumbnail
+// maker does not pass it on, the command does.
+class WarningCodec final : public imaging::ImageCodec {
+ public:
+  std::string warning;
+
+  imaging::ImageFileInfo readFileInfo(const fs::path& file) override { return m_codec.readFileInfo(file); }
+  imaging::ReadResult readImage(const fs::path& file) override { return kept(m_codec.readImage(file)); }
+  imaging::ReadResult decodeJpeg(const fs::path& file, int scale) override {
+    return kept(m_codec.decodeJpeg(file, scale));
+  }
+  imaging::CodecResult writeBmp(const fs::path& file, const imaging::Image& image) override {
+    return m_codec.writeBmp(file, image);
+  }
+  imaging::CodecResult writeJpeg(const fs::path& file, const imaging::Image& image, int quality) override {
+    return m_codec.writeJpeg(file, image, quality);
+  }
+  imaging::CodecResult writeTiff(const fs::path& file, const imaging::Image& image) override {
+    return m_codec.writeTiff(file, image);
+  }
+  imaging::CodecResult writePng(const fs::path& file, const imaging::Image& image) override {
+    return m_codec.writePng(file, image);
+  }
+  std::optional<imaging::TiffTags> readTiffTags(const fs::path& file) override { return m_codec.readTiffTags(file); }
+  imaging::TransformResult transformJpeg(std::string_view jpeg, imaging::JpegTransform transform) override {
+    return m_codec.transformJpeg(jpeg, transform);
+  }
+
+ private:
+  imaging::ReadResult kept(imaging::ReadResult read) {
+    if (read.damaged()) warning = read.warning;
+    return read;
+  }
+  imaging::CodecBackend m_codec;
+};
+
+}  // namespace
 
 std::string runThumbnail(const std::vector<std::string>& arguments) {
   std::vector<std::string> args = arguments;
@@ -163,7 +205,7 @@ std::string runThumbnail(const std::vector<std::string>& arguments) {
   const Options options(args, valued, {});
   const IntPair cell = parseIntPair("--cell", options.required("--cell"), 1);
   const std::string output = options.required("-o");
-  imaging::CodecBackend codec;
+  WarningCodec codec;
   std::error_code error;
   if (!fs::is_regular_file(image, error)) throw UsageError(fileFailure(image, whyNotAnImage(codec, image)));
   // Without a cache folder nothing is saved: a cache in a fresh temporary
@@ -175,6 +217,7 @@ std::string runThumbnail(const std::vector<std::string>& arguments) {
       cache, image, cell.first, cell.second, false, cacheDir.has_value(),
       files::filteredPictureLoader(codec, 1.0, enhance::GlobalFilter{}));
   if (!thumbnail) throw UsageError(fileFailure(image, whyNotAnImage(codec, image)));
+  if (!codec.warning.empty()) std::cerr << "lumora-cli thumb: warning: " << codec.warning << '\n';
   const imaging::CodecResult written = codec.writeBmp(output, *thumbnail);
   if (!written.ok()) throw UsageError(fileFailure(output, written.message));
   const bool cached = cacheDir && fs::exists(cache.cacheFileOf(image), error) && cache.isValid(image);

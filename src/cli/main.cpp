@@ -2,6 +2,7 @@
 // output; bad input gives one line on standard error and exit status 2.
 
 #include <clocale>
+#include <csignal>
 #include <exception>
 #include <functional>
 #include <iostream>
@@ -13,6 +14,9 @@
 #include "cli/commands.h"
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit then fails with EFBIG, which the
+  // writer reports and cleans up after, instead of ending the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Dates in captions are written as the user's locale writes them.
   std::setlocale(LC_TIME, "");
   using Command = std::function<std::string(const std::vector<std::string>&)>;

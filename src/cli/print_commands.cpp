@@ -6,6 +6,8 @@
 
 #include <array>
 #include <filesystem>
+#include <iostream>
+#include <stdexcept>
 
 #include "cli/cli_args.h"
 #include "cli/commands.h"
@@ -123,6 +125,15 @@ std::string runPrint(const std::vector<std::string>& arguments) {
                             });
   const std::optional<print::PrintJobResult> printed = doc.print(surface, {});
   const print::PrintJobResult result = printed.value_or(print::PrintJobResult{});
+  for (const std::string& file : result.damaged) {
+    std::cerr << "lumora-cli print: warning: " << file << ": damaged, printed as far as it could be decoded\n";
+  }
+  if (result.nothingPrinted) {
+    // No page was begun: no empty PDF is written and nothing goes to a printer.
+    std::string files;
+    for (const std::string& file : result.unreadable) files += (files.empty() ? "" : ", ") + file;
+    throw std::runtime_error("nothing could be printed: no picture could be read (" + files + ")");
+  }
 
   fs::path output = pdf ? fs::path(*pdf) : fs::temp_directory_path() / ("lumora-print-" + std::to_string(::getpid()) + ".pdf");
   const Status saved = surface.save(output);
@@ -143,6 +154,9 @@ std::string runPrint(const std::vector<std::string>& arguments) {
   json.key("pageHeight").value(metrics.pageHeight);
   json.key("unreadable").beginArray();
   for (const std::string& file : result.unreadable) json.value(file);
+  json.endArray();
+  json.key("damaged").beginArray();
+  for (const std::string& file : result.damaged) json.value(file);
   json.endArray();
   json.key("entries").beginArray();
   for (const queue::QueueEntry& entry : queue.entries()) {

@@ -110,7 +110,11 @@ void LineWriter::real(double value) { text(formatReal(value)); }
 
 namespace {
 
-std::string describeErrno(int error) { return std::strerror(error); }
+std::string describeErrno(int error) {
+  // The size limit (ulimit -f) or the file system's largest file.
+  if (error == EFBIG) return "file too large";
+  return std::strerror(error);
+}
 
 // Writes all of `content` to `fd`; false with errno set on failure.
 bool writeAll(int fd, std::string_view content) {

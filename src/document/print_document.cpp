@@ -460,7 +460,7 @@ std::optional<print::PrintJobResult> PrintDocument::print(print::PrintSurface& s
       if (!loaded.ok() || loaded.image.empty()) return std::nullopt;
       const int32_t width = loaded.image.width();
       const int32_t height = loaded.image.height();
-      return print::LoadedPicture{std::move(loaded.image), width, height};
+      return print::LoadedPicture{std::move(loaded.image), width, height, std::move(loaded.warning)};
     };
   }
   if (!events.fileDate) events.fileDate = [](const std::string& file) { return print::fileDateText(file); };

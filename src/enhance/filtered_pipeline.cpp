@@ -41,6 +41,7 @@ FilteredImage filteredFrom(imaging::ReadResult read, const FilterParams* params)
     return result;
   }
   result.image = std::move(read.image);
+  result.warning = std::move(read.warning);
   result.sizeBeforeFilter = sizeOf(result.image);
   if (params == nullptr) return result;
   if (!filterGuarded(result.image, *params, FilterScope::Whole, result.message)) {
@@ -196,6 +197,7 @@ DisplayImage loadDisplayImage(imaging::ImageCodec& codec, const std::string& ima
     return shown;
   }
   shown.picture = std::move(read.image);
+  shown.warning = std::move(read.warning);
   if (fitToView) {
     applyGamma(shown.picture, monitorGamma);
   } else {

@@ -75,6 +75,7 @@ struct FilteredImage {
   imaging::Image image;               // the result; empty on failure
   queue::ImageSize sizeBeforeFilter;  // the picture as read
   bool filtered = false;              // a filter was found (or given) and applied
+  std::string warning;                // the decoder's warning: the picture is damaged
   [[nodiscard]] bool ok() const { return failure == imaging::FailureKind::None; }
 };
 
@@ -129,6 +130,7 @@ struct DisplayImage {
   int decodeScale = 1;  // JPEG files: the scale decoded at
   bool filtered = false;
   FilterParams params;  // the filter found, or cleared
+  std::string warning;  // the decoder's warning: the picture is damaged (never cache it)
   [[nodiscard]] bool ok() const { return failure == imaging::FailureKind::None; }
 };
 

@@ -272,7 +272,8 @@ PictureLoader filteredPictureLoader(imaging::ImageCodec& codec, double monitorGa
     enhance::DisplayImage shown =
         enhance::loadDisplayImage(codec, path, {cellWidth, cellHeight}, true, monitorGamma, global);
     if (!shown.ok() || shown.picture.empty()) return std::nullopt;
-    return LoadedPicture{std::move(shown.picture), int64_t{info.width} * info.height};
+    // A damaged picture (the decoder warned) counts as not worth caching.
+    return LoadedPicture{std::move(shown.picture), shown.warning.empty() ? int64_t{info.width} * info.height : 0};
   };
 }
 

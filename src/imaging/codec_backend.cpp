@@ -305,8 +305,24 @@ const char* magickName(ImageType type) {
   return "BMP";
 }
 
+// A JPEG starts with the start-of-image marker and the next marker's lead
+// byte; anything else is refused before its bytes are read as markers.
+std::optional<std::string> notJpeg(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xFF\xD8\xFF") return std::nullopt;
+  if (bytes.empty()) return "not a JPEG file (empty)";
+  std::string found;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (size_t at = 0; at < std::min<size_t>(bytes.size(), 3); ++at) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    found += kHex[byte >> 4];
+    found += kHex[byte & 0x0F];
+  }
+  return "not a JPEG file, start of image marker doesn't match (was 0x" + found + ")";
+}
+
 // Decodes with TurboJPEG straight into the image's padded rows.
 ReadResult decodeJpegBytes(tjhandle handle, std::string_view bytes, int scale) {
+  if (const std::optional<std::string> refusal = notJpeg(bytes)) return unreadable<ReadResult>(*refusal);
   if (const std::optional<std::string> refusal = jpegTooDemanding(bytes)) return unreadable<ReadResult>(*refusal);
   const std::optional<JpegHeader> header = jpegHeader(handle, bytes);
   if (!header) return unreadable<ReadResult>(tjGetErrorStr2(handle));
@@ -329,7 +345,7 @@ ReadResult decodeJpegBytes(tjhandle handle, std::string_view bytes, int scale) {
     // A warning (a truncated or slightly damaged file) still leaves the
     // decoded part in place: the picture is shown as far as it goes.
     if (tjGetErrorCode(handle) == TJERR_WARNING) {
-      result.message = tjGetErrorStr2(handle);
+      result.warning = tjGetErrorStr2(handle);
       return result;
     }
     return unreadable<ReadResult>(tjGetErrorStr2(handle));
@@ -348,10 +364,19 @@ ReadResult decodeWithMagick(std::string_view bytes, std::optional<ImageType> byN
   initializeLibraries();
   return guarded<ReadResult>([&] {
     Magick::Image picture;
-    picture.quiet(true);
+    // Warnings are thrown too, after the picture is in place: a damaged
+    // file still shows what could be decoded, and its warning is passed on.
+    // Other warnings (an unknown TIFF tag, say) leave the picture whole.
+    picture.quiet(false);
     picture.subRange(1);
     picture.magick(magickName(*type));
-    picture.read(Magick::Blob(bytes.data(), bytes.size()));
+    std::string warning;
+    try {
+      picture.read(Magick::Blob(bytes.data(), bytes.size()));
+    } catch (const Magick::WarningCorruptImage& caught) {
+      warning = caught.what();
+    } catch (const Magick::Warning&) {
+    }
     if (!fitsLimits(picture.columns(), picture.rows())) {
       return unreadable<ReadResult>("image too large or empty (" + std::to_string(picture.columns()) + " x " +
                                     std::to_string(picture.rows()) + " pixels)");
@@ -362,6 +387,7 @@ ReadResult decodeWithMagick(std::string_view bytes, std::optional<ImageType> byN
       picture = white;
     }
     ReadResult result;
+    result.warning = std::move(warning);
     result.image = Image(static_cast<int32_t>(picture.columns()), static_cast<int32_t>(picture.rows()));
     for (int32_t y = 0; y < result.image.height(); ++y) {
       picture.write(0, y, picture.columns(), 1, "BGR", Magick::CharPixel, result.image.row(y));
@@ -394,6 +420,7 @@ ReadResult CodecBackend::readImage(const fs::path& file) {
   if (!data.error.empty()) return unreadable<ReadResult>(data.error);
   ReadResult result = readImageBytes(data.bytes, file.string());
   if (result.failure == FailureKind::Unreadable) result.message = file.string() + ": " + result.message;
+  if (result.damaged()) result.warning = file.string() + ": " + result.warning;
   return result;
 }
 
@@ -408,9 +435,10 @@ ReadResult CodecBackend::decodeJpeg(const fs::path& file, int scale) {
   if (result.failure == FailureKind::Unreadable) {
     // Not decodable by TurboJPEG (a CMYK JPEG, say): decode whole, then the
     // caller scales as it would any other picture.
-    if (scale == 1) return readImageBytes(data.bytes, file.string());
-    result.message = file.string() + ": " + result.message;
+    if (scale == 1) result = readImageBytes(data.bytes, file.string());
+    if (result.failure == FailureKind::Unreadable) result.message = file.string() + ": " + result.message;
   }
+  if (result.damaged()) result.warning = file.string() + ": " + result.warning;
   return result;
 }
 
@@ -499,7 +527,7 @@ ImageFileInfo CodecBackend::readFileInfo(const fs::path& file) {
 }
 
 CodecResult CodecBackend::writeBmp(const fs::path& file, const Image& image) {
-  if (image.empty()) return unreadable<CodecResult>("no picture to write");
+  if (image.empty()) return unreadable<CodecResult>(file.string() + ": no picture to write");
   const Status written = writeFileAtomically(file, encodeBmp(image));
   return written.ok() ? CodecResult{} : unreadable<CodecResult>(written.message());
 }
@@ -521,10 +549,10 @@ std::optional<std::string> CodecBackend::encodeJpeg(const Image& image, int qual
 }
 
 CodecResult CodecBackend::writeJpeg(const fs::path& file, const Image& image, int quality) {
-  if (image.empty()) return unreadable<CodecResult>("no picture to write");
+  if (image.empty()) return unreadable<CodecResult>(file.string() + ": no picture to write");
   if (!m_turbo->compressor) return libraryFault<CodecResult>();
   const std::optional<std::string> jpeg = encodeJpeg(image, quality);
-  if (!jpeg) return unreadable<CodecResult>(tjGetErrorStr2(m_turbo->compressor));
+  if (!jpeg) return unreadable<CodecResult>(file.string() + ": " + tjGetErrorStr2(m_turbo->compressor));
   const Status written = writeFileAtomically(file, *jpeg);
   return written.ok() ? CodecResult{} : unreadable<CodecResult>(written.message());
 }
@@ -536,7 +564,7 @@ namespace {
 // packed copy of the photo is made.
 CodecResult writeThroughMagick(const fs::path& file, const Image& image,
                                const std::function<void(Magick::Image&)>& format) {
-  if (image.empty()) return unreadable<CodecResult>("no picture to write");
+  if (image.empty()) return unreadable<CodecResult>(file.string() + ": no picture to write");
   initializeLibraries();
   Magick::Blob blob;
   const CodecResult encoded = guarded<CodecResult>([&] {
@@ -561,7 +589,11 @@ CodecResult writeThroughMagick(const fs::path& file, const Image& image,
     picture.write(&blob);
     return CodecResult{};
   });
-  if (!encoded.ok()) return encoded;
+  if (!encoded.ok()) {
+    CodecResult failed = encoded;
+    if (failed.failure == FailureKind::Unreadable) failed.message = file.string() + ": " + failed.message;
+    return failed;
+  }
   const Status written =
       writeFileAtomically(file, std::string_view(static_cast<const char*>(blob.data()), blob.length()));
   return written.ok() ? CodecResult{} : unreadable<CodecResult>(written.message());
@@ -603,6 +635,7 @@ std::optional<TiffTags> CodecBackend::readTiffTags(const fs::path& file) {
 
 TransformResult CodecBackend::transformJpeg(std::string_view jpeg, JpegTransform transform) {
   if (!m_turbo->transformer) return libraryFault<TransformResult>();
+  if (const std::optional<std::string> refusal = notJpeg(jpeg)) return unreadable<TransformResult>(*refusal);
   if (const std::optional<std::string> refusal = jpegTooDemanding(jpeg)) return unreadable<TransformResult>(*refusal);
   tjtransform operation{};
   switch (transform) {

@@ -44,6 +44,11 @@ struct CodecResult {
 
 struct ReadResult : CodecResult {
   Image image;
+  // The decoder's warning with the file's name, empty when it had none. A
+  // warning (a truncated or damaged file) still gives a picture, decoded as
+  // far as the file goes: callers show it but mark it damaged.
+  std::string warning;
+  [[nodiscard]] bool damaged() const { return !warning.empty(); }
 };
 
 struct TiffTags {

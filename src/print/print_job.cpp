@@ -1,5 +1,7 @@
 #include "print/print_job.h"
 
+#include <functional>
+
 #include "print/decorations.h"
 
 namespace lumora::print {
@@ -10,12 +12,39 @@ PrintJobResult runPrintJob(const queue::PrintQueue& queue, const PrintJobSetting
   const auto status = [&](const std::string& text) {
     if (events.status) events.status(text);
   };
-  if (!surface.beginDocument()) {
+  const auto stop = [&](bool stopped) {
+    result.stopped = stopped;
     result.finalStatus = "Printing Stopped";
     status(result.finalStatus);
     return result;
-  }
-  result.documents = 1;
+  };
+
+  // A page is begun only when it has a picture to print, so a page whose
+  // every picture is unreadable is never sent blank. The captions of such
+  // entries wait for the page's first picture.
+  bool pageOpen = false;
+  std::vector<std::function<void()>> waitingTexts;
+  const auto openPage = [&]() -> bool {
+    if (pageOpen) return true;
+    if (!surface.beginDocument()) return false;
+    pageOpen = true;
+    ++result.documents;
+    for (const std::function<void()>& draw : waitingTexts) draw();
+    waitingTexts.clear();
+    return true;
+  };
+  const auto closePage = [&] {
+    if (pageOpen) surface.endDocument();
+    pageOpen = false;
+    waitingTexts.clear();
+  };
+  const auto drawText = [&](int32_t x, int32_t y, const std::string& text) {
+    if (pageOpen) {
+      surface.drawText(x, y, text);
+    } else {
+      waitingTexts.emplace_back([&surface, x, y, text] { surface.drawText(x, y, text); });
+    }
+  };
   int32_t currentPage = 1;
 
   // The prepared picture and the key under which it can serve again.
@@ -27,11 +56,8 @@ PrintJobResult runPrintJob(const queue::PrintQueue& queue, const PrintJobSetting
 
   for (int position = 1; position <= queue.entryCount(); ++position) {
     if (events.stopRequested && events.stopRequested()) {
-      result.stopped = true;
-      result.finalStatus = "Printing Stopped";
-      status(result.finalStatus);
-      surface.endDocument();
-      return result;
+      closePage();
+      return stop(true);
     }
     const queue::QueueEntry& entry = queue.entry(position);
     const int32_t page = entry.pageNumber();
@@ -40,14 +66,7 @@ PrintJobResult runPrintJob(const queue::PrintQueue& queue, const PrintJobSetting
     } else if (page != currentPage) {
       // Every page is its own document.
       currentPage = page;
-      surface.endDocument();
-      if (!surface.beginDocument()) {
-        result.stopped = true;
-        result.finalStatus = "Printing Stopped";
-        status(result.finalStatus);
-        return result;
-      }
-      ++result.documents;
+      closePage();
     }
     if (events.entryStarted) events.entryStarted(position);
     const std::string name = fileNameOf(entry.fileName);
@@ -62,6 +81,7 @@ PrintJobResult runPrintJob(const queue::PrintQueue& queue, const PrintJobSetting
       if (working && !working->picture.empty()) {
         (void)preparePrintImage(working->picture, placement, settings.dpiX, settings.dpiY, settings.preparation);
         ++result.picturesPrepared;
+        if (!working->warning.empty()) result.damaged.push_back(entry.fileName);
       } else {
         working.reset();
         result.unreadable.push_back(entry.fileName);
@@ -79,6 +99,8 @@ PrintJobResult runPrintJob(const queue::PrintQueue& queue, const PrintJobSetting
                                          imageWidth, imageHeight);
     const queue::Placement rect = pictureRect(placement, band);
     if (working) {
+      // The first begin failing means the printer could not start the job.
+      if (!openPage()) return stop(result.documents > 0);
       if (settings.prescaling) {
         // Prescaling changes the picture only for this rectangle; copies
         // of the same size would compute the same, so it stays prepared.
@@ -96,16 +118,17 @@ PrintJobResult runPrintJob(const queue::PrintQueue& queue, const PrintJobSetting
                           [&](const std::string& text) { return surface.textWidth(text); });
       if (line) {
         const TextPosition at = informationPosition(placement, band);
-        surface.drawText(at.x, at.y, *line);
+        drawText(at.x, at.y, *line);
       }
     }
     if (!entry.annotation.empty()) {
       const TextPosition at = annotationPosition(placement, settings.captionHeight);
-      surface.drawText(at.x, at.y, entry.annotation);
+      drawText(at.x, at.y, entry.annotation);
     }
   }
-  surface.endDocument();
-  result.finalStatus = "Finished Printing";
+  closePage();
+  result.nothingPrinted = result.documents == 0;
+  result.finalStatus = result.nothingPrinted ? "Nothing Printed" : "Finished Printing";
   status(result.finalStatus);
   return result;
 }

@@ -52,6 +52,7 @@ struct LoadedPicture {
   imaging::Image picture;
   int32_t filteredWidth = 0;  // the filtered image's size, for the information line
   int32_t filteredHeight = 0;
+  std::string warning;  // the decoder's warning: the picture is printed but damaged
 };
 
 struct PrintJobEvents {
@@ -70,7 +71,12 @@ struct PrintJobResult {
   int documents = 0;
   int picturesPrepared = 0;  // loads and preparations done (reuse saves the rest)
   std::vector<std::string> unreadable;  // entries printed with captions only
-  std::string finalStatus;              // "Finished Printing" or "Printing Stopped"
+  std::vector<std::string> damaged;     // printed as far as their files could be decoded
+  // No entry had a picture to print, so no page was begun: nothing reached
+  // the printer. Captions of unreadable entries print only on a page that
+  // holds a picture.
+  bool nothingPrinted = false;
+  std::string finalStatus;  // "Finished Printing", "Nothing Printed" or "Printing Stopped"
 };
 
 PrintJobResult runPrintJob(const queue::PrintQueue& queue, const PrintJobSettings& settings, PrintSurface& surface,

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdlib>
@@ -42,10 +43,11 @@ std::string quote(const std::string& arg) {
   return quoted + "'";
 }
 
-Result runCli(const std::vector<std::string>& args) {
+// `shell` runs first in the same shell (a ulimit, say).
+Result runCli(const std::vector<std::string>& args, const std::string& shell = "") {
   static TempDir scratch;
   const std::string errFile = (scratch.path() / "stderr").string();
-  std::string command = quote(LUMORA_CLI_PATH);
+  std::string command = shell + quote(LUMORA_CLI_PATH);
   for (const std::string& arg : args) command += " " + quote(arg);
   command += " 2>" + quote(errFile);
   Result result;
@@ -712,6 +714,110 @@ TEST(CliPrint, ThroughARealCupsQueue) {
   EXPECT_TRUE(near(page.at(page.width / 2, page.height / 2), {255, 255, 255}));
   std::error_code error;
   fs::remove(newest, error);
+}
+
+}  // namespace
+
+namespace {
+
+size_t lineCount(const std::string& text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(CliImaging, TransformingAFileThatIsNoJpegNamesItAndItsFirstBytes) {
+  TempDir dir;
+  const std::string gif = (dir.path() / "picture.jpg").string();
+  std::ofstream(gif, std::ios::binary) << "GIF89a" << std::string(200, '\x5B');
+  const Result turned = runCli({"xform", gif, "-o", (dir.path() / "out.jpg").string(), "--op", "rot90"});
+  EXPECT_EQ(turned.status, 2);
+  EXPECT_EQ(turned.err,
+            "lumora-cli xform: " + gif + ": not a JPEG file, start of image marker doesn't match (was 0x474946)\n");
+  EXPECT_FALSE(fs::exists(dir.path() / "out.jpg"));
+}
+
+// A write past the file-size limit neither ends the program by signal nor
+// leaves a temporary file: it fails with one line naming the file.
+TEST(CliWrites, AFileSizeLimitFailsTheWriteWithOneLineAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  Image noise(200, 200);
+  uint32_t state = 7;
+  for (int32_t y = 0; y < 200; ++y) {
+    for (int32_t x = 0; x < 200; ++x) {
+      state = state * 1664525u + 1013904223u;
+      noise.setPixel(
+          x, y,
+          {static_cast<uint8_t>(state >> 24), static_cast<uint8_t>(state >> 16), static_cast<uint8_t>(state >> 8)});
+    }
+  }
+  const std::string input = (dir.path() / "noise.bmp").string();
+  writeBmp(input, noise);
+  for (const char* name : {"out.bmp", "out.png", "out.tif"}) {
+    SCOPED_TRACE(name);
+    const std::string output = (dir.path() / name).string();
+    const Result result = runCli({"filter", input, "-o", output, "--no-filter"}, "ulimit -f 32; ");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "lumora-cli filter: " + output + ": could not be written (file too large)\n");
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().string());
+    EXPECT_EQ(left, std::vector<std::string>{input});
+  }
+}
+
+// A JPEG cut short decodes as far as it goes; every command that reads it
+// says so on one line of standard error and the thumbnail is not cached.
+TEST(CliDamaged, ATruncatedJpegIsWarnedAboutByEveryCommandThatReadsIt) {
+  TempDir dir;
+  const std::string whole = lumora::readWholeFile(kExif + "kodak-dc240.jpg").value();
+  const std::string cut = (dir.path() / "cut.jpg").string();
+  std::ofstream(cut, std::ios::binary) << whole.substr(0, whole.size() / 2);
+  const std::string cacheDir = (dir.path() / "thumbs").string();
+  const auto session = dir.path() / "job.ses";
+  std::ofstream(session, std::ios::binary)
+      << " 2.00\r\n 2.00\r\nPortrait\r\nRotate Image\r\nFALSE\r\nCompact\r\n"
+         "0.00\r\n0.00\r\n"
+      << cut << " <2.00 x 2.00>\r\n\r\n0\r\n0\r\n599\r\n599\r\n1\r\n300\r\n300\r\n";
+  struct Case {
+    const char* command;
+    std::vector<std::string> args;
+    const char* inOutput;  // what standard output shows of the damage
+  };
+  const Case cases[] = {
+      {"decode", {"decode", cut, "-o", (dir.path() / "d.bmp").string()}, R"("warning":)"},
+      {"filter", {"filter", cut, "-o", (dir.path() / "f.bmp").string()}, ""},
+      {"thumb",
+       {"thumb", cut, "--cell", "68x50", "-o", (dir.path() / "t.bmp").string(), "--cache-dir", cacheDir},
+       R"("cached":false)"},
+      {"print", {"print", session.string(), "--pdf", (dir.path() / "job.pdf").string()}, R"("damaged":[")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const Result result = runCli(c.args);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err.rfind(std::string("lumora-cli ") + c.command + ": warning: " + cut, 0), 0u) << result.err;
+    EXPECT_EQ(lineCount(result.err), 1u) << result.err;
+    EXPECT_NE(result.out.find(c.inOutput), std::string::npos) << result.out;
+  }
+  EXPECT_FALSE(fs::exists(fs::path(cacheDir) / lumora::files::thumbnailName(cut)));
+}
+
+TEST(CliPrint, ASessionWithNothingReadableSaysSoAndWritesNoPdf) {
+  TempDir dir;
+  const std::string missing = (dir.path() / "gone.jpg").string();
+  const std::string garbage = (dir.path() / "garbage.jpg").string();
+  std::ofstream(garbage, std::ios::binary) << std::string(4000, '\x17');
+  const auto session = dir.path() / "job.ses";
+  std::ofstream(session, std::ios::binary) << " 2.00\r\n 2.00\r\nPortrait\r\nRotate Image\r\nTRUE\r\nCompact\r\n"
+                                              "0.00\r\n0.00\r\n"
+                                           << missing << " <2.00 x 2.00>\r\n\r\n0\r\n0\r\n599\r\n599\r\n1\r\n"
+                                           << garbage << " <2.00 x 2.00>\r\n\r\n600\r\n0\r\n1199\r\n599\r\n1\r\n"
+                                           << "300\r\n300\r\n";
+  const auto pdf = dir.path() / "job.pdf";
+  const Result printed = runCli({"print", session.string(), "--pdf", pdf.string()});
+  EXPECT_EQ(printed.status, 1);
+  EXPECT_EQ(printed.err, "lumora-cli print: nothing could be printed: no picture could be read (" + missing + ", " +
+                             garbage + ")\n");
+  EXPECT_EQ(printed.out, "");
+  EXPECT_FALSE(fs::exists(pdf));
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 
 #include <Magick++.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <turbojpeg.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "common/line_file.h"
 #include "imaging/image_type.h"
@@ -175,19 +178,135 @@ TEST(CodecBackend, ErrorPaths) {
   EXPECT_EQ(bad.failure, FailureKind::Unreadable);
   EXPECT_FALSE(bad.message.empty());
   EXPECT_EQ(codec.readFileInfo(garbage).typeText, "ERR");
+}
 
-  // A JPEG cut in half still shows its top part, with the decoder's warning.
+// Pixels no compressor can shrink much, so a writer's output is about
+// three bytes a pixel.
+Image noiseImage(int32_t width, int32_t height) {
+  Image image(width, height);
+  uint32_t state = 12345;
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<uint8_t>(state >> 24);
+      };
+      image.setPixel(x, y, {next(), next(), next()});
+    }
+  }
+  return image;
+}
+
+TEST(CodecBackend, ATruncatedJpegDecodesAsFarAsItGoesWithTheDecodersWarning) {
+  CodecBackend codec;
+  TempDir dir;
   const fs::path whole = dir.path() / "whole.jpg";
-  ASSERT_TRUE(codec.writeJpeg(whole, positionalImage(16, 16), 90).ok());
-  Image photo(640, 480);
-  ASSERT_TRUE(codec.writeJpeg(whole, photo, 90).ok());
+  ASSERT_TRUE(codec.writeJpeg(whole, noiseImage(640, 480), 90).ok());
   const std::string bytes = readWholeFile(whole).value();
   const fs::path cut = dir.path() / "cut.jpg";
   std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
-  const ReadResult partial = codec.readImage(cut);
-  EXPECT_TRUE(partial.ok()) << partial.message;
-  EXPECT_EQ(partial.image.width(), 640);
-  EXPECT_FALSE(partial.message.empty());
+  struct Case {
+    const char* name;
+    std::function<ReadResult(const fs::path&)> read;
+  };
+  const Case cases[] = {
+      {"readImage", [&](const fs::path& file) { return codec.readImage(file); }},
+      {"decodeJpeg 1", [&](const fs::path& file) { return codec.decodeJpeg(file, 1); }},
+      {"decodeJpeg 4", [&](const fs::path& file) { return codec.decodeJpeg(file, 4); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ReadResult partial = c.read(cut);
+    ASSERT_TRUE(partial.ok()) << partial.message;
+    EXPECT_FALSE(partial.image.empty());
+    EXPECT_TRUE(partial.damaged());
+    EXPECT_EQ(partial.warning.rfind(cut.string() + ": ", 0), 0u) << partial.warning;
+    EXPECT_NE(partial.warning.find("Premature end of JPEG file"), std::string::npos) << partial.warning;
+    const ReadResult intact = c.read(whole);
+    ASSERT_TRUE(intact.ok()) << intact.message;
+    EXPECT_FALSE(intact.damaged()) << intact.warning;
+  }
+}
+
+TEST(CodecBackend, AFileThatIsNoJpegIsRefusedByItsFirstBytes) {
+  CodecBackend codec;
+  TempDir dir;
+  // A GIF's bytes read as JPEG markers once claimed a 24648 x 23321 image.
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* found;
+  };
+  const Case cases[] = {
+      {"GIF", "GIF89a" + std::string(200, '\x5B'), "(was 0x474946)"},
+      {"PNG", "\x89PNG\r\n\x1A\n" + std::string(200, '\0'), "(was 0x89504E)"},
+      {"SOI without a marker", "\xFF\xD8" + std::string(200, '\0'), "(was 0xFFD800)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TransformResult turned = codec.transformJpeg(c.bytes, JpegTransform::Rotate90);
+    EXPECT_EQ(turned.failure, FailureKind::Unreadable);
+    EXPECT_EQ(turned.message, std::string("not a JPEG file, start of image marker doesn't match ") + c.found);
+    const fs::path file = dir.path() / "named.jpg";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+    const ReadResult reduced = codec.decodeJpeg(file, 2);
+    EXPECT_EQ(reduced.failure, FailureKind::Unreadable);
+    EXPECT_EQ(reduced.message, file.string() + ": not a JPEG file, start of image marker doesn't match " + c.found);
+  }
+}
+
+// Lowers this process's file-size limit for one scope, with the signal that
+// would end the process ignored, as both programs ignore it.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &m_old);
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = m_old;
+    lowered.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &m_old);
+    std::signal(SIGXFSZ, m_oldHandler);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit m_old{};
+  void (*m_oldHandler)(int) = SIG_DFL;
+};
+
+TEST(CodecBackend, AWriteBeyondTheFileSizeLimitFailsNamingTheFileAndLeavesNothing) {
+  CodecBackend codec;
+  const Image noise = noiseImage(200, 200);  // every format well over 16 KB
+  struct Case {
+    const char* name;
+    std::function<std::string(const fs::path&)> write;  // the failure's text
+  };
+  const Case cases[] = {
+      {"out.bmp", [&](const fs::path& file) { return codec.writeBmp(file, noise).message; }},
+      {"out.jpg", [&](const fs::path& file) { return codec.writeJpeg(file, noise, 100).message; }},
+      {"out.tif", [&](const fs::path& file) { return codec.writeTiff(file, noise).message; }},
+      {"out.png", [&](const fs::path& file) { return codec.writePng(file, noise).message; }},
+      {"out.txt", [&](const fs::path& file) { return writeFileAtomically(file, std::string(40000, 'x')).message(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path file = dir.path() / c.name;
+    std::string message;
+    {
+      const FileSizeLimit limit(16 * 1024);
+      message = c.write(file);
+    }
+    EXPECT_EQ(message, file.string() + ": could not be written (file too large)");
+    EXPECT_TRUE(fs::is_empty(dir.path())) << "a temporary file was left behind";
+    // Without the limit the same write succeeds.
+    EXPECT_EQ(c.write(file), "");
+    EXPECT_TRUE(fs::exists(file));
+  }
 }
 
 TEST(CodecBackend, TransparentAreasComeOutWhite) {

@@ -73,7 +73,7 @@ struct Fixture {
       if (file == "/p/missing.jpg") return std::nullopt;
       // "/p/wide.jpg" is 3000 x 2000; everything else 2000 x 3000.
       const bool wide = file == "/p/wide.jpg";
-      return LoadedPicture{Image(wide ? 300 : 200, wide ? 200 : 300), wide ? 3000 : 2000, wide ? 2000 : 3000};
+      return LoadedPicture{Image(wide ? 300 : 200, wide ? 200 : 300), wide ? 3000 : 2000, wide ? 2000 : 3000, {}};
     };
     events.status = [this](const std::string& text) { statuses.push_back(text); };
     events.fileDate = [](const std::string&) { return std::string("3/4/2024 10:11:12"); };
@@ -87,13 +87,72 @@ struct Fixture {
 const Placement k4x6{0, 0, 1199, 1799};
 const Placement k6x4{0, 0, 1799, 1199};
 
-TEST(PrintJob, AnEmptyQueueIsOneEmptyDocument) {
+// A page is begun only for a picture: nothing blank reaches the printer,
+// and a job with no picture to print says so instead of "Finished Printing".
+TEST(PrintJob, PagesWithoutAPictureAreNeverBegun) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, int32_t>> entries;  // file, page
+    std::vector<size_t> picturesPerDocument;
+    const char* finalStatus;
+  };
+  const Case cases[] = {
+      {"an empty queue", {}, {}, "Nothing Printed"},
+      {"every picture unreadable", {{"/p/missing.jpg", 1}, {"/p/missing.jpg", 2}}, {}, "Nothing Printed"},
+      {"an unreadable page between two",
+       {{"/p/a.jpg", 1}, {"/p/missing.jpg", 2}, {"/p/b.jpg", 3}},
+       {1, 1},
+       "Finished Printing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.settings.captionHeight = 30;
+    for (const auto& [file, page] : c.entries) f.add(file, k4x6, page, "caption");
+    const PrintJobResult result = f.run();
+    EXPECT_FALSE(f.surface.open);
+    ASSERT_EQ(f.surface.documents.size(), c.picturesPerDocument.size());
+    for (size_t i = 0; i < c.picturesPerDocument.size(); ++i) {
+      EXPECT_EQ(f.surface.documents[i].pictures.size(), c.picturesPerDocument[i]);
+    }
+    EXPECT_EQ(result.documents, static_cast<int>(c.picturesPerDocument.size()));
+    EXPECT_EQ(result.nothingPrinted, c.picturesPerDocument.empty());
+    EXPECT_FALSE(result.stopped);
+    EXPECT_EQ(result.finalStatus, c.finalStatus);
+    EXPECT_EQ(f.statuses.back(), c.finalStatus);
+  }
+}
+
+TEST(PrintJob, ADamagedPictureIsPrintedAndListed) {
   Fixture f;
+  const auto plain = f.events.load;
+  f.events.load = [&](const std::string& file) {
+    std::optional<LoadedPicture> loaded = plain(file);
+    if (loaded && file == "/p/cut.jpg") loaded->warning = "/p/cut.jpg: Premature end of JPEG file";
+    return loaded;
+  };
+  f.add("/p/a.jpg", k4x6, 1);
+  f.add("/p/cut.jpg", k4x6, 1);
+  f.add("/p/missing.jpg", k4x6, 1);
   const PrintJobResult result = f.run();
-  EXPECT_EQ(result.documents, 1);
-  ASSERT_EQ(f.surface.documents.size(), 1u);
-  EXPECT_TRUE(f.surface.documents[0].pictures.empty());
-  EXPECT_EQ(f.statuses.back(), "Finished Printing");
+  EXPECT_EQ(f.surface.documents.at(0).pictures.size(), 2u);
+  EXPECT_EQ(result.damaged, (std::vector<std::string>{"/p/cut.jpg"}));
+  EXPECT_EQ(result.unreadable, (std::vector<std::string>{"/p/missing.jpg"}));
+  EXPECT_EQ(result.finalStatus, "Finished Printing");
+}
+
+TEST(PrintJob, APrinterThatCannotStartTheJobStopsIt) {
+  struct RefusingSurface : RecordingSurface {
+    bool beginDocument() override { return false; }
+  };
+  Fixture f;
+  RefusingSurface refusing;
+  f.add("/p/a.jpg", k4x6, 1);
+  const PrintJobResult result = runPrintJob(f.queue, f.settings, refusing, f.events);
+  EXPECT_EQ(result.documents, 0);
+  EXPECT_FALSE(result.stopped);
+  EXPECT_FALSE(result.nothingPrinted);
+  EXPECT_EQ(result.finalStatus, "Printing Stopped");
 }
 
 TEST(PrintJob, OneDocumentPerPageAndOneLoadPerRunOfCopies) {

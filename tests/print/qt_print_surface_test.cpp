@@ -177,7 +177,7 @@ class QtPrintSurfaceTest : public ::testing::TestWithParam<PrintCase> {
       if (!loaded.ok() || loaded.image.empty()) return std::nullopt;
       const int32_t width = loaded.image.width();
       const int32_t height = loaded.image.height();
-      return LoadedPicture{std::move(loaded.image), width, height};
+      return LoadedPicture{std::move(loaded.image), width, height, std::move(loaded.warning)};
     };
     events.fileDate = [](const std::string&) { return std::string("3/4/2024 10:11:12 AM"); };
     QtPrintSurface surface(device.printer(), font);
@@ -344,9 +344,13 @@ TEST(QtPrintSurface, APrinterThatCannotStartStopsTheJob) {
   ASSERT_TRUE(printQueue.addEntry(0, entry).ok());
 
   QtPrintSurface surface(device.printer(), queue::PrinterFont{});
-  const PrintJobResult result = runPrintJob(printQueue, PrintJobSettings{}, surface, PrintJobEvents{});
+  // A picture to print: a page is begun only for one.
+  PrintJobEvents events;
+  events.load = [](const std::string&) { return LoadedPicture{imaging::Image(4, 4), 4, 4, {}}; };
+  const PrintJobResult result = runPrintJob(printQueue, PrintJobSettings{}, surface, events);
   surface.finish();
   EXPECT_EQ(result.finalStatus, "Printing Stopped");
+  EXPECT_FALSE(result.nothingPrinted);
   EXPECT_EQ(result.documents, 0);
   EXPECT_FALSE(fs::exists(pdf));
 }

@@ -782,6 +782,29 @@ TEST(QtPrinterSystem, TheSetupFileBringsThePrinterAndItsOptionsBack) {
             device.isBuiltInPdf() ? "Lumora PDF" : device.printer().printerName().toStdString());
 }
 
+TEST_F(MainWindowTest, APrintWithNoReadablePictureSendsNoPageAndSaysSo) {
+  addThreeWithTwoCopies();
+  // The photos are spoiled after they were queued.
+  for (const char* name : {"a_land.jpg", "b_port.jpg", "c_land.jpg"}) {
+    std::ofstream(photos / name, std::ios::binary | std::ios::trunc) << std::string(4000, '\x17');
+  }
+  int documents = 0;
+  int pictures = 0;
+  window->setSurfaceFactory([&] { return std::make_unique<CountingSurface>(&documents, &pictures); });
+  // The job lets events run between entries; the box comes after it.
+  QString shown;
+  whenModal<QMessageBox>([&](QMessageBox* box) {
+    shown = box->text();
+    box->accept();
+  });
+  QTest::mouseClick(child<QPushButton>("printButton"), Qt::LeftButton);
+  EXPECT_EQ(documents, 0);
+  EXPECT_EQ(pictures, 0);
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("Nothing could be printed"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QString::fromStdString((photos / "b_port.jpg").string()))) << shown.toStdString();
+  EXPECT_EQ(window->statusText(), QStringLiteral("Nothing Printed"));
+}
+
 }  // namespace
 }  // namespace lumora::app
 

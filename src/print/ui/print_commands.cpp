@@ -12,6 +12,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <algorithm>
 
 #include "print/ui/interpolation_window.h"
 #include "print/ui/qt_print_device.h"
@@ -29,6 +30,19 @@ QString qs(const std::string& text) {
 
 QString PrintCommands::noPrinterMessage() {
   return QStringLiteral("No printer is installed.\nYou can print the pages to a PDF file instead.");
+}
+
+QString PrintCommands::nothingPrintedMessage(const PrintJobResult& result) {
+  QString text = QStringLiteral("Nothing could be printed: no picture of the queue could be read.");
+  // A long queue names its first few files; the rest are counted.
+  constexpr size_t kNamed = 10;
+  for (size_t i = 0; i < std::min(result.unreadable.size(), kNamed); ++i) {
+    text += QLatin1Char('\n') + qs(result.unreadable[i]);
+  }
+  if (result.unreadable.size() > kNamed) {
+    text += QStringLiteral("\n... and %1 more").arg(result.unreadable.size() - kNamed);
+  }
+  return text;
 }
 
 PrintCommands::PrintCommands(document::ui::Commands& commands, queue::PrintDevice& device, QWidget* window)
@@ -94,7 +108,9 @@ void PrintCommands::printQueue() {
   const std::optional<PrintJobResult> result = m_document.print(*surface, events);
   if (auto* qtSurface = dynamic_cast<QtPrintSurface*>(surface.get())) qtSurface->finish();
   surface.reset();
-  if (result && !result->stopped && result->documents == 0) {
+  if (result && result->nothingPrinted) {
+    QMessageBox::warning(m_window, m_window->windowTitle(), nothingPrintedMessage(*result));
+  } else if (result && !result->stopped && result->documents == 0) {
     QMessageBox::warning(m_window, m_window->windowTitle(),
                          QStringLiteral("The printer could not start the job: nothing was printed."));
   }

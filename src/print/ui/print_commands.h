@@ -35,6 +35,8 @@ class PrintCommands : public QObject {
 
   // "No printer is installed. ..." as the user reads it.
   [[nodiscard]] static QString noPrinterMessage();
+  // What a job that could print no picture tells: which files failed.
+  [[nodiscard]] static QString nothingPrintedMessage(const PrintJobResult& result);
 
  private:
   void printQueue();
