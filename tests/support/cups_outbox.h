@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace lumora::test_support {
@@ -15,16 +16,19 @@ namespace lumora::test_support {
 class CupsOutbox {
  public:
   // Remembers the newest job the folder holds now.
-  explicit CupsOutbox(std::filesystem::path folder) : m_folder(std::move(folder)), m_before(newest().second) {}
+  explicit CupsOutbox(std::filesystem::path folder)
+      : m_folder(std::move(folder)), m_before(newest([](const std::string&) { return true; }).second) {}
 
   // The PDF written after the start (a new file, or one the queue wrote
   // again under the same job title); std::nullopt after about 20 s. `idle`
   // runs between looks (events, a sleep).
-  template <typename Idle>
-  std::optional<std::filesystem::path> waitForNewJob(Idle idle) const {
+  // Only files whose name `ours` accepts count: tests printing at the same
+  // time tell their jobs apart by name.
+  template <typename Idle, typename Ours>
+  std::optional<std::filesystem::path> waitForNewJob(Idle idle, Ours ours) const {
     for (int wait = 0; wait < 100; ++wait) {
       idle();
-      const auto [file, written] = newest();
+      const auto [file, written] = newest(ours);
       if (file.empty() || written <= m_before) continue;
       // Let the queue finish writing.
       ::usleep(500000);
@@ -36,10 +40,12 @@ class CupsOutbox {
   [[nodiscard]] const std::filesystem::path& folder() const { return m_folder; }
 
  private:
-  [[nodiscard]] std::pair<std::filesystem::path, std::filesystem::file_time_type> newest() const {
+  template <typename Ours>
+  [[nodiscard]] std::pair<std::filesystem::path, std::filesystem::file_time_type> newest(Ours ours) const {
     std::pair<std::filesystem::path, std::filesystem::file_time_type> found{{}, std::filesystem::file_time_type::min()};
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(m_folder, error)) {
+      if (!ours(entry.path().filename().string())) continue;
       std::error_code timeError;
       const auto written = entry.last_write_time(timeError);
       if (!timeError && written > found.second) found = {entry.path(), written};

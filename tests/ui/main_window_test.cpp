@@ -702,7 +702,9 @@ TEST_F(MainWindowTest, PrintsThroughARealCupsQueue) {
   const test_support::CupsOutbox jobs(outbox);
   QTest::mouseClick(child<QPushButton>("printButton"), Qt::LeftButton);
   EXPECT_EQ(window->statusText(), QStringLiteral("Finished Printing"));
-  const std::optional<fs::path> printed = jobs.waitForNewJob([] { QTest::qWait(200); });
+  // Not the command-line program's job, which may print at the same time.
+  const std::optional<fs::path> printed = jobs.waitForNewJob(
+      [] { QTest::qWait(200); }, [](const std::string& name) { return name.find("lumora-print") == std::string::npos; });
   if (!printed) GTEST_SKIP() << "the queue wrote no PDF to " << outbox;
   const fs::path newest = *printed;
   TempDir raster;
