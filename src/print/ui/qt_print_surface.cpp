@@ -17,8 +17,12 @@ QtPrintSurface::~QtPrintSurface() { finish(); }
 bool QtPrintSurface::beginDocument() {
   if (m_toFile && m_painter.isActive()) {
     if (!m_printer.newPage()) return false;
-  } else if (!m_painter.begin(&m_printer)) {
-    return false;
+  } else {
+    // Each page is a job of its own on a printer: its title tells the
+    // print queue (and a queue writing files) which page it is.
+    ++m_jobs;
+    m_printer.setDocName(m_toFile ? QStringLiteral("Lumora") : QStringLiteral("Lumora page %1").arg(m_jobs));
+    if (!m_painter.begin(&m_printer)) return false;
   }
   m_painter.setFont(QFont(m_font, &m_printer));
   m_pageOpen = true;

@@ -34,6 +34,7 @@ class QtPrintSurface : public PrintSurface {
   QFont m_font;
   bool m_toFile;
   bool m_pageOpen = false;
+  int m_jobs = 0;
 };
 
 }  // namespace lumora::print
