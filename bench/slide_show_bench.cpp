@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "bench_photo.h"
 #include "imaging/codec_backend.h"
 #include "viewer/slide_prefetch.h"
 
@@ -22,21 +23,7 @@ using lumora::viewer::SlidePrefetch;
 using lumora::viewer::SlideRequest;
 
 const fs::path& photo() {
-  static const fs::path file = [] {
-    fs::path path = fs::temp_directory_path() / "lumora-bench-slide-12mp.jpg";
-    Image picture(4000, 3000);
-    for (int32_t y = 0; y < picture.height(); ++y) {
-      uint8_t* row = picture.row(y);
-      for (int32_t x = 0; x < picture.width(); ++x) {
-        row[3 * x] = static_cast<uint8_t>(x / 16 + ((x * y) & 7));
-        row[3 * x + 1] = static_cast<uint8_t>(y / 12 + ((x ^ y) & 15));
-        row[3 * x + 2] = static_cast<uint8_t>((x + y) / 28);
-      }
-    }
-    CodecBackend codec;
-    if (!codec.writeJpeg(path, picture, 90).ok()) std::abort();
-    return path;
-  }();
+  static const fs::path file = lumora::bench::twelveMegapixelJpeg("lumora-bench-slide-12mp.jpg");
   return file;
 }
 

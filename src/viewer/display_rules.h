@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/window_placement.h"
+
 namespace lumora::persist {
 struct Settings;
 }
@@ -17,13 +19,7 @@ struct Settings;
 namespace lumora::viewer {
 
 // Where a picture goes on the screen, in screen pixels.
-struct ScreenRect {
-  int32_t left = 0;
-  int32_t top = 0;
-  int32_t width = 0;
-  int32_t height = 0;
-  friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
-};
+using lumora::ScreenRect;
 
 // The full-screen view of a w x h picture on an SW x SH screen whose
 // viewable area measures screenAspect (width / height). With

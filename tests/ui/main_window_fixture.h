@@ -147,6 +147,16 @@ class MainWindowTest : public ::testing::Test {
   std::unique_ptr<MainWindow> window;
 };
 
+// Takes the text of the next modal message box and closes it with OK.
+inline void acceptMessageBox(QString* text) {
+  QTimer::singleShot(0, [text] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    if (text) *text = box->text();
+    box->accept();
+  });
+}
+
 // Calls `act` with the modal window of type T once it is up (and `ready`
 // says it has finished loading).
 template <typename T>

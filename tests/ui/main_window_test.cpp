@@ -186,12 +186,7 @@ TEST_F(MainWindowTest, AFileThatIsNotASessionIsRefusedAndTheQueueStays) {
     const fs::path path = startup.path() / c.name;
     std::ofstream(path, std::ios::binary) << c.bytes;
     QString shown;
-    QTimer::singleShot(0, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      ASSERT_NE(box, nullptr);
-      shown = box->text();
-      box->accept();
-    });
+    acceptMessageBox(&shown);
     EXPECT_FALSE(window->openSessionFile(QString::fromStdString(path.string())));
     EXPECT_EQ(shown.toStdString(), path.string() + " is not a session file: " + c.reason);
     EXPECT_EQ(queueLines(), before);
@@ -202,12 +197,7 @@ TEST_F(MainWindowTest, AFileThatIsNotASessionIsRefusedAndTheQueueStays) {
   std::ofstream(layout, std::ios::binary) << random;
   window->setFileChooser([&](MainWindow::FileChoice) { return QString::fromStdString(layout.string()); });
   QString shown;
-  QTimer::singleShot(0, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr);
-    shown = box->text();
-    box->accept();
-  });
+  acceptMessageBox(&shown);
   menuAction(QStringLiteral("Load LAYOUT"))->trigger();
   EXPECT_EQ(shown.toStdString(),
             layout.string() + " is not a layout file: it holds binary data or UTF-16 text, not lines of text.");
