@@ -7,6 +7,7 @@
 #include "enhance/filtered_pipeline.h"
 #include "print/decorations.h"
 #include "queue/bound_fitting.h"
+#include "queue/drop_box.h"
 #include "queue/units.h"
 
 namespace lumora::document {
@@ -351,9 +352,47 @@ bool PrintDocument::setUnit(queue::Unit unit) {
   // The boxes keep what they show, converted; the bounds stay in inches.
   m_boundTexts.x = queue::convertBoxText(m_boundTexts.x, m_state.unit, unit);
   m_boundTexts.y = queue::convertBoxText(m_boundTexts.y, m_state.unit, unit);
+  // The drop box sizes are the one table kept in the display unit.
+  for (persist::DropSize& size : m_settings.dropSizes) {
+    size.first = queue::convertDropLength(size.first, m_state.unit, unit);
+    size.second = queue::convertDropLength(size.second, m_state.unit, unit);
+  }
   m_state.unit = unit;
   enhance::remarkQueueLines(m_queue, m_metrics.dpiX, m_metrics.dpiY, unit);
-  finish(changed::Options | changed::Entries | changed::BoundTexts, false);
+  finish(changed::Options | changed::Entries | changed::BoundTexts | changed::Settings, false);
+  return true;
+}
+
+bool PrintDocument::setBounds(double boundX, double boundY) {
+  if (refused()) return false;
+  m_state.boundX = boundX;
+  m_state.boundY = boundY;
+  m_boundTexts.standardSize = std::string(queue::confirmedSizeText(boundX, boundY, m_state.unit));
+  rewriteBoundTexts();
+  finish(changed::Options | changed::BoundTexts, true);
+  return true;
+}
+
+bool PrintDocument::chooseDropSize(int cell, bool upper) {
+  if (refused() || cell < 1 || cell > static_cast<int>(m_settings.dropSizes.size())) return false;
+  const persist::DropSize& size = m_settings.dropSizes[static_cast<size_t>(cell - 1)];
+  const queue::DropBounds bounds = queue::dropBounds(size.first, size.second, upper, m_state.unit);
+  return setBounds(bounds.x, bounds.y);
+}
+
+bool PrintDocument::customizeDropSize(int cell, const std::string& x, const std::string& y) {
+  if (refused() || cell < 1 || cell > static_cast<int>(m_settings.dropSizes.size())) return false;
+  const double boundX = queue::parseBound(x, m_metrics.usableWidth, m_metrics.dpiX, m_state.unit);
+  const double boundY = queue::parseBound(y, m_metrics.usableHeight, m_metrics.dpiY, m_state.unit);
+  // Unreadable text gives 0; a size of nothing would be useless on the box.
+  if (boundX <= 0 || boundY <= 0) return false;
+  const double scale = m_state.unit == queue::Unit::Metric ? queue::kMmPerInch : 1.0;
+  m_settings.dropSizes[static_cast<size_t>(cell - 1)] = {boundX * scale, boundY * scale};
+  m_state.boundX = boundX;
+  m_state.boundY = boundY;
+  m_boundTexts.standardSize = std::string(queue::confirmedSizeText(boundX, boundY, m_state.unit));
+  rewriteBoundTexts();
+  finish(changed::Options | changed::BoundTexts | changed::Settings, true);
   return true;
 }
 

@@ -157,7 +157,19 @@ class PrintDocument {
   bool setOrientation(queue::Orientation orientation);
   bool setLayoutMode(queue::LayoutMode mode, std::optional<queue::ManualPosition> manual = std::nullopt);
   bool setMargins(const queue::Margins& margins);
+  // The unit of the boxes; the drop box sizes are converted with it.
   bool setUnit(queue::Unit unit);
+  // Bounds chosen outside the boxes (the drop box), inches: the boxes are
+  // rewritten and the "Std:" box names the size ("Custom" unless English
+  // matches a standard size); one layout.
+  bool setBounds(double boundX, double boundY);
+  // The drop box size of `cell` (1..9) chosen in its upper (portrait) or
+  // lower (landscape) part becomes the bounds; one layout.
+  bool chooseDropSize(int cell, bool upper);
+  // "Customize Drop Box" Ok: the texts are read with the bounds syntax and
+  // become the bounds; the size is stored at `cell` in the display unit.
+  // One layout, one notice.
+  bool customizeDropSize(int cell, const std::string& x, const std::string& y);
   bool setPrintInformation(bool on);
   bool setPrinterFont(const queue::PrinterFont& font);
   // The printer or its setup changed: metrics read again, Freehand places

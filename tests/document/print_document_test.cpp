@@ -100,6 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
                       changed::Options | changed::Layout, 1},
         OperationCase{"standard size", [](PrintDocument& d) { (void)d.chooseStandardSize(0); },
                       changed::Options | changed::Layout, 1},
+        OperationCase{"drop box size", [](PrintDocument& d) { (void)d.chooseDropSize(3, false); },
+                      changed::Options | changed::BoundTexts | changed::Layout, 1},
+        OperationCase{"customize drop box", [](PrintDocument& d) { (void)d.customizeDropSize(2, "5.5", "8"); },
+                      changed::Options | changed::Settings | changed::Layout, 1},
         OperationCase{"refit", [](PrintDocument& d) { (void)d.refitQueue(); }, changed::Entries | changed::Layout, 1},
         OperationCase{"fit mode", [](PrintDocument& d) { (void)d.setFitMode(queue::FitMode::CropImage); },
                       changed::Options | changed::Entries | changed::Layout, 1},
@@ -197,6 +201,34 @@ TEST_F(DocumentTest, EditsAreRefusedWhileAJobPrintsAndTheQueueStaysWhole) {
   EXPECT_FALSE(document.printing());
   // Once the job has ended, edits go through again.
   EXPECT_EQ(document.removeSelected(), 1);  // the job left its last entry selected
+}
+
+TEST_F(DocumentTest, ADropBoxSizeBecomesTheBoundsInTheOrientationOfItsPart) {
+  ASSERT_TRUE(document.chooseDropSize(3, false));  // 4 x 6, lower part
+  EXPECT_EQ(document.layout().boundX, 6);
+  EXPECT_EQ(document.layout().boundY, 4);
+  EXPECT_EQ(document.boundTexts(), (BoundTexts{" 6.00", " 4.00", "Custom"}));
+  ASSERT_TRUE(document.chooseDropSize(1, false));  // 8 x 10 -> 10 x 8, a standard size
+  EXPECT_EQ(document.boundTexts().standardSize, "10 x 8");
+  EXPECT_FALSE(document.chooseDropSize(10, true));
+}
+
+TEST_F(DocumentTest, ACustomizedDropSizeIsKeptInTheDisplayUnitAndTheUnitSwitchConvertsTheTable) {
+  ASSERT_TRUE(document.setUnit(queue::Unit::Metric));
+  EXPECT_DOUBLE_EQ(document.settings().dropSizes[2].first, 4 * 25.4);
+  EXPECT_DOUBLE_EQ(document.settings().dropSizes[2].second, 6 * 25.4);
+  // Plain numbers are millimetres in Metric; the table keeps millimetres.
+  ASSERT_TRUE(document.customizeDropSize(5, "130", "180"));
+  EXPECT_DOUBLE_EQ(document.settings().dropSizes[4].first, 130);
+  EXPECT_DOUBLE_EQ(document.settings().dropSizes[4].second, 180);
+  EXPECT_DOUBLE_EQ(document.layout().boundX, 130 / 25.4);
+  EXPECT_EQ(document.boundTexts().x, "  130");
+  ASSERT_TRUE(document.setUnit(queue::Unit::English));
+  EXPECT_DOUBLE_EQ(document.settings().dropSizes[2].first, 4);
+  EXPECT_DOUBLE_EQ(document.settings().dropSizes[4].second, 180 / 25.4);
+  // Unreadable text is refused rather than stored as a size of nothing.
+  EXPECT_FALSE(document.customizeDropSize(5, "abc", "4"));
+  EXPECT_DOUBLE_EQ(document.settings().dropSizes[4].second, 180 / 25.4);
 }
 
 TEST_F(DocumentTest, FreehandAdditionsLandAtTheDropPoint) {

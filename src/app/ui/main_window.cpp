@@ -26,6 +26,7 @@
 #include "info/camera_info.h"
 #include "info/ui/information_window.h"
 #include "queue/page_setup.h"
+#include "queue/ui/drop_box_window.h"
 #include "queue/ui/page_options_tabs.h"
 #include "queue/ui/page_preview_panel.h"
 #include "queue/ui/page_setup_dialogs.h"
@@ -107,6 +108,13 @@ MainWindow::MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, f
 
   m_printCommands = new print::PrintCommands(*m_commands, device, this);
   m_marginsDialog = new queue::ui::MarginsDialog(this);
+  // Files dropped on a drop box size become the file selection and are
+  // appended as "Add to Queue" would, with the bounds the size just set.
+  m_dropBox = new queue::ui::DropBoxWindow(*m_signals, this);
+  connect(m_dropBox, &queue::ui::DropBoxWindow::filesDropped, this, [this](const QStringList& dropped) {
+    m_filePanel->selectFiles(dropped);
+    addFiles(m_filePanel->selectedFiles(), false);
+  });
   m_slideShow = new viewer::ui::SlideShowWindow(*m_commands, *m_pictures, this);
   m_slideShow->setPrefetchCodec(std::make_unique<imaging::CodecBackend>());
   m_slideShowOptions = new viewer::ui::SlideShowOptionsWindow(this);
@@ -202,6 +210,7 @@ void MainWindow::serveCommands() {
     close();
   });
   c.serve(Command::Exit, [this] { close(); });
+  c.serve(Command::DropBox, [this] { m_dropBox->openAt(QCursor::pos()); });
   c.serve(Command::PageMargins, [this] { editMargins(); });
   c.serve(Command::GlobalFilter,
           [this] { m_document->changeSettings([](persist::Settings& s) { s.globalFilter = !s.globalFilter; }); });

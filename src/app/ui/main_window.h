@@ -28,6 +28,7 @@ class PagePreviewPanel;
 class PageOptionsTabs;
 class QueuePanel;
 class MarginsDialog;
+class DropBoxWindow;
 }  // namespace lumora::queue::ui
 namespace lumora::viewer::ui {
 class AspectWindow;
@@ -126,6 +127,7 @@ class MainWindow : public QMainWindow {
   queue::ui::PageOptionsTabs* m_optionsTabs = nullptr;
   QLabel* m_status = nullptr;
   queue::ui::MarginsDialog* m_marginsDialog = nullptr;
+  queue::ui::DropBoxWindow* m_dropBox = nullptr;
   viewer::ui::SlideShowWindow* m_slideShow = nullptr;
   viewer::ui::FullScreenView* m_fullScreen = nullptr;
   viewer::ui::SlideShowOptionsWindow* m_slideShowOptions = nullptr;

@@ -99,6 +99,13 @@ const std::array<Definition, static_cast<size_t>(Command::Count_)>& definitions(
        {},
        "Fit the selected (or all) queued images to the bounds",
        Rule::QueueNotEmpty},
+      {C::DropBox,
+       "&Drop Box",
+       {},
+       "Select thumbnails, drag and drop them onto the size/orientation of your choice.    Click to select a size.  "
+       "Double click to select a size and close the drag box.  Right click to customize a size.  Red box indicates "
+       "recommended orientation (portrait/landscape).",
+       Rule::Idle},
       {C::PreviousPage, "<", QKeySequence(Qt::Key_PageUp), "View previous page", Rule::Always},
       {C::NextPage, ">", QKeySequence(Qt::Key_PageDown),
        "View next page (in Freehand mode, on the last page: start a new page)", Rule::Always},

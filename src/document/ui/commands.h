@@ -60,6 +60,7 @@ enum class Command {
   BatchFilter,
   EditPage,
   ApplyToQueue,
+  DropBox,
   PreviousPage,
   NextPage,
   // File panel

@@ -52,10 +52,9 @@ PageOptionsTabs::PageOptionsTabs(document::ui::Commands& commands, QWidget* pare
   for (const StandardSize& size : kStandardSizes) m_standardSizeBox->addItem(qs(size.name));
   connect(m_standardSizeBox, &QComboBox::activated, this,
           [this](int index) { (void)m_document.chooseStandardSize(index); });
-  auto* dropBox = new QPushButton(QStringLiteral("&Drop Box"), m_boundsGroup);
+  auto* dropBox = new QPushButton(m_boundsGroup);
   dropBox->setObjectName(QStringLiteral("dropBoxButton"));
-  dropBox->setToolTip(QStringLiteral("Sizes to drop images on"));
-  dropBox->setEnabled(false);  // the drop box window is not part of this version
+  m_commands.bind(dropBox, Command::DropBox);
   m_boundXBox = new QLineEdit(m_boundsGroup);
   m_boundXBox->setObjectName(QStringLiteral("boundX"));
   m_boundXBox->setAccessibleName(QStringLiteral("Custom width"));
