@@ -782,7 +782,8 @@ TEST(LumoraProgram, AnImageGivenAtStartBrowsesItsFolder) {
   ASSERT_TRUE(program.waitForFinished(30000));
   EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
   const persist::Settings saved = persist::readSettings(startup.path(), false).settings;
-  EXPECT_EQ(fs::path(saved.browseFolder).lexically_normal().filename(), "shots") << saved.browseFolder;
+  std::error_code error;
+  EXPECT_TRUE(fs::equivalent(saved.browseFolder, shots, error)) << saved.browseFolder;
 }
 
 TEST(QtPrinterSystem, TheSetupFileBringsThePrinterAndItsOptionsBack) {
