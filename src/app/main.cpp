@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
   parser.addOption(help);
   parser.addOption(version);
   parser.addPositionalArgument(QStringLiteral("PATH"),
-                               QStringLiteral("A session file (.ses) to open, or a folder to browse, at start;\n"
-                                              "an image file browses the folder it is in."),
+                               QStringLiteral("A session file (.ses) to open, a folder to browse, or an image whose "
+                                              "folder is browsed, at start."),
                                QStringLiteral("[PATH]"));
   if (!parser.parse(arguments)) {
     std::fprintf(stderr, "lumora: %s\nTry 'lumora --help'.\n", qPrintable(parser.errorText()));

@@ -51,8 +51,8 @@ for size in 16 32 48 64 128 256; do
   png="$prefix/share/icons/hicolor/${size}x${size}/apps/lumora.png"
   if [ -f "$png" ]; then
     # The PNG header's IHDR holds width and height as 32-bit big-endian.
-    dims=$(od -An -tu1 -j16 -N8 "$png" | tr -s ' ' | sed 's/^ //')
-    expected="0 0 0 $size 0 0 0 $size"
+    dims=$(od --endian=big -An -tu4 -j16 -N8 "$png" | tr -s ' ' | sed 's/^ //')
+    expected="$size $size"
     [ "$dims" = "$expected" ] || fail "$png is not ${size}x${size} (IHDR: $dims)"
   else
     fail "icon ${size}x${size} is missing"
