@@ -4,14 +4,17 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 
 #include "app/ui/main_window.h"
+#include "files/file_grid.h"
 #include "imaging/codec_backend.h"
 #include "persist/settings_file.h"
 #include "print/printer_setup.h"
@@ -39,7 +42,8 @@ int main(int argc, char** argv) {
   parser.addOption(help);
   parser.addOption(version);
   parser.addPositionalArgument(QStringLiteral("PATH"),
-                               QStringLiteral("A session file (.ses) to open, or a folder to browse, at start."),
+                               QStringLiteral("A session file (.ses) to open, a folder to browse, or an image whose "
+                                              "folder is browsed, at start."),
                                QStringLiteral("[PATH]"));
   if (!parser.parse(arguments)) {
     std::fprintf(stderr, "lumora: %s\nTry 'lumora --help'.\n", qPrintable(parser.errorText()));
@@ -65,6 +69,14 @@ int main(int argc, char** argv) {
 
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Lumora"));
+  // Every window takes the icon the desktop shows for the program; the
+  // desktop file's name lets a Wayland compositor match the two.
+  QIcon icon;
+  for (const int size : {16, 32, 48, 64, 128, 256}) {
+    icon.addFile(QStringLiteral(":/lumora/lumora-%1.png").arg(size), QSize(size, size));
+  }
+  QApplication::setWindowIcon(icon);
+  QGuiApplication::setDesktopFileName(QStringLiteral("lumora"));
 
   // The start-up folder holds the settings, the thumbnail cache and the
   // global filter; it is the working folder at this moment.
@@ -85,8 +97,15 @@ int main(int argc, char** argv) {
   lumora::app::MainWindow window(codec, printer, startupFolder, settings);
   window.show();
   if (!opened.isEmpty()) {
-    if (QFileInfo(opened).isDir()) {
+    // A file manager hands over an image for the image types the desktop
+    // entry names; it is shown in its folder, not read as a session.
+    constexpr std::array<bool, 8> kEveryType{true, true, true, true, true, true, true, true};
+    const QFileInfo openedInfo(opened);
+    if (openedInfo.isDir()) {
       (void)window.browse(opened.toStdString());
+    } else if (lumora::files::matchesMask(openedInfo.fileName().toStdString(),
+                                          lumora::files::typeFilterMask(kEveryType))) {
+      (void)window.browse(openedInfo.absolutePath().toStdString());
     } else {
       (void)window.openSessionFile(opened);
     }

@@ -754,6 +754,28 @@ TEST(LumoraProgram, AnswersHelpAndVersionAndOpensASessionGivenAtStart) {
   EXPECT_EQ(saved.layoutMode, queue::LayoutMode::Compact);
 }
 
+// What a file manager does with the desktop entry: an image given at start
+// is shown in its folder rather than read, and failed, as a session.
+TEST(LumoraProgram, AnImageGivenAtStartBrowsesItsFolder) {
+  TempDir startup;
+  const fs::path shots = startup.path() / "shots";
+  fs::create_directories(shots);
+  imaging::CodecBackend codec;
+  ASSERT_TRUE(codec.writeJpeg(shots / "photo.JPG", imaging::Image(300, 200), 80).ok());
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("LUMORA_QUIT_WHEN_SHOWN"), QStringLiteral("1"));
+  program.setProcessEnvironment(environment);
+  program.setWorkingDirectory(QString::fromStdString(startup.path().string()));
+  program.start(QStringLiteral(LUMORA_APP_PATH), {QStringLiteral("shots/photo.JPG")});
+  ASSERT_TRUE(program.waitForFinished(30000));
+  EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+  const persist::Settings saved = persist::readSettings(startup.path(), false).settings;
+  std::error_code error;
+  EXPECT_TRUE(fs::equivalent(saved.browseFolder, shots, error)) << saved.browseFolder;
+}
+
 TEST(QtPrinterSystem, TheSetupFileBringsThePrinterAndItsOptionsBack) {
   TempDir folder;
   const fs::path file = folder.path() / "lumora.prn";
