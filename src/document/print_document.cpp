@@ -154,7 +154,7 @@ void PrintDocument::changeSettings(const std::function<void(persist::Settings&)>
 }
 
 void PrintDocument::setMonitorGamma(double gamma, bool save) {
-  const double held = gamma < 0.01 || !(gamma == gamma) ? 0.01 : gamma;
+  const double held = enhance::effectiveGamma(gamma);
   if (save) {
     m_runningGamma.reset();
     m_settings.monitorGamma = held;

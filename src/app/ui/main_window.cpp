@@ -392,17 +392,15 @@ void MainWindow::showFileFullScreen() {
   const QString file = m_filePanel->currentFile();
   if (file.isEmpty()) return;
   const imaging::ImageFileInfo info = m_document->codec().readFileInfo(file.toStdString());
-  const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
-  const QRect area = shown ? shown->geometry() : QRect(0, 0, 1024, 768);
-  const viewer::ScreenRect placed =
-      viewer::fullScreenRect(info.width, info.height, area.width(), area.height(), m_document->settings().screenAspect);
-  const QImage picture =
-      m_pictures->picture(file.toStdString(), QSize(std::max(placed.width, 1), std::max(placed.height, 1)), true);
+  const QRect area = viewer::ui::screenGeometryOf(*this);
+  const QRect placed =
+      viewer::ui::fullScreenPlacement(QSize(info.width, info.height), area, m_document->settings().screenAspect);
+  const QImage picture = m_pictures->picture(file.toStdString(), placed.size().expandedTo(QSize(1, 1)), true);
   m_fullScreen->setSteps(false, false);
   m_fullScreen->setStamp(QString());
   // The pointer goes back over the grid when the view closes.
   m_fullScreen->returnPointerTo(QCursor::pos());
-  m_fullScreen->showPicture(picture, QRect(placed.left, placed.top, placed.width, placed.height), area);
+  m_fullScreen->showPicture(picture, placed, area);
 }
 
 bool MainWindow::askSlideShowOptions() {

@@ -169,12 +169,10 @@ void Commands::serve(Command command, std::function<void()> handler) {
     // A shortcut may fire after the state changed under it.
     if (documentAllows(command) && (!m_rules[index(command)] || m_rules[index(command)]())) handler();
   });
-  refresh();
 }
 
 void Commands::setRule(Command command, std::function<bool()> rule) {
   m_rules[index(command)] = std::move(rule);
-  refresh();
 }
 
 void Commands::bind(QAbstractButton* button, Command command) {

@@ -93,7 +93,8 @@ class Commands : public QObject {
   [[nodiscard]] PrintDocument& document() const { return m_signals.document(); }
   [[nodiscard]] DocumentSignals& documentSignals() const { return m_signals; }
 
-  // Connects the command to what it does; from now on its rule enables it.
+  // Connects the command to what it does; from the next refresh() on its
+  // rule enables it (the window refreshes once when it has served them all).
   void serve(Command command, std::function<void()> handler);
   [[nodiscard]] bool served(Command command) const { return m_served[index(command)]; }
   // A further condition for the command (a file selection, a view), ANDed

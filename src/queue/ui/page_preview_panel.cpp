@@ -106,9 +106,14 @@ void PagePreviewPanel::showDocument(document::Changes changes) {
     picturesChanged = looks != m_pictureLooks;
     m_pictureLooks = looks;
   }
-  if (picturesChanged ||
-      (changes & (changed::Layout | changed::Page | changed::Entries | changed::Selection | changed::Options))) {
+  if (picturesChanged || (changes & (changed::Layout | changed::Page | changed::Entries | changed::Options))) {
     redraw();
+  } else if (changes & changed::Selection) {
+    // Marks only: the pictures stay (a print job selects every entry it prints).
+    const PageChoice shown = m_document.pageShown();
+    if (!shown.sample && !m_document.printQueue().empty()) {
+      m_preview->drawMarks(m_document.printQueue(), shown.page, m_document.metrics());
+    }
   }
 }
 

@@ -15,7 +15,9 @@ namespace {
 
 const QColor kHatch(140, 140, 140);
 
-QRect toQRect(const PreviewRect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)); }
+QRect toQRect(const PreviewRect& r) {
+  return QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
+}
 
 void hatch(QPainter& painter, const QRect& rect, const QColor& colour) {
   painter.setPen(QPen(Qt::black, 1));
@@ -44,16 +46,20 @@ void PagePreviewWidget::setLongestSide(int32_t longest, const PrinterMetrics& me
   m_size = queue::previewSize(metrics, std::max(longest, 20));
   m_image = QImage(std::max(m_size.width, 6), std::max(m_size.height, 6), QImage::Format_RGB32);
   m_image.fill(Qt::white);
+  m_unmarked = QImage();
   update();
 }
 
-QSize PagePreviewWidget::sizeHint() const { return QSize(m_size.width, m_size.height); }
+QSize PagePreviewWidget::sizeHint() const {
+  return QSize(m_size.width, m_size.height);
+}
 
 QPoint PagePreviewWidget::origin() const {
   return QPoint((width() - m_image.width()) / 2, (height() - m_image.height()) / 2);
 }
 
 void PagePreviewWidget::drawFrame() {
+  m_unmarked = QImage();
   m_image.fill(Qt::white);
   QPainter painter(&m_image);
   const int w = m_image.width();
@@ -66,8 +72,7 @@ void PagePreviewWidget::drawFrame() {
   painter.fillRect(QRect(w - 4, 4, 4, h - 4), shadow);
 }
 
-void PagePreviewWidget::drawSample(const LayoutState& state, const PrinterMetrics& metrics,
-                                   const PageTemplate& grid) {
+void PagePreviewWidget::drawSample(const LayoutState& state, const PrinterMetrics& metrics, const PageTemplate& grid) {
   drawFrame();
   QPainter painter(&m_image);
   for (const PreviewRect& cell : sampleCells(state, metrics, grid, m_size)) hatch(painter, toQRect(cell), kHatch);
@@ -90,6 +95,7 @@ int PagePreviewWidget::drawPage(const PrintQueue& queue, int32_t page, const Lay
   drawFrame();
   const PrintQueue::Range range = queue.pageRange(page);
   if (range.first == 0) {
+    m_unmarked = m_image;
     update();
     return 0;
   }
@@ -103,7 +109,8 @@ int PagePreviewWidget::drawPage(const PrintQueue& queue, int32_t page, const Lay
         // Large pictures that are slow to make show their number first.
         hatch(painter, rect, kHatch);
         const QString number = QString::number(i);
-        const QRect label(rect.left() + 1, rect.top() + 1, 8 * static_cast<int>(number.size()), painter.fontMetrics().height() + 2);
+        const QRect label(rect.left() + 1, rect.top() + 1, 8 * static_cast<int>(number.size()),
+                          painter.fontMetrics().height() + 2);
         painter.fillRect(label, Qt::white);
         painter.setPen(Qt::black);
         painter.drawText(label, Qt::AlignCenter, number);
@@ -130,12 +137,17 @@ int PagePreviewWidget::drawPage(const PrintQueue& queue, int32_t page, const Lay
       update();
     }
   }
+  m_unmarked = m_image;
   return range.last;
 }
 
 void PagePreviewWidget::drawMarks(const PrintQueue& queue, int32_t page, const PrinterMetrics& metrics) {
+  if (!m_unmarked.isNull() && m_unmarked.size() == m_image.size()) m_image = m_unmarked;
   const PrintQueue::Range range = queue.pageRange(page);
-  if (range.first == 0) return;
+  if (range.first == 0) {
+    update();
+    return;
+  }
   QPainter painter(&m_image);
   for (int i = range.first; i <= range.last; ++i) {
     if (!queue.entry(i).selected) continue;

@@ -6,7 +6,6 @@
 
 #include <QImage>
 #include <QWidget>
-
 #include <functional>
 
 #include "document/ui/drag_types.h"
@@ -20,7 +19,7 @@ namespace lumora::queue::ui {
 struct PictureRequest {
   int position = 0;  // queue position
   const QueueEntry* entry = nullptr;
-  QSize size;        // the rectangle on the preview
+  QSize size;  // the rectangle on the preview
 };
 using PictureSource = std::function<QImage(const PictureRequest&)>;
 // Whether an entry's picture is slow to make (a large image that is not a
@@ -45,7 +44,8 @@ class PagePreviewWidget : public QWidget {
   void drawSample(const LayoutState& state, const PrinterMetrics& metrics, const PageTemplate& grid);
   // Draws page `page`; returns the position of its last entry (0 when none).
   int drawPage(const PrintQueue& queue, int32_t page, const LayoutState& state, const PrinterMetrics& metrics);
-  // Outlines the marked entries over a white hatch.
+  // Outlines the marked entries over a white hatch, on the page as last drawn
+  // (marks drawn before are gone): a change of marks needs no new pictures.
   void drawMarks(const PrintQueue& queue, int32_t page, const PrinterMetrics& metrics);
 
   [[nodiscard]] const QImage& image() const { return m_image; }
@@ -72,6 +72,7 @@ class PagePreviewWidget : public QWidget {
   [[nodiscard]] QPoint origin() const;
 
   QImage m_image;
+  QImage m_unmarked;  // the page as drawPage left it, before any marks
   Size m_size{175, 175};
   QPoint m_pressedAt;
   bool m_dragged = false;

@@ -3,12 +3,27 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QWheelEvent>
 
+#include "viewer/display_rules.h"
+
 namespace lumora::viewer::ui {
+
+QRect screenGeometryOf(const QWidget& widget) {
+  const QScreen* shown = widget.screen() ? widget.screen() : QGuiApplication::primaryScreen();
+  return shown ? shown->geometry() : QRect(0, 0, 1024, 768);
+}
+
+QRect fullScreenPlacement(QSize imageSize, const QRect& screen, double screenAspect) {
+  const ScreenRect placed =
+      fullScreenRect(imageSize.width(), imageSize.height(), screen.width(), screen.height(), screenAspect);
+  return QRect(placed.left, placed.top, placed.width, placed.height);
+}
 
 FullScreenView::FullScreenView(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("fullScreenView"));

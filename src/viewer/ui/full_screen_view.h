@@ -14,6 +14,13 @@ class QMenu;
 
 namespace lumora::viewer::ui {
 
+// The whole geometry of the screen `widget` is on (the primary screen before
+// it is shown).
+[[nodiscard]] QRect screenGeometryOf(const QWidget& widget);
+// Where a picture of `imageSize` shows full screen on `screen`, relative to
+// the screen's corner, the screen's measured aspect corrected.
+[[nodiscard]] QRect fullScreenPlacement(QSize imageSize, const QRect& screen, double screenAspect);
+
 class FullScreenView : public QWidget {
   Q_OBJECT
 

@@ -178,15 +178,8 @@ QImage SlideShowWindow::slide(const SlideRequest& request) {
   return document::ui::toQImage(slidePicture(m_document.codec(), request));
 }
 
-QSize SlideShowWindow::screenPlacement(int index, QRect* placed) const {
-  const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
-  const QRect area = shown ? shown->geometry() : QRect(0, 0, 1024, 768);
-  const imaging::ImageFileInfo info =
-      m_document.codec().readFileInfo(m_document.printQueue().entry(index + 1).fileName);
-  const ScreenRect rect =
-      fullScreenRect(info.width, info.height, area.width(), area.height(), m_document.settings().screenAspect);
-  if (placed) *placed = QRect(rect.left, rect.top, rect.width, rect.height);
-  return QSize(std::max(rect.width, 1), std::max(rect.height, 1));
+QRect SlideShowWindow::screenPlacement(QSize imageSize) const {
+  return fullScreenPlacement(imageSize, screenGeometryOf(*this), m_document.settings().screenAspect);
 }
 
 void SlideShowWindow::prefetchAfter(int index) {
@@ -199,8 +192,11 @@ void SlideShowWindow::prefetchAfter(int index) {
   const int next = index + 1 < count ? index + 1 : (autoAdvance ? 0 : -1);
   if (next < 0) return;
   if (m_fullScreenShow) {
-    m_prefetch->start(requestFor(next, screenPlacement(next, nullptr)));
-  } else if (!m_thumbs->isChecked() || m_pictures.cachedThumbnail(requestFor(next, {}).file).isNull()) {
+    const imaging::ImageFileInfo info =
+        m_document.codec().readFileInfo(m_document.printQueue().entry(next + 1).fileName);
+    m_prefetch->start(requestFor(next, screenPlacement(QSize(info.width, info.height)).size()));
+  } else if (!m_thumbs->isChecked() ||
+             m_pictures.cachedThumbnail(m_document.printQueue().entry(next + 1).fileName).isNull()) {
     m_prefetch->start(requestFor(next, m_picture->size()));
   }
 }
@@ -301,14 +297,13 @@ void SlideShowWindow::showInWindow() {
 }
 
 void SlideShowWindow::showOnScreen(bool stepsOpen) {
-  const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
-  const QRect area = shown ? shown->geometry() : QRect(0, 0, 1024, 768);
-  QRect placed;
-  const QImage picture = slide(requestFor(m_index, screenPlacement(m_index, &placed)));
+  // The image's size was read when it became the current one.
+  const QRect placed = screenPlacement(m_imageSize);
+  const QImage picture = slide(requestFor(m_index, placed.size()));
   const SlideSteps steps = slideSteps(m_index, m_document.printQueue().entryCount());
   m_fullScreen->setSteps(stepsOpen && steps.previous, stepsOpen && steps.next);
   m_fullScreen->setStamp(m_stamp);
-  m_fullScreen->showPicture(picture, placed, area);
+  m_fullScreen->showPicture(picture, placed, screenGeometryOf(*this));
 }
 
 void SlideShowWindow::showFullScreen() {

@@ -83,7 +83,7 @@ class SlideShowWindow : public QDialog {
   void showIndex(int index);
   [[nodiscard]] SlideRequest requestFor(int index, QSize wanted) const;
   [[nodiscard]] QImage slide(const SlideRequest& request);
-  [[nodiscard]] QSize screenPlacement(int index, QRect* placed) const;
+  [[nodiscard]] QRect screenPlacement(QSize imageSize) const;
   void prefetchAfter(int index);
   void showInWindow();
   void showOnScreen(bool stepsOpen);
