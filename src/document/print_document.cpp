@@ -428,6 +428,113 @@ bool PrintDocument::printerChanged() {
   return true;
 }
 
+bool PrintDocument::placeEntry(int position, queue::Placement placement, bool freehand) {
+  if (refused() || position < 1 || position > m_queue.entryCount()) return false;
+  // The places of the last layout are kept as they are: Freehand lays out
+  // nothing, so every other image stays where the user sees it.
+  if (freehand && m_state.layoutMode != LayoutMode::Freehand) m_state.layoutMode = LayoutMode::Freehand;
+  queue::QueueEntry& entry = m_queue.entry(position);
+  entry.placement = placement;
+  entry.line = queue::queueLine(entry.fileName, placement, m_metrics.dpiX, m_metrics.dpiY, m_state.unit,
+                                enhance::hasFilterFile(entry.fileName));
+  finish(freehand ? changed::Entries | changed::Options : Changes{changed::Entries}, true);
+  return true;
+}
+
+bool PrintDocument::refitEntriesTo(const std::vector<int>& positions, const std::string& x, const std::string& y,
+                                   bool keepPlace) {
+  if (refused()) return false;
+  const queue::Bounds bounds = queue::limitedBounds(
+      {queue::parseBound(x, m_metrics.usableWidth, m_metrics.dpiX, m_state.unit),
+       queue::parseBound(y, m_metrics.usableHeight, m_metrics.dpiY, m_state.unit)},
+      m_metrics);
+  const queue::ImageFactsLookup facts = imageFacts();
+  const bool stay = keepPlace || m_state.layoutMode == LayoutMode::Freehand;
+  bool anyRefitted = false;
+  for (int position : positions) {
+    if (position < 1 || position > m_queue.entryCount()) continue;
+    queue::QueueEntry& entry = m_queue.entry(position);
+    const std::optional<queue::ImageFacts> fact = facts(entry.fileName);
+    // An image that cannot be read keeps its rectangle.
+    if (!fact || !queue::canBeFitted(fact->effective)) continue;
+    const queue::Placement at = stay ? entry.placement : queue::Placement{};
+    entry.placement = queue::refitAtPlace(at, fact->effective, bounds, m_state.fitMode, m_metrics);
+    entry.line = queue::queueLine(entry.fileName, entry.placement, m_metrics.dpiX, m_metrics.dpiY, m_state.unit,
+                                  fact->filtered);
+    anyRefitted = true;
+  }
+  if (anyRefitted) finish(changed::Entries, true);
+  return anyRefitted;
+}
+
+bool PrintDocument::togglePageBreak(int position) {
+  if (refused() || position < 1 || position > m_queue.entryCount()) return false;
+  if (m_state.layoutMode == LayoutMode::Freehand) return false;
+  queue::QueueEntry& entry = m_queue.entry(position);
+  entry.page = entry.startsNewPage() ? entry.pageNumber() : -std::max(entry.pageNumber(), 1);
+  finish(changed::Entries, true);
+  return true;
+}
+
+std::optional<queue::EditorClipboard> PrintDocument::cutEntry(int position) {
+  if (refused() || position < 1 || position > m_queue.entryCount()) return std::nullopt;
+  queue::EditorClipboard clip = queue::clipboardOf(m_queue.entry(position));
+  m_queue.removeEntry(position);
+  if (m_queue.empty()) m_queue.setPageCount(1);
+  finish(changed::Entries | changed::Selection, true);
+  return clip;
+}
+
+bool PrintDocument::pasteEntry(int position, const queue::EditorClipboard& clip, int32_t editorPage) {
+  if (refused()) return false;
+  queue::QueueEntry entry;
+  entry.fileName = clip.fileName;
+  entry.line = clip.line;
+  entry.annotation = clip.annotation;
+  entry.placement = clip.placement;
+  entry.page = m_state.layoutMode == LayoutMode::Freehand ? std::max(editorPage, 1) : 1;
+  const int at = position >= 1 && position <= m_queue.entryCount() ? position : 0;
+  if (!m_queue.addEntry(at, std::move(entry)).ok()) return false;
+  finish(changed::Entries, true);
+  return true;
+}
+
+bool PrintDocument::setAnnotation(int position, std::string text) {
+  if (refused() || position < 1 || position > m_queue.entryCount()) return false;
+  queue::QueueEntry& entry = m_queue.entry(position);
+  // The limit counts characters: the cut never splits a UTF-8 sequence.
+  int characters = 0;
+  const int limit = queue::annotationLimit(entry.placement, m_metrics.captionWidth);
+  for (size_t at = 0; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+    if (++characters > limit) {
+      text.resize(at);
+      break;
+    }
+  }
+  if (entry.annotation == text) return true;
+  entry.annotation = std::move(text);
+  finish(changed::Entries, false);
+  return true;
+}
+
+void PrintDocument::rebuildQueueLines() {
+  for (int position = 1; position <= m_queue.entryCount(); ++position) {
+    queue::QueueEntry& entry = m_queue.entry(position);
+    entry.line = queue::queueLine(entry.fileName, entry.placement, m_metrics.dpiX, m_metrics.dpiY, m_state.unit,
+                                  enhance::hasFilterFile(entry.fileName));
+  }
+  finish(changed::Entries, false);
+}
+
+bool PrintDocument::restore(const QueueSnapshot& snapshot) {
+  if (refused()) return false;
+  m_queue = snapshot.queue;
+  m_state = snapshot.state;
+  finish(changed::Everything, true);
+  return true;
+}
+
 bool PrintDocument::showPage(PageChoice page) {
   if (!page.sample && (m_queue.empty() || page.page < 1)) page = {};
   if (!page.sample) page.page = std::min(page.page, m_queue.pageCount());

@@ -26,6 +26,7 @@
 #include "persist/settings_file.h"
 #include "print/print_job.h"
 #include "queue/layout_engine.h"
+#include "queue/page_editing.h"
 #include "queue/page_setup.h"
 #include "queue/queue_operations.h"
 
@@ -175,6 +176,37 @@ class PrintDocument {
   // The printer or its setup changed: metrics read again, Freehand places
   // kept where they were on the paper at a new resolution.
   bool printerChanged();
+
+  // --- Editing a page by hand ---
+  // The entry's rectangle set by hand (moved, resized, "LARGER", "SMALLER").
+  // `freehand` first switches the queue to "Freehand", every other entry
+  // keeping the place it has now. One layout.
+  bool placeEntry(int position, queue::Placement placement, bool freehand = false);
+  // The entries refitted to bounds typed in the editor ("ROTATE 90
+  // degrees", "Selected", "All"): the texts are read with the bounds syntax
+  // and limits. `keepPlace` keeps left and top; otherwise outside "Freehand"
+  // the rectangles start again at (0, 0) for the layout. One layout.
+  bool refitEntriesTo(const std::vector<int>& positions, const std::string& x, const std::string& y,
+                      bool keepPlace);
+  // A page break set or cleared before the entry ("PUSH to next page",
+  // "REMOVE page break"); refused in "Freehand".
+  bool togglePageBreak(int position);
+  // "CUT to clipboard": the entry leaves the queue; what the clipboard holds.
+  std::optional<queue::EditorClipboard> cutEntry(int position);
+  // "PASTE": a new entry from the clipboard inserted before `position`
+  // (appended beyond the end), on `editorPage` in "Freehand", else page 1.
+  bool pasteEntry(int position, const queue::EditorClipboard& clip, int32_t editorPage);
+  // "TEXT annotation" OK; the text is cut to the entry's annotation limit.
+  bool setAnnotation(int position, std::string text);
+  // Every queue line written again: size labels and "filtered" marks.
+  void rebuildQueueLines();
+  // What an editor's Undo goes back to: the queue and the page options.
+  struct QueueSnapshot {
+    queue::PrintQueue queue;
+    queue::LayoutState state;
+  };
+  [[nodiscard]] QueueSnapshot snapshot() const { return {m_queue, m_state}; }
+  bool restore(const QueueSnapshot& snapshot);
 
   // --- Pages ---
   bool showPage(queue::PageChoice page);

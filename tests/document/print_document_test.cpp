@@ -298,5 +298,68 @@ TEST_F(DocumentTest, PagesMoveAndWrapAsThePageButtonsDo) {
   EXPECT_EQ(document.pageShown(), (queue::PageChoice{false, pages + 1}));
 }
 
+TEST_F(DocumentTest, MovingByHandSwitchesToFreehandAndEveryOtherImageKeepsItsPlace) {
+  ASSERT_TRUE(document.setLayoutMode(queue::LayoutMode::Center));
+  addThree();
+  std::vector<queue::Placement> before;
+  for (const queue::QueueEntry& entry : document.printQueue().entries()) before.push_back(entry.placement);
+  const queue::Placement moved{10, 20, 10 + before[1].spanX(), 20 + before[1].spanY()};
+  ASSERT_TRUE(document.placeEntry(2, moved, true));
+  EXPECT_EQ(document.layout().layoutMode, queue::LayoutMode::Freehand);
+  EXPECT_EQ(document.printQueue().entry(1).placement, before[0]);
+  EXPECT_EQ(document.printQueue().entry(2).placement, moved);
+  EXPECT_EQ(document.printQueue().entry(3).placement, before[2]);
+}
+
+TEST_F(DocumentTest, CutAndPasteMoveAnEntryAndPasteAfterTheLastAppends) {
+  addThree();
+  ASSERT_TRUE(document.setAnnotation(1, "first"));
+  const std::optional<queue::EditorClipboard> clip = document.cutEntry(1);
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip->annotation, "first");
+  EXPECT_EQ(document.printQueue().entryCount(), 2);
+  // "PASTE after" on the last entry: the position after it.
+  ASSERT_TRUE(document.pasteEntry(document.printQueue().entryCount() + 1, *clip, 1));
+  ASSERT_EQ(document.printQueue().entryCount(), 3);
+  EXPECT_EQ(document.printQueue().entry(3).fileName, "/photos/land.bmp");
+  EXPECT_EQ(document.printQueue().entry(3).annotation, "first");
+  EXPECT_EQ(document.printQueue().entry(1).fileName, "/photos/port.bmp");
+  // Cutting everything leaves an empty queue of one page.
+  while (!document.printQueue().empty()) ASSERT_TRUE(document.cutEntry(1));
+  EXPECT_EQ(document.printQueue().pageCount(), 1);
+}
+
+TEST_F(DocumentTest, EditorRefitsPageBreaksAnnotationsAndUndo) {
+  ASSERT_TRUE(document.setLayoutMode(queue::LayoutMode::Compact));
+  addThree();
+  const PrintDocument::QueueSnapshot start = document.snapshot();
+  // Typed bounds refit the chosen entry only; the landscape 4:3 image turns
+  // and fills the 5 inch width.
+  ASSERT_TRUE(document.refitEntriesTo({1}, "5", "7", false));
+  EXPECT_EQ(document.printQueue().entry(1).placement.width(), 1500);
+  EXPECT_EQ(document.printQueue().entry(1).placement.height(), 2000);
+  EXPECT_NE(document.printQueue().entry(1).line.find("5.00 x 6.67"), std::string::npos);
+  EXPECT_EQ(document.printQueue().entry(2).placement.width(), start.queue.entry(2).placement.width());
+  // A page break before entry 2 sends it to the next page, and back.
+  const int32_t pageOfTwo = document.printQueue().entry(2).pageNumber();
+  ASSERT_TRUE(document.togglePageBreak(2));
+  EXPECT_TRUE(document.printQueue().entry(2).startsNewPage());
+  EXPECT_EQ(document.printQueue().entry(2).pageNumber(), document.printQueue().entry(1).pageNumber() + 1);
+  ASSERT_TRUE(document.togglePageBreak(2));
+  EXPECT_EQ(document.printQueue().entry(2).pageNumber(), pageOfTwo);
+  // An annotation longer than the picture allows is cut at a character.
+  const int limit = queue::annotationLimit(document.printQueue().entry(3).placement, document.metrics().captionWidth);
+  ASSERT_GT(limit, 2);
+  ASSERT_TRUE(document.setAnnotation(3, std::string(static_cast<size_t>(limit) - 1, 'a') + "\xc3\xa9\xc3\xa9"));
+  EXPECT_EQ(document.printQueue().entry(3).annotation, std::string(static_cast<size_t>(limit) - 1, 'a') + "\xc3\xa9");
+  // Undo goes back to the queue and options as they were.
+  ASSERT_TRUE(document.restore(start));
+  EXPECT_EQ(document.printQueue().entry(1).placement, start.queue.entry(1).placement);
+  EXPECT_EQ(document.printQueue().entry(3).annotation, "");
+  // Freehand keeps the user's pages: no page breaks there.
+  ASSERT_TRUE(document.setLayoutMode(queue::LayoutMode::Freehand));
+  EXPECT_FALSE(document.togglePageBreak(2));
+}
+
 }  // namespace
 }  // namespace lumora::document
