@@ -147,6 +147,29 @@ class MainWindowTest : public ::testing::Test {
   std::unique_ptr<MainWindow> window;
 };
 
+// Takes the text of the next modal message box and presses `button`.
+inline void answerMessageBox(const QString& button, QString* text) {
+  QTimer::singleShot(0, [button, text] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    if (text) *text = box->text();
+    for (QAbstractButton* candidate : box->buttons()) {
+      if (candidate->text().remove('&') == button) {
+        candidate->click();
+        return;
+      }
+    }
+    ADD_FAILURE() << "no button " << button.toStdString();
+    box->reject();
+  });
+}
+
+// Saves what the user sees when LUMORA_SCREENSHOT_DIR names a folder.
+inline void saveScreenshot(QWidget& shown, const char* name) {
+  const QByteArray folder = qgetenv("LUMORA_SCREENSHOT_DIR");
+  if (!folder.isEmpty()) shown.grab().save(QString::fromLocal8Bit(folder) + "/" + QString::fromLatin1(name) + ".png");
+}
+
 // Takes the text of the next modal message box and closes it with OK.
 inline void acceptMessageBox(QString* text) {
   QTimer::singleShot(0, [text] {

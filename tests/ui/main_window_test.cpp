@@ -377,24 +377,6 @@ TEST(ThumbnailView, SelectsWithClicksShiftAndCtrlAndDragsIntoTheQueue) {
   EXPECT_TRUE(fs::exists(files::thumbnailFolder(startup.path()) / files::thumbnailName((photos / "p0.jpg").string())));
 }
 
-// Answers the next modal message box with the button whose caption (less
-// its mnemonic) is `button`, and keeps its text.
-void answerMessageBox(const QString& button, QString* text) {
-  QTimer::singleShot(0, [button, text] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr);
-    if (text) *text = box->text();
-    for (QAbstractButton* candidate : box->buttons()) {
-      if (candidate->text().remove('&') == button) {
-        candidate->click();
-        return;
-      }
-    }
-    ADD_FAILURE() << "no button " << button.toStdString();
-    box->reject();
-  });
-}
-
 TEST_F(MainWindowTest, CommandsAreEnabledOnlyWhenTheyCanAct) {
   QAction* add = menuAction(QStringLiteral("Add to Queue"));
   auto* slideShow = child<QPushButton>("slideShowButton");

@@ -27,6 +27,7 @@
 #include "info/ui/information_window.h"
 #include "queue/page_setup.h"
 #include "queue/ui/drop_box_window.h"
+#include "queue/ui/page_editor_window.h"
 #include "queue/ui/page_options_tabs.h"
 #include "queue/ui/page_preview_panel.h"
 #include "queue/ui/page_setup_dialogs.h"
@@ -210,6 +211,7 @@ void MainWindow::serveCommands() {
     close();
   });
   c.serve(Command::Exit, [this] { close(); });
+  c.serve(Command::EditPage, [this] { editPage(); });
   c.serve(Command::DropBox, [this] { m_dropBox->openAt(QCursor::pos()); });
   c.serve(Command::PageMargins, [this] { editMargins(); });
   c.serve(Command::GlobalFilter,
@@ -388,19 +390,17 @@ void MainWindow::showHelp(int page) {
   window->show();
 }
 
+void MainWindow::editPage() {
+  queue::ui::PageEditorWindow editor(*m_commands, *m_pictures, this);
+  connect(&editor, &queue::ui::PageEditorWindow::printPageRequested, m_printCommands, &print::PrintCommands::printPage);
+  m_previewPanel->setSuspended(true);
+  editor.run();
+  m_previewPanel->setSuspended(false);
+}
+
 void MainWindow::showFileFullScreen() {
-  const QString file = m_filePanel->currentFile();
-  if (file.isEmpty()) return;
-  const imaging::ImageFileInfo info = m_document->codec().readFileInfo(file.toStdString());
-  const QRect area = viewer::ui::screenGeometryOf(*this);
-  const QRect placed =
-      viewer::ui::fullScreenPlacement(QSize(info.width, info.height), area, m_document->settings().screenAspect);
-  const QImage picture = m_pictures->picture(file.toStdString(), placed.size().expandedTo(QSize(1, 1)), true);
-  m_fullScreen->setSteps(false, false);
-  m_fullScreen->setStamp(QString());
   // The pointer goes back over the grid when the view closes.
-  m_fullScreen->returnPointerTo(QCursor::pos());
-  m_fullScreen->showPicture(picture, placed, area);
+  viewer::ui::showFileAlone(*m_fullScreen, *m_pictures, m_filePanel->currentFile(), *this);
 }
 
 bool MainWindow::askSlideShowOptions() {
@@ -426,11 +426,7 @@ void MainWindow::measureAspect() {
 }
 
 void MainWindow::showInformation(const QString& file) {
-  if (file.isEmpty()) return;
-  const persist::Settings settings = m_document->settings();
-  m_information->setSavedPosition(settings.infoWindowTop, settings.infoWindowLeft);
-  const std::string path = file.toStdString();
-  m_information->showInfo(info::readCameraInfo(path, m_document->codec().readFileInfo(path)));
+  info::ui::showFileInformation(*m_information, *m_document, file);
 }
 
 void MainWindow::showError(const QString& text) {

@@ -104,6 +104,7 @@ class MainWindow : public QMainWindow {
   void loadSession();
   void showHelp(int page);
   void showFileFullScreen();
+  void editPage();
   void showInformation(const QString& file);
   [[nodiscard]] bool askSlideShowOptions();
   void calibrateGamma();

@@ -38,6 +38,7 @@ class PictureSource {
   [[nodiscard]] bool slowToDraw(const queue::QueueEntry& entry) const;
 
   [[nodiscard]] const files::ThumbnailCache& cache() const { return m_cache; }
+  [[nodiscard]] const PrintDocument& document() const { return m_document; }
 
  private:
   const PrintDocument& m_document;

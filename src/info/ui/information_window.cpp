@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "document/print_document.h"
 #include "document/ui/text.h"
 
 namespace lumora::info::ui {
@@ -167,6 +168,14 @@ void InformationWindow::done(int result) {
   const QPoint corner = frameGeometry().topLeft();
   setSavedPosition(corner.y(), corner.x());
   emit closedAt(corner.y(), corner.x());
+}
+
+void showFileInformation(InformationWindow& window, const document::PrintDocument& document, const QString& file) {
+  if (file.isEmpty()) return;
+  const persist::Settings settings = document.settings();
+  window.setSavedPosition(settings.infoWindowTop, settings.infoWindowLeft);
+  const std::string path = file.toStdString();
+  window.showInfo(readCameraInfo(path, document.codec().readFileInfo(path)));
 }
 
 }  // namespace lumora::info::ui

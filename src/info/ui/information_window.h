@@ -18,6 +18,10 @@
 class QLineEdit;
 class QPushButton;
 
+namespace lumora::document {
+class PrintDocument;
+}
+
 namespace lumora::info::ui {
 
 class InformationWindow : public QDialog {
@@ -59,5 +63,8 @@ class InformationWindow : public QDialog {
   int32_t m_savedLeft = 0;
   bool m_wasActive = false;
 };
+
+// Shows the camera information of `file` at the place the settings keep.
+void showFileInformation(InformationWindow& window, const document::PrintDocument& document, const QString& file);
 
 }  // namespace lumora::info::ui

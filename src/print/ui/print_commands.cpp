@@ -91,7 +91,7 @@ std::unique_ptr<PrintSurface> PrintCommands::surfaceForJob() {
   return std::make_unique<QtPrintSurface>(printer, m_document.printerFont());
 }
 
-void PrintCommands::printQueue() {
+void PrintCommands::printQueue(std::optional<int32_t> onlyPage) {
   // The same command stops a running job at its next entry.
   if (m_document.printing()) {
     m_stopRequested = true;
@@ -105,7 +105,7 @@ void PrintCommands::printQueue() {
     QApplication::processEvents();
     return m_stopRequested;
   };
-  const std::optional<PrintJobResult> result = m_document.print(*surface, events);
+  const std::optional<PrintJobResult> result = m_document.print(*surface, events, onlyPage);
   if (auto* qtSurface = dynamic_cast<QtPrintSurface*>(surface.get())) qtSurface->finish();
   surface.reset();
   if (result && result->nothingPrinted) {

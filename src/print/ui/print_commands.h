@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "document/ui/commands.h"
 #include "print/print_job.h"
@@ -33,13 +34,16 @@ class PrintCommands : public QObject {
   // Asks for the PDF file to print to, starting in `folder`; empty: cancelled.
   void setPdfFileChooser(std::function<QString(const QString& folder)> chooser) { m_choosePdf = std::move(chooser); }
 
+  // "Print Page" of the page editor: only page `page` of the laid-out queue.
+  void printPage(int32_t page) { printQueue(page); }
+
   // "No printer is installed. ..." as the user reads it.
   [[nodiscard]] static QString noPrinterMessage();
   // What a job that could print no picture tells: which files failed.
   [[nodiscard]] static QString nothingPrintedMessage(const PrintJobResult& result);
 
  private:
-  void printQueue();
+  void printQueue(std::optional<int32_t> onlyPage = std::nullopt);
   void printerSetup();
   void editInterpolation();
   void choosePrinterFont();

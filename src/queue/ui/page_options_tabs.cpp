@@ -14,7 +14,7 @@
 #include "document/ui/text.h"
 #include "queue/bound_fitting.h"
 #include "queue/page_setup.h"
-#include "queue/ui/page_setup_dialogs.h"
+#include "queue/ui/page_option_boxes.h"
 #include "queue/units.h"
 
 namespace lumora::queue::ui {
@@ -93,24 +93,8 @@ PageOptionsTabs::PageOptionsTabs(document::ui::Commands& commands, QWidget* pare
   auto* documentLayout = new QVBoxLayout(documentPage);
   auto* options = new QGroupBox(QStringLiteral("Document Options"), documentPage);
   auto* optionsLayout = new QGridLayout(options);
-  m_orientationBox = new QComboBox(options);
-  m_orientationBox->setObjectName(QStringLiteral("orientationBox"));
-  m_orientationBox->addItems({QStringLiteral("Portrait"), QStringLiteral("Landscape")});
-  connect(m_orientationBox, &QComboBox::activated, this, &PageOptionsTabs::chooseOrientation);
-  m_layoutModeBox = new QComboBox(options);
-  m_layoutModeBox->setObjectName(QStringLiteral("layoutModeBox"));
-  for (LayoutMode mode : kLayoutModes) m_layoutModeBox->addItem(qs(layoutModeText(mode)));
-  connect(m_layoutModeBox, &QComboBox::activated, this, &PageOptionsTabs::chooseLayoutMode);
-  m_printInformation = new QCheckBox(QStringLiteral("Print image/file i&nformation"), options);
-  m_printInformation->setObjectName(QStringLiteral("printInformation"));
-  m_printInformation->setToolTip(QStringLiteral(
-      "Check this box to print the file name, image size, and file date below each image on the printed page."));
-  connect(m_printInformation, &QCheckBox::clicked, this, [this](bool on) { (void)m_document.setPrintInformation(on); });
-  optionsLayout->addWidget(labelFor(QStringLiteral("Page &Orientation:"), m_orientationBox, options), 0, 0);
-  optionsLayout->addWidget(m_orientationBox, 0, 1);
-  optionsLayout->addWidget(labelFor(QStringLiteral("Image Po&sitioning:"), m_layoutModeBox, options), 1, 0);
-  optionsLayout->addWidget(m_layoutModeBox, 1, 1);
-  optionsLayout->addWidget(m_printInformation, 2, 0, 1, 2);
+  m_pageOptions = new PageOptionBoxes(m_commands, options);
+  m_pageOptions->addTo(optionsLayout, 0);
   documentLayout->addWidget(options);
   documentLayout->addStretch();
   addTab(documentPage, QStringLiteral("Docu&ment"));
@@ -131,7 +115,6 @@ PageOptionsTabs::PageOptionsTabs(document::ui::Commands& commands, QWidget* pare
   actionsLayout->setRowStretch(2, 1);
   addTab(actions, QStringLiteral("&Queue Actions"));
 
-  m_manualDialog = new ManualPositionDialog(this);
   connect(&m_commands.documentSignals(), &document::ui::DocumentSignals::changed, this, &PageOptionsTabs::showDocument);
   showDocument(document::changed::Everything);
 }
@@ -141,9 +124,6 @@ void PageOptionsTabs::showDocument(document::Changes changes) {
     const LayoutState& state = m_document.layout();
     m_boundsGroup->setTitle(qs(boundsGroupTitle(state.unit)));
     m_fitModeBox->setCurrentIndex(static_cast<int>(state.fitMode));
-    m_orientationBox->setCurrentIndex(state.orientation == Orientation::Landscape ? 1 : 0);
-    m_layoutModeBox->setCurrentIndex(static_cast<int>(state.layoutMode));
-    m_printInformation->setChecked(state.printInformation);
     const document::BoundTexts& texts = m_document.boundTexts();
     // Typing keeps its cursor: only text the user did not type is set.
     if (m_boundXBox->text() != qs(texts.x)) m_boundXBox->setText(qs(texts.x));
@@ -167,27 +147,6 @@ void PageOptionsTabs::applyBoundsToQueue() {
     return;
   }
   (void)m_document.refitQueue();
-}
-
-void PageOptionsTabs::chooseOrientation(int index) {
-  const Orientation chosen = index == 1 ? Orientation::Landscape : Orientation::Portrait;
-  if (orientationChangeNeedsWarning(m_document.layout(), m_document.printQueue().empty(), chosen) &&
-      QMessageBox::warning(window(), window()->windowTitle(), qs(orientationChangeWarning()),
-                           QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
-    showDocument(document::changed::Options);
-    return;
-  }
-  if (!m_document.setOrientation(chosen)) showDocument(document::changed::Options);
-}
-
-void PageOptionsTabs::chooseLayoutMode(int index) {
-  const LayoutMode mode = kLayoutModes[static_cast<size_t>(std::clamp(index, 0, 5))];
-  std::optional<ManualPosition> manual;
-  if (mode == LayoutMode::Manual) {
-    const LayoutState& state = m_document.layout();
-    manual = m_manualDialog->ask({state.manualX, state.manualY}, state.unit, m_document.metrics());
-  }
-  if (!m_document.setLayoutMode(mode, manual)) showDocument(document::changed::Options);
 }
 
 }  // namespace lumora::queue::ui

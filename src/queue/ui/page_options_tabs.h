@@ -17,7 +17,7 @@ class QPushButton;
 
 namespace lumora::queue::ui {
 
-class ManualPositionDialog;
+class PageOptionBoxes;
 
 class PageOptionsTabs : public QTabWidget {
   Q_OBJECT
@@ -27,8 +27,6 @@ class PageOptionsTabs : public QTabWidget {
 
  private:
   void showDocument(document::Changes changes);
-  void chooseOrientation(int index);
-  void chooseLayoutMode(int index);
   void applyBoundsToQueue();
   void boundsTyped();
 
@@ -40,10 +38,7 @@ class PageOptionsTabs : public QTabWidget {
   QLineEdit* m_boundXBox = nullptr;
   QLineEdit* m_boundYBox = nullptr;
   QPushButton* m_boundsOk = nullptr;
-  QComboBox* m_orientationBox = nullptr;
-  QComboBox* m_layoutModeBox = nullptr;
-  QCheckBox* m_printInformation = nullptr;
-  ManualPositionDialog* m_manualDialog = nullptr;
+  PageOptionBoxes* m_pageOptions = nullptr;
 };
 
 }  // namespace lumora::queue::ui

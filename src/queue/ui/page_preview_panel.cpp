@@ -89,7 +89,19 @@ void PagePreviewPanel::nextPage() {
   (void)m_document.nextPage(startNewPage);
 }
 
+void PagePreviewPanel::setSuspended(bool suspended) {
+  m_suspended = suspended;
+  if (suspended || m_held == 0) return;
+  const document::Changes held = m_held;
+  m_held = 0;
+  showDocument(held);
+}
+
 void PagePreviewPanel::showDocument(document::Changes changes) {
+  if (m_suspended) {
+    m_held |= changes;
+    return;
+  }
   if (changes & changed::Layout) fitPreviewToControl();
   if (changes & (changed::Layout | changed::Page | changed::Entries)) {
     const QSignalBlocker blocker(m_pageBox);

@@ -25,6 +25,9 @@ class PagePreviewPanel : public QGroupBox {
                    QWidget* parent = nullptr);
 
   [[nodiscard]] PagePreviewWidget* preview() const { return m_preview; }
+  // While the page editor is open the sample page is not drawn; the changes
+  // meanwhile are shown when it closes.
+  void setSuspended(bool suspended);
 
  signals:
   // Files dropped on the page at `point` of a preview of `previewSize`.
@@ -43,6 +46,8 @@ class PagePreviewPanel : public QGroupBox {
   PagePreviewWidget* m_preview = nullptr;
   QComboBox* m_pageBox = nullptr;
   std::pair<double, bool> m_pictureLooks{0.0, false};
+  bool m_suspended = false;
+  document::Changes m_held = 0;
 };
 
 }  // namespace lumora::queue::ui

@@ -58,18 +58,22 @@ QPoint PagePreviewWidget::origin() const {
   return QPoint((width() - m_image.width()) / 2, (height() - m_image.height()) / 2);
 }
 
-void PagePreviewWidget::drawFrame() {
-  m_unmarked = QImage();
-  m_image.fill(Qt::white);
-  QPainter painter(&m_image);
-  const int w = m_image.width();
-  const int h = m_image.height();
+void drawPageFrame(QImage& image) {
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  const int w = image.width();
+  const int h = image.height();
   const QColor face = QApplication::palette().color(QPalette::Button);
   const QColor shadow = QApplication::palette().color(QPalette::Dark);
   painter.fillRect(QRect(0, h - 4, 5, 4), face);
   painter.fillRect(QRect(w - 4, 0, 4, 5), face);
   painter.fillRect(QRect(4, h - 4, w - 4, 4), shadow);
   painter.fillRect(QRect(w - 4, 4, 4, h - 4), shadow);
+}
+
+void PagePreviewWidget::drawFrame() {
+  m_unmarked = QImage();
+  drawPageFrame(m_image);
 }
 
 void PagePreviewWidget::drawSample(const LayoutState& state, const PrinterMetrics& metrics, const PageTemplate& grid) {

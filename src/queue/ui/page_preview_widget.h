@@ -28,6 +28,10 @@ using SlowPictureTest = std::function<bool(const QueueEntry&)>;
 
 using document::ui::kPageDragMimeType;
 
+// A white page with the frame and shadow of the sample page, over all of
+// `image`.
+void drawPageFrame(QImage& image);
+
 class PagePreviewWidget : public QWidget {
   Q_OBJECT
 

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QWheelEvent>
 
+#include "document/ui/picture_source.h"
 #include "viewer/display_rules.h"
 
 namespace lumora::viewer::ui {
@@ -116,6 +117,20 @@ void FullScreenView::closeEvent(QCloseEvent* event) {
   }
   emit closed();
   QWidget::closeEvent(event);
+}
+
+void showFileAlone(FullScreenView& view, const document::ui::PictureSource& pictures, const QString& file,
+                   const QWidget& over) {
+  if (file.isEmpty()) return;
+  const document::PrintDocument& document = pictures.document();
+  const imaging::ImageFileInfo info = document.codec().readFileInfo(file.toStdString());
+  const QRect area = screenGeometryOf(over);
+  const QRect placed = fullScreenPlacement(QSize(info.width, info.height), area, document.settings().screenAspect);
+  const QImage picture = pictures.picture(file.toStdString(), placed.size().expandedTo(QSize(1, 1)), true);
+  view.setSteps(false, false);
+  view.setStamp(QString());
+  view.returnPointerTo(QCursor::pos());
+  view.showPicture(picture, placed, area);
 }
 
 }  // namespace lumora::viewer::ui

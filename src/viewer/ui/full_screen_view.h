@@ -12,6 +12,10 @@
 class QAction;
 class QMenu;
 
+namespace lumora::document::ui {
+class PictureSource;
+}
+
 namespace lumora::viewer::ui {
 
 // The whole geometry of the screen `widget` is on (the primary screen before
@@ -64,5 +68,11 @@ class FullScreenView : public QWidget {
   QAction* m_next = nullptr;
   std::optional<QPoint> m_pointerHome;
 };
+
+class FullScreenView;
+// Shows one file alone in `view`, as large as the screen `over` is on
+// allows, the pointer going back where it is when the view closes.
+void showFileAlone(FullScreenView& view, const document::ui::PictureSource& pictures, const QString& file,
+                   const QWidget& over);
 
 }  // namespace lumora::viewer::ui

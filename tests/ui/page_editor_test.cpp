@@ -1,0 +1,247 @@
+// The full page editor driven with the mouse and keys as a user drives it:
+// selecting, moving (with the Freehand question), resizing, the 25% steps,
+// undo and redo, the clipboard, annotations, and Print Page.
+
+#include <QMenu>
+
+#include "common/numeric.h"
+#include "queue/page_editing.h"
+#include "queue/ui/page_editor_window.h"
+#include "ui/main_window_fixture.h"
+
+namespace lumora::app::test {
+namespace {
+
+using queue::ui::PageEditorWindow;
+
+// The editor once its page is drawn, pictures and all.
+bool drawn(PageEditorWindow* editor) {
+  return editor->isVisible() && !editor->canvas()->rects().empty() &&
+         !editor->findChild<QPushButton*>(QStringLiteral("stopLoading"))->isVisible();
+}
+
+class PageEditorTest : public MainWindowTest {
+ protected:
+  // Opens the editor with "Edit" and runs `act` on it once its page is drawn.
+  void inEditor(const std::function<void(PageEditorWindow*)>& act) {
+    bool ran = false;
+    whenModal<PageEditorWindow>(
+        [&](PageEditorWindow* editor) {
+          ran = true;
+          act(editor);
+          if (editor->isVisible()) QTest::mouseClick(editor->findChild<QPushButton*>("doneButton"), Qt::LeftButton);
+        },
+        200, drawn);
+    QTest::mouseClick(child<QPushButton>("editButton"), Qt::LeftButton);
+    EXPECT_TRUE(ran);
+  }
+
+  // Waits until the editor has drawn the change just made.
+  static void settle(PageEditorWindow* editor) {
+    for (int i = 0; i < 50; ++i) {
+      QTest::qWait(10);
+      if (drawn(editor)) return;
+    }
+  }
+
+  static QPoint corner(PageEditorWindow* editor, int index, bool upperLeft) {
+    const queue::PreviewRect& r = editor->canvas()->rects().at(static_cast<size_t>(index));
+    return upperLeft ? QPoint(r.left, r.top) : QPoint(r.right, r.bottom);
+  }
+
+  static void triggerMenuItem(PageEditorWindow* editor, const QString& text) {
+    for (QAction* action : editor->pageMenu()->actions()) {
+      if (action->text().remove(QLatin1Char('&')) == text) {
+        ASSERT_TRUE(action->isEnabled()) << text.toStdString();
+        action->trigger();
+        settle(editor);
+        return;
+      }
+    }
+    ADD_FAILURE() << "no item " << text.toStdString();
+  }
+
+  const queue::Placement& placementOf(int position) { return window->printQueue().entry(position).placement; }
+};
+
+TEST_F(PageEditorTest, MovingInCenterAsksOnceAndThenEveryImageKeepsItsPlaceInFreehand) {
+  ASSERT_TRUE(window->document().setLayoutMode(queue::LayoutMode::Center));
+  addThreeWithTwoCopies();
+  choosePage(QStringLiteral("1"));
+  const std::vector<queue::QueueEntry> before = window->printQueue().entries();
+  inEditor([&](PageEditorWindow* editor) {
+    EXPECT_EQ(editor->windowTitle(), QString::fromStdString(queue::pageEditorTitle(1, window->printQueue().pageCount())));
+    EXPECT_EQ(editor->selected(), 1);
+    saveScreenshot(*editor, "page-editor-all-images");
+    QString question;
+    answerMessageBox(QStringLiteral("Yes"), &question);
+    const QPoint from = corner(editor, 1, true);
+    const QPoint to = from + QPoint(30, 20);
+    QTest::mousePress(editor->canvas(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(editor->canvas(), to);
+    QTest::mouseRelease(editor->canvas(), Qt::LeftButton, {}, to);
+    settle(editor);
+    EXPECT_EQ(question.toStdString(),
+              "By moving this image, you are selecting Freehand placement\nfor ALL images.  Do you want to continue?");
+    EXPECT_EQ(window->layoutState().layoutMode, queue::LayoutMode::Freehand);
+    // The moved image sits under the outline; the others have not moved.
+    EXPECT_NEAR(corner(editor, 1, true).x(), to.x(), 1);
+    EXPECT_NEAR(corner(editor, 1, true).y(), to.y(), 1);
+    for (int position = 1; position <= window->printQueue().entryCount(); ++position) {
+      if (position == 2) continue;
+      EXPECT_EQ(placementOf(position), before[static_cast<size_t>(position - 1)].placement) << position;
+    }
+    // Once in Freehand, a move asks nothing more.
+    const QPoint again = corner(editor, 0, true);
+    QTest::mousePress(editor->canvas(), Qt::LeftButton, {}, again);
+    QTest::mouseRelease(editor->canvas(), Qt::LeftButton, {}, again + QPoint(5, 5));
+    settle(editor);
+    EXPECT_EQ(QApplication::activeModalWidget(), editor);
+  });
+  // The main window's box shows the mode the editor chose.
+  EXPECT_EQ(child<QComboBox>("layoutModeBox")->currentText(), QStringLiteral("Freehand"));
+}
+
+TEST_F(PageEditorTest, ResizeStepsAndUndoRedo) {
+  addThreeWithTwoCopies();
+  choosePage(QStringLiteral("1"));
+  const queue::Placement original = placementOf(1);
+  inEditor([&](PageEditorWindow* editor) {
+    // Drag the lower right corner half the on-screen width to the right.
+    const queue::PreviewRect r = editor->canvas()->rects().at(0);
+    const QPoint from = corner(editor, 0, false);
+    const QPoint to(r.left + (r.right - r.left) * 3 / 2, from.y());
+    QTest::mousePress(editor->canvas(), Qt::LeftButton, {}, from);
+    QTest::mouseRelease(editor->canvas(), Qt::LeftButton, {}, to);
+    settle(editor);
+    const double f = static_cast<double>(to.x() - r.left) / (r.right - r.left);
+    EXPECT_NEAR(placementOf(1).spanX(), original.spanX() * f, 1.0);
+    EXPECT_NEAR(placementOf(1).spanY(), original.spanY() * f, 1.0);
+    const queue::Placement resized = placementOf(1);
+
+    triggerMenuItem(editor, QStringLiteral("SMALLER"));
+    EXPECT_EQ(placementOf(1).spanX(), roundToInt(resized.spanX() / 1.25L));
+    triggerMenuItem(editor, QStringLiteral("LARGER"));
+    EXPECT_NEAR(placementOf(1).spanX(), resized.spanX(), 1);
+
+    // Undo takes back every step; redo gives the last one again.
+    for (int i = 0; i < 3; ++i) QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    settle(editor);
+    EXPECT_EQ(placementOf(1).spanX(), original.spanX());
+    EXPECT_EQ(placementOf(1).spanY(), original.spanY());
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    settle(editor);
+    EXPECT_NEAR(placementOf(1).spanX(), resized.spanX(), 1);
+  });
+  // The queue list shows the sizes the editor left.
+  EXPECT_EQ(queueLines().first().toStdString(), window->printQueue().entry(1).line);
+}
+
+TEST_F(PageEditorTest, ClipboardAnnotationAndCuttingTheLastEntryClosesTheEditor) {
+  selectFiles({"a_land.jpg"});
+  QTest::keyClick(child<QListWidget>("fileList"), Qt::Key_Insert);
+  ASSERT_EQ(window->printQueue().entryCount(), 1);
+  bool closedByCut = false;
+  inEditor([&](PageEditorWindow* editor) {
+    triggerMenuItem(editor, QStringLiteral("COPY to clipboard"));
+    // "PASTE after" on the last entry appends.
+    triggerMenuItem(editor, QStringLiteral("PASTE after"));
+    ASSERT_EQ(window->printQueue().entryCount(), 2);
+    EXPECT_EQ(window->printQueue().entry(2).fileName, window->printQueue().entry(1).fileName);
+    EXPECT_EQ(editor->selected(), 2);
+
+    int offeredLimit = -1;
+    QString prompt;
+    editor->setAnnotationAsk([&](const QString& asked, const QString&, int limit) -> std::optional<QString> {
+      prompt = asked;
+      offeredLimit = limit;
+      return QString(200, QLatin1Char('x'));
+    });
+    triggerMenuItem(editor, QStringLiteral("TEXT annotation"));
+    EXPECT_EQ(prompt.toStdString(), "Enter the annotation for " + window->printQueue().entry(2).line);
+    EXPECT_EQ(offeredLimit,
+              queue::annotationLimit(window->printQueue().entry(2).placement, window->printerMetrics().captionWidth));
+    EXPECT_EQ(static_cast<int>(window->printQueue().entry(2).annotation.size()), offeredLimit);
+
+    triggerMenuItem(editor, QStringLiteral("CUT to clipboard"));
+    ASSERT_EQ(window->printQueue().entryCount(), 1);
+    EXPECT_TRUE(editor->isVisible());
+    triggerMenuItem(editor, QStringLiteral("CUT to clipboard"));
+    closedByCut = !editor->isVisible();
+  });
+  EXPECT_TRUE(closedByCut);
+  EXPECT_TRUE(window->printQueue().empty());
+}
+
+TEST_F(PageEditorTest, TemplatesOnlyDrawsOutlinesAndTheViewIsKept) {
+  addThreeWithTwoCopies();
+  choosePage(QStringLiteral("1"));
+  inEditor([&](PageEditorWindow* editor) {
+    auto* view = editor->findChild<QComboBox*>(QStringLiteral("editorView"));
+    view->setCurrentIndex(0);
+    emit view->activated(0);
+    QTest::qWait(50);
+    settle(editor);
+    saveScreenshot(*editor, "page-editor-templates-only");
+    // The first photo is a flat blue; as a template its centre is white.
+    const queue::PreviewRect r = editor->canvas()->rects().at(0);
+    const QColor centre = editor->canvas()->image().pixelColor((r.left + r.right) / 2, (r.top + r.bottom) * 2 / 3);
+    EXPECT_GT(centre.red(), 200);
+    EXPECT_GT(centre.green(), 200);
+  });
+  EXPECT_EQ(window->currentSettings().pageEditorDisplay, "Templates Only");
+}
+
+TEST_F(PageEditorTest, PrintPagePrintsOnlyTheEditorPage) {
+  const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+  if (pdftoppm.isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  window.reset();
+  print::QtPrintDevice qtDevice;
+  window = std::make_unique<MainWindow>(codec, qtDevice, startup.path(), persist::readSettings(startup.path(), false));
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  window->printCommands().setPrinterInstalled([] { return false; });
+  const fs::path pdf = startup.path() / "page.pdf";
+  window->printCommands().setPdfFileChooser([&](const QString&) { return QString::fromStdString(pdf.string()); });
+  ASSERT_TRUE(window->document().chooseStandardSize(3));  // 7 x 5: two prints a page
+  addThreeWithTwoCopies();
+  ASSERT_GE(window->printQueue().pageCount(), 2);
+  choosePage(QStringLiteral("2"));
+  inEditor([&](PageEditorWindow* editor) {
+    EXPECT_EQ(editor->page(), 2);
+    answerMessageBox(QStringLiteral("Print to PDF File..."), nullptr);
+    QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("printPage")), Qt::LeftButton);
+  });
+  ASSERT_TRUE(fs::exists(pdf));
+  TempDir raster;
+  ASSERT_EQ(QProcess::execute(pdftoppm, {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"),
+                                         QString::fromStdString(pdf.string()),
+                                         QString::fromStdString((raster.path() / "page").string())}),
+            0);
+  // One page, holding the photos of page 2 at their places.
+  ASSERT_TRUE(fs::exists(raster.path() / "page-1.png"));
+  EXPECT_FALSE(fs::exists(raster.path() / "page-2.png"));
+  const QImage page(QString::fromStdString((raster.path() / "page-1.png").string()));
+  QPrinter& printer = qtDevice.printer();
+  const QPoint origin = printer.pageLayout().paintRectPixels(printer.resolution()).topLeft();
+  const std::map<std::string, QColor> colours{
+      {"a_land.jpg", QColor(200, 40, 40)}, {"b_port.jpg", QColor(40, 160, 40)}, {"c_land.jpg", QColor(30, 60, 200)}};
+  const queue::PrinterMetrics& metrics = window->printerMetrics();
+  int checked = 0;
+  for (const queue::QueueEntry& entry : window->printQueue().entries()) {
+    if (entry.pageNumber() != 2) continue;
+    const double x = (origin.x() + (entry.placement.left + entry.placement.right) / 2.0) * 30 / metrics.dpiX;
+    const double y = (origin.y() + (entry.placement.top + entry.placement.bottom) / 2.0) * 30 / metrics.dpiY;
+    const QColor seen = page.pixelColor(static_cast<int>(x), static_cast<int>(y));
+    const QColor wanted = colours.at(fs::path(entry.fileName).filename().string());
+    EXPECT_NEAR(seen.red(), wanted.red(), 16) << entry.fileName;
+    EXPECT_NEAR(seen.green(), wanted.green(), 16) << entry.fileName;
+    EXPECT_NEAR(seen.blue(), wanted.blue(), 16) << entry.fileName;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+  window.reset();
+}
+
+}  // namespace
+}  // namespace lumora::app::test
