@@ -70,7 +70,8 @@ TEST_F(PageEditorTest, MovingInCenterAsksOnceAndThenEveryImageKeepsItsPlaceInFre
   choosePage(QStringLiteral("1"));
   const std::vector<queue::QueueEntry> before = window->printQueue().entries();
   inEditor([&](PageEditorWindow* editor) {
-    EXPECT_EQ(editor->windowTitle(), QString::fromStdString(queue::pageEditorTitle(1, window->printQueue().pageCount())));
+    EXPECT_EQ(editor->windowTitle(),
+              QString::fromStdString(queue::pageEditorTitle(1, window->printQueue().pageCount())));
     EXPECT_EQ(editor->selected(), 1);
     saveScreenshot(*editor, "page-editor-all-images");
     QString question;

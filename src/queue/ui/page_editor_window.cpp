@@ -42,7 +42,9 @@ namespace {
 
 constexpr size_t kUndoDepth = 100;
 
-QRect toQRect(const PreviewRect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)); }
+QRect toQRect(const PreviewRect& r) {
+  return QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
+}
 
 EditorView viewOfText(const std::string& text) {
   for (size_t i = 0; i < persist::kPageEditorDisplays.size(); ++i) {
@@ -52,8 +54,9 @@ EditorView viewOfText(const std::string& text) {
 }
 
 QString freehandQuestion() {
-  return QStringLiteral("By moving this image, you are selecting Freehand placement\nfor ALL images.  Do you want to "
-                        "continue?");
+  return QStringLiteral(
+      "By moving this image, you are selecting Freehand placement\nfor ALL images.  Do you want to "
+      "continue?");
 }
 
 // An upright arrow: the way up of the entry's picture.
@@ -107,7 +110,9 @@ void PageEditorCanvas::setPage(const QImage& image, std::vector<PreviewRect> rec
   update();
 }
 
-QPoint PageEditorCanvas::origin() const { return QPoint(0, 0); }
+QPoint PageEditorCanvas::origin() const {
+  return QPoint(0, 0);
+}
 
 Point PageEditorCanvas::onPage(const QPointF& widgetPoint) const {
   const QPoint at = widgetPoint.toPoint() - origin();
@@ -156,8 +161,8 @@ void PageEditorCanvas::mouseMoveEvent(QMouseEvent* event) {
   } else {
     // The outline grows evenly with the horizontal drag, as the resize will.
     const double f = start.width() > 1 ? static_cast<double>(at.x - start.left()) / (start.width() - 1) : 1.0;
-    m_outline = QRect(start.topLeft(),
-                      QSize(std::max(1, static_cast<int>(start.width() * f)), std::max(1, static_cast<int>(start.height() * f))));
+    m_outline = QRect(start.topLeft(), QSize(std::max(1, static_cast<int>(start.width() * f)),
+                                             std::max(1, static_cast<int>(start.height() * f))));
   }
   update();
 }
@@ -182,25 +187,16 @@ void PageEditorCanvas::mouseReleaseEvent(QMouseEvent* event) {
 
 void PageEditorCanvas::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
-    case Qt::Key_Left:
-      emit nudged(-1, 0);
-      return;
-    case Qt::Key_Right:
-      emit nudged(1, 0);
-      return;
-    case Qt::Key_Up:
-      emit nudged(0, -1);
-      return;
-    case Qt::Key_Down:
-      emit nudged(0, 1);
-      return;
+    case Qt::Key_Left: emit nudged(-1, 0); return;
+    case Qt::Key_Right: emit nudged(1, 0); return;
+    case Qt::Key_Up: emit nudged(0, -1); return;
+    case Qt::Key_Down: emit nudged(0, 1); return;
     case Qt::Key_Menu: {
       const QPoint at = m_rects.empty() ? QPoint(10, 10) : toQRect(m_rects.front()).center();
       emit menuRequested(at, mapToGlobal(at + origin()));
       return;
     }
-    default:
-      QWidget::keyPressEvent(event);
+    default: QWidget::keyPressEvent(event);
   }
 }
 
@@ -231,9 +227,8 @@ PageEditorWindow::PageEditorWindow(document::ui::Commands& commands, const docum
     m_stopLoading = true;
     m_stopButton->setText(QStringLiteral("Stopping"));
   });
-  auto* hint =
-      new QLabel(QStringLiteral("Visual placement: click/drag upper left corner to move, lower right corner to resize"),
-                 this);
+  auto* hint = new QLabel(
+      QStringLiteral("Visual placement: click/drag upper left corner to move, lower right corner to resize"), this);
 
   // The side panel.
   auto* side = new QWidget(this);
@@ -323,8 +318,7 @@ PageEditorWindow::PageEditorWindow(document::ui::Commands& commands, const docum
   details->setToolTip(QStringLiteral("Show the camera information of the selected image"));
   connect(details, &QPushButton::clicked, this, [this] {
     if (m_selected > 0) {
-      info::ui::showFileInformation(*m_information, m_document,
-                                    qs(m_document.printQueue().entry(m_selected).fileName));
+      info::ui::showFileInformation(*m_information, m_document, qs(m_document.printQueue().entry(m_selected).fileName));
     }
   });
   for (QLabel* label : {m_fileLabel, m_resolutionLabel, m_createdLabel, m_locationLabel}) {
@@ -380,8 +374,10 @@ PageEditorWindow::PageEditorWindow(document::ui::Commands& commands, const docum
   buildMenu();
   connect(undoButton, &QPushButton::clicked, m_undoAction, &QAction::trigger);
   connect(redoButton, &QPushButton::clicked, m_redoAction, &QAction::trigger);
-  connect(m_undoAction, &QAction::changed, undoButton, [this, undoButton] { undoButton->setEnabled(m_undoAction->isEnabled()); });
-  connect(m_redoAction, &QAction::changed, redoButton, [this, redoButton] { redoButton->setEnabled(m_redoAction->isEnabled()); });
+  connect(m_undoAction, &QAction::changed, undoButton,
+          [this, undoButton] { undoButton->setEnabled(m_undoAction->isEnabled()); });
+  connect(m_redoAction, &QAction::changed, redoButton,
+          [this, redoButton] { redoButton->setEnabled(m_redoAction->isEnabled()); });
 
   connect(m_canvas, &PageEditorCanvas::clicked, this, &PageEditorWindow::clickPage);
   connect(m_canvas, &PageEditorCanvas::moveDropped, this, &PageEditorWindow::moveEntry);
@@ -402,7 +398,9 @@ PageEditorWindow::PageEditorWindow(document::ui::Commands& commands, const docum
   m_listener = m_document.addListener([this](document::Changes changes) { showDocument(changes); });
 }
 
-PageEditorWindow::~PageEditorWindow() { m_document.removeListener(m_listener); }
+PageEditorWindow::~PageEditorWindow() {
+  m_document.removeListener(m_listener);
+}
 
 void PageEditorWindow::buildMenu() {
   m_menu = new QMenu(this);
@@ -415,8 +413,9 @@ void PageEditorWindow::buildMenu() {
   };
   m_largerAction = item(QStringLiteral("&LARGER"), QStringLiteral("Increase the horizontal and vertical bounds by 25%"),
                         [this] { stepSize(true); });
-  m_smallerAction = item(QStringLiteral("&SMALLER"),
-                         QStringLiteral("Decrease the horizontal and vertical bounds by 25%"), [this] { stepSize(false); });
+  m_smallerAction =
+      item(QStringLiteral("&SMALLER"), QStringLiteral("Decrease the horizontal and vertical bounds by 25%"),
+           [this] { stepSize(false); });
   m_rotateAction = item(QStringLiteral("&ROTATE 90 degrees"), QString(), [this] { rotate(); });
   m_pageBreakAction = item(QStringLiteral("PUSH to next page"), QString(),
                            [this] { (void)edit([this] { return m_document.togglePageBreak(m_selected); }); });
@@ -501,18 +500,15 @@ void PageEditorWindow::scheduleRedraw() {
 
 bool PageEditorWindow::wantsPicture(int position) const {
   switch (static_cast<EditorView>(m_viewBox->currentIndex())) {
-    case EditorView::TemplatesOnly:
-      return false;
-    case EditorView::SelectedImage:
-      return position == m_selected;
+    case EditorView::TemplatesOnly: return false;
+    case EditorView::SelectedImage: return position == m_selected;
     case EditorView::ThumbsSmallImages: {
       const std::string& file = m_document.printQueue().entry(position).fileName;
       if (m_pictures.cache().isValid(file)) return true;
       const imaging::ImageFileInfo info = m_document.codec().readFileInfo(file);
       return info.width >= 0 && imaging::isSmallImage(int64_t{info.width} * info.height);
     }
-    case EditorView::AllImages:
-      return true;
+    case EditorView::AllImages: return true;
   }
   return true;
 }
@@ -521,8 +517,8 @@ QImage PageEditorWindow::pictureFor(int position, QSize size) {
   const auto cached = m_pictureCache.constFind(position);
   if (cached != m_pictureCache.constEnd() && cached->size() == size) return *cached;
   const std::string& file = m_document.printQueue().entry(position).fileName;
-  m_status->setText(QStringLiteral("Loading %1. Click Stop button once to stop loading.")
-                        .arg(qs(print::fileNameOf(file))));
+  m_status->setText(
+      QStringLiteral("Loading %1. Click Stop button once to stop loading.").arg(qs(print::fileNameOf(file))));
   // The status and the Stop button are seen and heard between pictures.
   QApplication::processEvents();
   if (m_stopLoading || position > m_document.printQueue().entryCount()) return QImage();
@@ -559,8 +555,8 @@ void PageEditorWindow::drawEntry(QPainter& painter, int position, const QRect& r
     painter.setFont(small);
     painter.setPen(Qt::black);
     const EntryDetails details = entryDetails(entry.placement, metrics, m_document.layout().unit);
-    const QString text = QStringLiteral("%1\n(%2, %3)")
-                             .arg(qs(print::fileNameOf(entry.fileName)), qs(details.left), qs(details.top));
+    const QString text =
+        QStringLiteral("%1\n(%2, %3)").arg(qs(print::fileNameOf(entry.fileName)), qs(details.left), qs(details.top));
     painter.drawText(rect.adjusted(3, 2, -2, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
     const bool turned = turnsAtDrawTime(entry.placement, metrics.dpiX, metrics.dpiY, {info.width, info.height});
     painter.save();
@@ -585,8 +581,9 @@ void PageEditorWindow::drawEntry(QPainter& painter, int position, const QRect& r
     QStringList lines;
     lines << fm.elidedText(line ? qs(*line) : qs(print::fileNameOf(entry.fileName)), Qt::ElideRight, rect.width() - 2);
     if (!entry.annotation.empty()) lines << fm.elidedText(qs(entry.annotation), Qt::ElideRight, rect.width() - 2);
-    const QRect captionArea(rect.left() + 1, pictureArea.bottom() + 1, rect.width() - 2,
-                            std::max(rect.bottom() - pictureArea.bottom(), fm.height() * static_cast<int>(lines.size())));
+    const QRect captionArea(
+        rect.left() + 1, pictureArea.bottom() + 1, rect.width() - 2,
+        std::max(rect.bottom() - pictureArea.bottom(), fm.height() * static_cast<int>(lines.size())));
     painter.setPen(Qt::black);
     painter.drawText(captionArea, Qt::AlignLeft | Qt::AlignTop, lines.join(QLatin1Char('\n')));
   }
@@ -666,8 +663,7 @@ void PageEditorWindow::redraw() {
           case QEvent::KeyRelease:
           case QEvent::Wheel:
             return watched != stop && watched != static_cast<QObject*>(stop->window()->windowHandle());
-          default:
-            return false;
+          default: return false;
         }
       }
     } gate(m_stopButton);
@@ -775,9 +771,8 @@ void PageEditorWindow::moveEntry(int index, QPoint topLeft) {
     return;
   }
   const QSize image = m_canvas->image().size();
-  const Placement moved = movedPlacement(m_document.printQueue().entry(position).placement,
-                                         {topLeft.x(), topLeft.y()}, {image.width(), image.height()},
-                                         m_document.metrics());
+  const Placement moved = movedPlacement(m_document.printQueue().entry(position).placement, {topLeft.x(), topLeft.y()},
+                                         {image.width(), image.height()}, m_document.metrics());
   m_selected = position;
   (void)edit([&] { return m_document.placeEntry(position, moved, true); });
 }
@@ -785,8 +780,8 @@ void PageEditorWindow::moveEntry(int index, QPoint topLeft) {
 void PageEditorWindow::resizeEntry(int index, int pointerX) {
   if (index < 0 || index >= static_cast<int>(m_drawnPositions.size())) return;
   const int position = m_drawnPositions[static_cast<size_t>(index)];
-  const std::optional<Placement> resized = resizedPlacement(
-      m_document.printQueue().entry(position).placement, m_canvas->rects()[static_cast<size_t>(index)], pointerX);
+  const std::optional<Placement> resized = resizedPlacement(m_document.printQueue().entry(position).placement,
+                                                            m_canvas->rects()[static_cast<size_t>(index)], pointerX);
   m_selected = position;
   if (!resized || !edit([&] { return m_document.placeEntry(position, *resized); })) scheduleRedraw();
 }
@@ -819,8 +814,8 @@ void PageEditorWindow::showMenu(QPoint point, QPoint global) {
 void PageEditorWindow::stepSize(bool larger) {
   if (m_selected < 1) return;
   const Placement& placement = m_document.printQueue().entry(m_selected).placement;
-  const std::optional<Placement> stepped = larger ? largerPlacement(placement, m_document.metrics())
-                                                  : smallerPlacement(placement, m_document.metrics());
+  const std::optional<Placement> stepped =
+      larger ? largerPlacement(placement, m_document.metrics()) : smallerPlacement(placement, m_document.metrics());
   // Beyond the usable area or below 0.2 inch nothing happens.
   if (stepped) (void)edit([&] { return m_document.placeEntry(m_selected, *stepped); });
 }
