@@ -129,6 +129,18 @@ persist::LayoutLines PrintDocument::layoutLines() const {
   return lines;
 }
 
+print::PrintResolution PrintDocument::printResolutionOf(int position) const {
+  if (position < 1 || position > m_queue.entryCount()) return {};
+  const queue::QueueEntry& entry = m_queue.entry(position);
+  const std::optional<queue::ImageFacts> facts = imageFacts()(entry.fileName);
+  if (!facts) return {};
+  return print::printResolution(facts->effective, entry.placement, m_metrics.dpiX, m_metrics.dpiY, m_state.fitMode);
+}
+
+bool PrintDocument::printsSoft(const print::PrintResolution& resolution) const {
+  return print::printsSoft(resolution, m_settings.interpolationThreshold);
+}
+
 bool PrintDocument::nextPageOffersNewPage() const {
   return m_state.layoutMode == LayoutMode::Freehand && !m_pageShown.sample && m_pageShown.page == m_queue.pageCount();
 }

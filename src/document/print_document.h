@@ -25,6 +25,7 @@
 #include "persist/layout_file.h"
 #include "persist/settings_file.h"
 #include "print/print_job.h"
+#include "print/print_resolution.h"
 #include "queue/layout_engine.h"
 #include "queue/page_editing.h"
 #include "queue/page_setup.h"
@@ -110,6 +111,10 @@ class PrintDocument {
   [[nodiscard]] print::PrintJobSettings printJobSettings() const;
   // The layout lines of a layout or session file: the bound boxes as shown.
   [[nodiscard]] persist::LayoutLines layoutLines() const;
+  // The resolution entry `position` prints at (zero when its image cannot
+  // be read), and whether that is below the soft-print limit.
+  [[nodiscard]] print::PrintResolution printResolutionOf(int position) const;
+  [[nodiscard]] bool printsSoft(const print::PrintResolution& resolution) const;
   // "Next" on the last page in "Freehand" offers a new page first.
   [[nodiscard]] bool nextPageOffersNewPage() const;
 

@@ -810,3 +810,42 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
+
+namespace lumora::app::test {
+namespace {
+
+// The tip a control shows when the pointer rests at `point`.
+QString tipAt(QWidget* control, QPoint point) {
+  QHelpEvent help(QEvent::ToolTip, point, control->mapToGlobal(point));
+  QApplication::sendEvent(control, &help);
+  return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+TEST_F(MainWindowTest, ThePrintResolutionOfEveryPhotoIsShownAndSoftPrintsAreMarked) {
+  // Landscape bounds: the landscape photo is not turned.
+  ASSERT_TRUE(window->document().typeBoundTexts("6", "4.5"));
+  ASSERT_TRUE(window->document().confirmBounds());
+  selectFiles({"a_land.jpg", "c_land.jpg"});
+  QTest::keyClick(child<QListWidget>("fileList"), Qt::Key_Insert);
+  ASSERT_EQ(window->printQueue().entryCount(), 2);
+  const queue::QueueEntry& entry = window->printQueue().entry(1);
+  const int expected = static_cast<int>(
+      std::lround(640.0 / (entry.placement.width() / static_cast<double>(window->printerMetrics().dpiX))));
+  ASSERT_LT(expected, 160);  // a 640-pixel photo over inches: soft
+
+  saveScreenshot(*window, "print-resolution");
+  auto* list = child<QListWidget>("queueList");
+  const QString listTip = tipAt(list->viewport(), list->visualItemRect(list->item(0)).center());
+  EXPECT_TRUE(listTip.startsWith(QStringLiteral("Prints at %1 x").arg(expected))) << listTip.toStdString();
+  EXPECT_TRUE(listTip.contains(QStringLiteral("soft"))) << listTip.toStdString();
+
+  auto* page = window->findChild<queue::ui::PagePreviewWidget*>();
+  ASSERT_NE(page, nullptr);
+  const queue::PreviewRect r = queue::toPreview(entry.placement, page->previewSize(), window->printerMetrics());
+  const QPoint origin((page->width() - page->image().width()) / 2, (page->height() - page->image().height()) / 2);
+  const QString pageTip = tipAt(page, origin + QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  EXPECT_TRUE(pageTip.startsWith(QStringLiteral("a_land.jpg\nPrints at %1 x").arg(expected))) << pageTip.toStdString();
+}
+
+}  // namespace
+}  // namespace lumora::app::test

@@ -30,6 +30,7 @@
 #include "queue/layout_engine.h"
 #include "queue/ui/page_option_boxes.h"
 #include "queue/ui/page_preview_widget.h"
+#include "queue/ui/resolution_readout.h"
 #include "queue/units.h"
 #include "viewer/ui/full_screen_view.h"
 
@@ -313,6 +314,8 @@ PageEditorWindow::PageEditorWindow(document::ui::Commands& commands, const docum
   m_createdLabel->setObjectName(QStringLiteral("detailsCreated"));
   m_locationLabel = new QLabel(image);
   m_locationLabel->setObjectName(QStringLiteral("detailsLocation"));
+  m_printResolutionLabel = new QLabel(image);
+  m_printResolutionLabel->setObjectName(QStringLiteral("detailsPrintResolution"));
   auto* details = new QPushButton(QStringLiteral("&Details"), image);
   details->setObjectName(QStringLiteral("detailsButton"));
   details->setToolTip(QStringLiteral("Show the camera information of the selected image"));
@@ -321,7 +324,7 @@ PageEditorWindow::PageEditorWindow(document::ui::Commands& commands, const docum
       info::ui::showFileInformation(*m_information, m_document, qs(m_document.printQueue().entry(m_selected).fileName));
     }
   });
-  for (QLabel* label : {m_fileLabel, m_resolutionLabel, m_createdLabel, m_locationLabel}) {
+  for (QLabel* label : {m_fileLabel, m_resolutionLabel, m_printResolutionLabel, m_createdLabel, m_locationLabel}) {
     label->setWordWrap(true);
     imageLayout->addWidget(label);
   }
@@ -697,6 +700,7 @@ void PageEditorWindow::showDetails() {
     m_resolutionLabel->setText(QStringLiteral("Resolution: "));
     m_createdLabel->setText(QStringLiteral("Created: "));
     m_locationLabel->clear();
+    m_printResolutionLabel->clear();
     return;
   }
   const QueueEntry& entry = queue.entry(m_selected);
@@ -708,6 +712,10 @@ void PageEditorWindow::showDetails() {
   m_createdLabel->setText(QStringLiteral("Created: ") + qs(print::fileDateText(entry.fileName)));
   m_locationLabel->setText(QStringLiteral("Top: %1  Bottom: %2\nLeft: %3  Right: %4 (in)")
                                .arg(qs(details.top), qs(details.bottomRoom), qs(details.left), qs(details.rightRoom)));
+  const ResolutionReadout readout = resolutionReadout(m_document, m_selected);
+  m_printResolutionLabel->setText(QStringLiteral("Prints at: ") + readout.text);
+  m_printResolutionLabel->setToolTip(readout.hint);
+  m_printResolutionLabel->setStyleSheet(readout.soft ? QStringLiteral("color: rgb(190, 0, 0);") : QString());
   m_sizeXBox->setText(qs(details.printWidth));
   m_sizeYBox->setText(qs(details.printHeight));
   if (m_information->isVisible()) info::ui::showFileInformation(*m_information, m_document, qs(entry.fileName));

@@ -173,6 +173,7 @@ class PageEditorWindow : public QDialog {
   QLabel* m_resolutionLabel = nullptr;
   QLabel* m_createdLabel = nullptr;
   QLabel* m_locationLabel = nullptr;
+  QLabel* m_printResolutionLabel = nullptr;
   QComboBox* m_viewBox = nullptr;
   QMenu* m_menu = nullptr;
   QAction* m_largerAction = nullptr;

@@ -11,6 +11,7 @@
 #include "document/ui/text.h"
 #include "queue/page_preview.h"
 #include "queue/ui/page_preview_widget.h"
+#include "queue/ui/resolution_readout.h"
 
 namespace lumora::queue::ui {
 
@@ -26,6 +27,18 @@ PagePreviewPanel::PagePreviewPanel(document::ui::Commands& commands, const docum
   auto* layout = new QVBoxLayout(this);
   m_preview = new PagePreviewWidget(this);
   m_preview->setAccessibleName(QStringLiteral("Page preview"));
+  m_preview->setTipSource([this](QPoint point) {
+    const PageChoice shown = m_document.pageShown();
+    const PrintQueue& queue = m_document.printQueue();
+    if (shown.sample || queue.empty()) return QString();
+    const PrintQueue::Range range = queue.pageRange(shown.page);
+    for (int position = range.last; position >= range.first && position > 0; --position) {
+      const PreviewRect r = toPreview(queue.entry(position).placement, m_preview->previewSize(), m_document.metrics());
+      if (point.x() < r.left || point.x() > r.right || point.y() < r.top || point.y() > r.bottom) continue;
+      return resolutionTip(m_document, position);
+    }
+    return QString();
+  });
   m_preview->setPictureSource(
       [&pictures](const PictureRequest& request) { return pictures.entryPicture(*request.entry, request.size); },
       [&pictures](const QueueEntry& entry) { return pictures.slowToDraw(entry); });

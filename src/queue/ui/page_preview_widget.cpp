@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QHelpEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QToolTip>
 #include <QUrl>
 
 namespace lumora::queue::ui {
@@ -160,6 +162,21 @@ void PagePreviewWidget::drawMarks(const PrintQueue& queue, int32_t page, const P
     painter.drawRect(toQRect(toPreview(queue.entry(i).placement, m_size, metrics)));
   }
   update();
+}
+
+bool PagePreviewWidget::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && m_tipAt) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = m_tipAt(help->pos() - origin());
+    if (tip.isEmpty()) {
+      QToolTip::hideText();
+      event->ignore();
+    } else {
+      QToolTip::showText(help->globalPos(), tip, this);
+    }
+    return true;
+  }
+  return QWidget::event(event);
 }
 
 void PagePreviewWidget::paintEvent(QPaintEvent*) {

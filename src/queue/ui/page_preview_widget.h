@@ -39,6 +39,8 @@ class PagePreviewWidget : public QWidget {
   explicit PagePreviewWidget(QWidget* parent = nullptr);
 
   void setPictureSource(PictureSource source, SlowPictureTest slow);
+  // The tip shown when the pointer rests at a point of the page.
+  void setTipSource(std::function<QString(QPoint)> tipAt) { m_tipAt = std::move(tipAt); }
 
   // The preview's size for the printer's page; its longest side follows the
   // widget's size.
@@ -62,6 +64,7 @@ class PagePreviewWidget : public QWidget {
   void resized();
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -82,6 +85,7 @@ class PagePreviewWidget : public QWidget {
   bool m_dragged = false;
   PictureSource m_pictures;
   SlowPictureTest m_slow;
+  std::function<QString(QPoint)> m_tipAt;
 };
 
 }  // namespace lumora::queue::ui

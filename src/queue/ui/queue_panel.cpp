@@ -2,16 +2,22 @@
 
 #include <QAction>
 #include <QDragEnterEvent>
+#include <QHash>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <functional>
 
 #include "document/ui/text.h"
 #include "queue/print_queue.h"
+#include "queue/ui/resolution_readout.h"
 
 namespace lumora::queue::ui {
 
@@ -57,6 +63,59 @@ class QueueListWidget : public QListWidget {
 
 }  // namespace
 
+// Each line shows, right-aligned, the resolution its photo prints at; a
+// soft print's resolution is marked and coloured.
+class ResolutionDelegate : public QStyledItemDelegate {
+ public:
+  ResolutionDelegate(const document::PrintDocument& document, QObject* parent)
+      : QStyledItemDelegate(parent), m_document(document) {}
+
+  // The lines changed or were laid out again: resolutions are read anew.
+  void forget() { m_known.clear(); }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const ResolutionReadout readout = readoutOf(index.row() + 1);
+    QStyleOptionViewItem room = option;
+    const int width = option.fontMetrics.horizontalAdvance(readout.text) + 12;
+    room.rect.setRight(option.rect.right() - width);
+    QStyledItemDelegate::paint(painter, room, index);
+    if (readout.text.isEmpty()) return;
+    QStyleOptionViewItem right = option;
+    right.rect.setLeft(option.rect.right() - width);
+    painter->save();
+    if (option.state & QStyle::State_Selected) painter->fillRect(right.rect, option.palette.highlight());
+    painter->setPen(readout.soft
+                        ? QColor(190, 0, 0)
+                        : option.palette.color((option.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                       : QPalette::PlaceholderText));
+    painter->drawText(right.rect.adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, readout.text);
+    painter->restore();
+  }
+
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event->type() == QEvent::ToolTip && index.isValid()) {
+      const ResolutionReadout readout = readoutOf(index.row() + 1);
+      if (!readout.text.isEmpty()) {
+        QToolTip::showText(event->globalPos(), readout.hint, view);
+        return true;
+      }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  }
+
+  [[nodiscard]] ResolutionReadout readoutOf(int position) const {
+    if (const auto known = m_known.constFind(position); known != m_known.constEnd()) return *known;
+    const ResolutionReadout readout = resolutionReadout(m_document, position);
+    m_known.insert(position, readout);
+    return readout;
+  }
+
+ private:
+  const document::PrintDocument& m_document;
+  mutable QHash<int, ResolutionReadout> m_known;
+};
+
 QueuePanel::QueuePanel(document::ui::Commands& commands, QWidget* parent)
     : QGroupBox(parent), m_commands(commands), m_document(commands.document()) {
   setObjectName(QStringLiteral("queueGroup"));
@@ -67,6 +126,8 @@ QueuePanel::QueuePanel(document::ui::Commands& commands, QWidget* parent)
   };
   list->deletePressed = [this] { m_commands.action(Command::RemoveFromQueue)->trigger(); };
   m_list = list;
+  m_resolutions = new ResolutionDelegate(m_document, m_list);
+  m_list->setItemDelegate(m_resolutions);
   m_list->setObjectName(QStringLiteral("queueList"));
   m_list->setAccessibleName(QStringLiteral("Print queue"));
   m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -95,6 +156,10 @@ QueuePanel::QueuePanel(document::ui::Commands& commands, QWidget* parent)
 }
 
 void QueuePanel::showDocument(document::Changes changes) {
+  if (changes & (changed::Entries | changed::Layout | changed::Options | changed::Settings)) {
+    m_resolutions->forget();
+    m_list->viewport()->update();
+  }
   if (changes & (changed::Entries | changed::Layout)) {
     m_updating = true;
     const PrintQueue& queue = m_document.printQueue();

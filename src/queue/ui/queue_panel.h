@@ -12,6 +12,8 @@ class QListWidget;
 
 namespace lumora::queue::ui {
 
+class ResolutionDelegate;
+
 class QueuePanel : public QGroupBox {
   Q_OBJECT
 
@@ -29,6 +31,7 @@ class QueuePanel : public QGroupBox {
   document::PrintDocument& m_document;
   QListWidget* m_list = nullptr;
   bool m_updating = false;
+  ResolutionDelegate* m_resolutions = nullptr;
 };
 
 }  // namespace lumora::queue::ui
