@@ -1,0 +1,68 @@
+#pragma once
+
+// Colour-managed printing: pictures converted from the profile they carry
+// (sRGB when none) to the printer's ICC profile with a chosen rendering
+// intent, and the soft proof that shows on screen how the printer will
+// render them. Each printer has its own profile choice, kept in a small
+// text file beside the printer setup; without a profile pictures print as
+// sRGB, untouched.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "common/status.h"
+#include "imaging/icc_profile.h"
+#include "imaging/image.h"
+
+namespace lumora::print {
+
+enum class RenderingIntent { Perceptual, RelativeColorimetric };
+
+struct PrinterColour {
+  std::filesystem::path profile;  // empty: no colour management
+  RenderingIntent intent = RenderingIntent::Perceptual;
+  bool blackPointCompensation = true;
+  [[nodiscard]] bool managed() const { return !profile.empty(); }
+  friend bool operator==(const PrinterColour&, const PrinterColour&) = default;
+};
+
+// "lumora-colour.txt" in the start-up folder: one line per printer,
+// name, profile path, "perceptual" or "relative", "bpc" or "no-bpc", tab
+// separated. Unreadable lines are skipped.
+inline constexpr const char* kPrinterColourFileName = "lumora-colour.txt";
+using PrinterColours = std::map<std::string, PrinterColour>;
+[[nodiscard]] PrinterColours readPrinterColours(const std::filesystem::path& file);
+[[nodiscard]] Status writePrinterColours(const std::filesystem::path& file, const PrinterColours& colours);
+
+// Converts pictures to one printer profile. Transforms are made once per
+// source profile and kept.
+class ColourConverter {
+ public:
+  // std::nullopt with `error` set when the printer profile cannot be read
+  // or is not an RGB or CMYK output profile.
+  static std::optional<ColourConverter> forPrinter(const PrinterColour& colour, std::string* error);
+  ColourConverter(ColourConverter&&) noexcept;
+  ColourConverter& operator=(ColourConverter&&) noexcept;
+  ~ColourConverter();
+
+  // The picture (8-bit BGR) converted in place from `source` (sRGB when
+  // none) to the printer's colours, as the printer should receive them
+  // (an RGB printer profile: its device RGB). False when the source profile
+  // cannot be used; the picture is then converted as sRGB.
+  bool toPrinter(imaging::Image& picture, const std::optional<imaging::IccProfile>& source) const;
+
+  // Soft proof: the picture as the printer will render it, shown on an sRGB
+  // screen. `markGamut` paints colours the printer cannot reach in grey.
+  bool proof(imaging::Image& picture, const std::optional<imaging::IccProfile>& source, bool markGamut) const;
+
+ private:
+  struct State;
+  explicit ColourConverter(std::unique_ptr<State> state);
+  std::unique_ptr<State> m_state;
+};
+
+}  // namespace lumora::print
