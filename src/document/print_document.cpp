@@ -608,14 +608,31 @@ Status PrintDocument::saveLayout(const fs::path& file) const {
   return persist::writeLayoutFile(file, layoutLines());
 }
 
+Status PrintDocument::setPrinterColour(const print::PrinterColour& colour) {
+  if (refused()) return Status::failure(busyPrintingMessage());
+  std::shared_ptr<const print::ColourConverter> converter;
+  if (colour.managed()) {
+    std::string error;
+    std::optional<print::ColourConverter> made = print::ColourConverter::forPrinter(colour, &error);
+    if (!made) return Status::failure(error);
+    converter = std::make_shared<const print::ColourConverter>(std::move(*made));
+  }
+  m_printerColour = colour;
+  m_colourConverter = std::move(converter);
+  finish(changed::Settings, false);
+  return {};
+}
+
 std::optional<print::PrintJobResult> PrintDocument::print(print::PrintSurface& surface, print::PrintJobEvents events,
                                                           std::optional<int32_t> onlyPage) {
   if (m_printing || m_queue.empty()) return std::nullopt;
   if (!events.load) {
-    events.load = [codec = &m_codec,
-                   global = globalFilter()](const std::string& file) -> std::optional<print::LoadedPicture> {
+    events.load = [codec = &m_codec, global = globalFilter(),
+                   colour = m_colourConverter](const std::string& file) -> std::optional<print::LoadedPicture> {
       enhance::FilteredImage loaded = enhance::loadFilteredDib(*codec, file, global);
       if (!loaded.ok() || loaded.image.empty()) return std::nullopt;
+      // From the photo's own profile to the printer's, before any resampling.
+      if (colour) (void)colour->toPrinter(loaded.image, imaging::readEmbeddedProfile(file));
       const int32_t width = loaded.image.width();
       const int32_t height = loaded.image.height();
       return print::LoadedPicture{std::move(loaded.image), width, height, std::move(loaded.warning)};

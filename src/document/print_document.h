@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "imaging/image_codec.h"
 #include "persist/layout_file.h"
 #include "persist/settings_file.h"
+#include "print/colour_management.h"
 #include "print/print_job.h"
 #include "print/print_resolution.h"
 #include "queue/layout_engine.h"
@@ -228,6 +230,13 @@ class PrintDocument {
   [[nodiscard]] Status saveLayout(const std::filesystem::path& file) const;
 
   // --- Printing ---
+  // The current printer's colour profile. A profile that cannot be used is
+  // refused (its message returned) and the previous choice stays.
+  Status setPrinterColour(const print::PrinterColour& colour);
+  [[nodiscard]] const print::PrinterColour& printerColour() const { return m_printerColour; }
+  // The converter of the printer profile; null without colour management.
+  [[nodiscard]] const print::ColourConverter* colourConverter() const { return m_colourConverter.get(); }
+
   // Runs the print job over the laid-out queue on `surface`; while it runs
   // the document refuses edits. `events.load` and `events.fileDate` are
   // filled in when empty. Refused (std::nullopt) while a job runs or when
@@ -258,6 +267,8 @@ class PrintDocument {
   std::string m_status;
   bool m_printing = false;
   std::optional<double> m_runningGamma;
+  print::PrinterColour m_printerColour;
+  std::shared_ptr<const print::ColourConverter> m_colourConverter;
   // The preview size of the last drop, for Freehand adds at that point.
   queue::Size m_dropPreviewSize;
 
