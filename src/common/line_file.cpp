@@ -110,11 +110,6 @@ void LineWriter::real(double value) { text(formatReal(value)); }
 
 namespace {
 
-std::string describeErrno(int error) {
-  // The size limit (ulimit -f) or the file system's largest file.
-  if (error == EFBIG) return "file too large";
-  return std::strerror(error);
-}
 
 // Writes all of `content` to `fd`; false with errno set on failure.
 bool writeAll(int fd, std::string_view content) {
@@ -134,12 +129,23 @@ bool writeAll(int fd, std::string_view content) {
 
 }  // namespace
 
+std::string describeErrno(int error) {
+  // The size limit (ulimit -f) or the file system's largest file.
+  if (error == EFBIG) return "file too large";
+  return std::strerror(error);
+}
+
+std::filesystem::path temporaryPathBeside(const std::filesystem::path& path) {
+  std::filesystem::path temp = path;
+  temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}() % 1000000);
+  return temp;
+}
+
 Status writeFileAtomically(const std::filesystem::path& path, std::string_view content) {
   const auto failure = [&](const std::string& why) {
     return Status::failure(path.string() + ": could not be written (" + why + ")");
   };
-  std::filesystem::path temp = path;
-  temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}() % 1000000);
+  const std::filesystem::path temp = temporaryPathBeside(path);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return failure(describeErrno(errno));
   const bool written = writeAll(fd, content) && ::fsync(fd) == 0;

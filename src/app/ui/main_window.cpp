@@ -21,6 +21,7 @@
 #include "document/ui/picture_source.h"
 #include "document/ui/text.h"
 #include "files/thumbnail_cache.h"
+#include "files/ui/file_actions.h"
 #include "files/ui/file_panel.h"
 #include "imaging/codec_backend.h"
 #include "info/camera_info.h"
@@ -139,6 +140,7 @@ MainWindow::MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, f
     });
   });
   m_fullScreen = new viewer::ui::FullScreenView(this);
+  new files::ui::FileActions(*m_commands, *m_filePanel, *m_thumbnailCache, this);
   m_chooseFile = [this](FileChoice choice) {
     const QString filter = QStringLiteral("Lumora Layout (*.lay);;Lumora Session (*.ses);;All Files (*)");
     const bool session = choice == FileChoice::SaveSession || choice == FileChoice::LoadSession;
