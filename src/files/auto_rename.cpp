@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <optional>
 
 #include "info/camera_info.h"
@@ -84,8 +86,18 @@ std::string renameSample(std::string_view renameTemplate, std::time_t now) {
 }
 
 std::string fileDateText(const fs::path& file) {
-  const info::CameraInfo camera = info::readCameraInfo(file, {});
-  if (isDigitDate(camera.dateTime)) return camera.dateTime;
+  // A JPEG keeps its Exif block in one APP1 segment of at most 64 KiB right
+  // at its start, so the first 128 KiB give the date without reading the
+  // whole photo; the whole file is read only when they give none.
+  constexpr std::streamsize kHead = 128 * 1024;
+  std::ifstream in(file, std::ios::binary);
+  std::string head(static_cast<size_t>(kHead), '\0');
+  in.read(head.data(), kHead);
+  head.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  const bool whole = in.peek() == std::char_traits<char>::eof();
+  std::string date = info::cameraInfoFromBytes(head, file.string(), {}).dateTime;
+  if (!isDigitDate(date) && !whole) date = info::readCameraInfo(file, {}).dateTime;
+  if (isDigitDate(date)) return date;
   return viewer::slideFileTime(file);
 }
 

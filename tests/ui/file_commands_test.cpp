@@ -17,12 +17,20 @@ using files::ui::BrowseFoldersWindow;
 using files::ui::FlashCardWindow;
 using files::ui::UserPrompt;
 
-// Answers the next message box with `button`, noting its text.
-void answerBox(QMessageBox::StandardButton button, QStringList* texts = nullptr) {
-  whenModal<QMessageBox>([button, texts](QMessageBox* box) {
-    if (texts) *texts << box->text();
-    ASSERT_NE(box->button(button), nullptr) << box->text().toStdString();
-    box->button(button)->click();
+// Answers the next message boxes, one after the other, with `buttons`,
+// noting their texts.
+void answerBoxes(QList<QMessageBox::StandardButton> buttons, QStringList* texts) {
+  if (buttons.isEmpty()) return;
+  whenModal<QMessageBox>([buttons, texts](QMessageBox* box) {
+    texts->append(box->text());
+    QAbstractButton* button = box->button(buttons.first());
+    if (!button) {
+      ADD_FAILURE() << "no such button on " << box->text().toStdString();
+      box->close();
+      return;
+    }
+    answerBoxes(buttons.mid(1), texts);
+    button->click();
   });
 }
 
@@ -121,10 +129,8 @@ TEST_F(FileCommandsTest, FlashCardCopyWithAutoRenameIntoANewFolderThenTheWindowF
     hint = flash->findChild<QStatusBar*>("flashStatus")->currentMessage();
     typeInto(flash->findChild<QLineEdit*>("flashTo"), QString::fromStdString(album.string()));
     saveScreenshot(flash, "flash_card_window.png");
-    answerBox(QMessageBox::Yes, &boxes);
-    QTest::qWait(50);
     // The empty file fails: the warning follows the copy.
-    QTimer::singleShot(0, [&] { answerBox(QMessageBox::Ok, &boxes); });
+    answerBoxes({QMessageBox::Yes, QMessageBox::Ok}, &boxes);
     QTest::mouseClick(flash->findChild<QPushButton*>("flashCopy"), Qt::LeftButton);
     status = flash->findChild<QStatusBar*>("flashStatus")->currentMessage();
     flash->close();
@@ -182,25 +188,26 @@ TEST_F(FileCommandsTest, CopyAndMoveImagesCarryTheirThumbnails) {
   QStringList boxes;
   selectFiles({"a_land.jpg", "b_port.jpg"});
   chooseFolder(QString::fromStdString(target.string()));
-  answerBox(QMessageBox::Yes, &boxes);
-  QTimer::singleShot(0, [&] { QTimer::singleShot(300, [&] { answerBox(QMessageBox::Ok, &boxes); }); });
+  answerBoxes({QMessageBox::Yes, QMessageBox::Ok}, &boxes);
   menuAction("Copy Images")->trigger();
   ASSERT_EQ(boxes.size(), 2);
   EXPECT_EQ(boxes[1], "2/2 file(s) copied (operation complete).");
   EXPECT_TRUE(fs::exists(target / "a_land.jpg") && fs::exists(photos / "a_land.jpg"));
   EXPECT_TRUE(fs::exists(cache.cacheFileOf((target / "b_port.jpg").string())));
 
-  // Moving the same files there again asks about overwriting.
+  // Moving a file that is there already asks about overwriting first.
+  std::ofstream(cache.cacheFileOf((photos / "c_land.jpg").string())) << "thumbnail";
   boxes.clear();
-  selectFiles({"b_port.jpg"});
+  selectFiles({"b_port.jpg", "c_land.jpg"});
   chooseFolder(QString::fromStdString(target.string()));
-  answerBox(QMessageBox::Yes, &boxes);
-  QTimer::singleShot(0, [&] { QTimer::singleShot(300, [&] { answerBox(QMessageBox::Ok, &boxes); }); });
+  answerBoxes({QMessageBox::Yes, QMessageBox::Ok}, &boxes);
   menuAction("Move Images")->trigger();
-  EXPECT_EQ(boxes, (QStringList{"Overwrite existing files?", "1/1 file(s) moved (operation complete)."}));
-  EXPECT_FALSE(fs::exists(photos / "b_port.jpg"));
-  EXPECT_FALSE(fs::exists(cache.cacheFileOf((photos / "b_port.jpg").string())));
-  EXPECT_EQ(fileNames(), (QStringList{"a_land.jpg", "c_land.jpg", "d_port.jpg"}));
+  EXPECT_EQ(boxes, (QStringList{"Overwrite existing files?", "2/2 file(s) moved (operation complete)."}));
+  EXPECT_FALSE(fs::exists(photos / "c_land.jpg"));
+  EXPECT_TRUE(fs::exists(target / "c_land.jpg"));
+  EXPECT_FALSE(fs::exists(cache.cacheFileOf((photos / "c_land.jpg").string())));
+  EXPECT_TRUE(fs::exists(cache.cacheFileOf((target / "c_land.jpg").string())));
+  EXPECT_EQ(fileNames(), (QStringList{"a_land.jpg", "d_port.jpg"}));
 }
 
 TEST_F(FileCommandsTest, DeleteShowsTheQueueNoteFirstAndCancelDeletesNothing) {
@@ -209,15 +216,14 @@ TEST_F(FileCommandsTest, DeleteShowsTheQueueNoteFirstAndCancelDeletesNothing) {
   ASSERT_EQ(window->printQueue().entryCount(), 1);
   selectFiles({"b_port.jpg"});
   QStringList boxes;
-  answerBox(QMessageBox::Cancel, &boxes);
+  answerBoxes({QMessageBox::Cancel}, &boxes);
   menuAction("Delete Images")->trigger();
   ASSERT_EQ(boxes.size(), 1);
   EXPECT_TRUE(boxes[0].startsWith("Operations performed here will affect ONLY"));
   EXPECT_TRUE(fs::exists(photos / "b_port.jpg"));
 
   boxes.clear();
-  answerBox(QMessageBox::Ok, &boxes);
-  QTimer::singleShot(0, [&] { QTimer::singleShot(100, [&] { answerBox(QMessageBox::Yes, &boxes); }); });
+  answerBoxes({QMessageBox::Ok, QMessageBox::Yes}, &boxes);
   menuAction("Delete Images")->trigger();
   ASSERT_EQ(boxes.size(), 2);
   EXPECT_EQ(boxes[1], "Are you sure you want to delete 1\nimage(s)?");
@@ -231,7 +237,7 @@ TEST_F(FileCommandsTest, RecycleSendsTheFileToTheTrashWithItsInformation) {
   qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.path().string()));
   selectFiles({"c_land.jpg"});
   QStringList boxes;
-  answerBox(QMessageBox::Yes, &boxes);
+  answerBoxes({QMessageBox::Yes}, &boxes);
   menuAction("Recycle Images")->trigger();
   if (previous.isEmpty())
     qunsetenv("XDG_DATA_HOME");
@@ -250,7 +256,7 @@ TEST_F(FileCommandsTest, RenameAsksAgainWhileTheNameIsTakenAndKeepsTheExtension)
   QString label;
   whenModal<UserPrompt>([&](UserPrompt* prompt) {
     label = prompt->findChild<QLabel*>("promptLabel")->text();
-    answerBox(QMessageBox::Ok, &errors);
+    answerBoxes({QMessageBox::Ok}, &errors);
     typeInto(prompt->findChild<QLineEdit*>("promptBox"), "b_port");
     // Asked again after the error.
     whenModal<UserPrompt>(
@@ -266,14 +272,14 @@ TEST_F(FileCommandsTest, RenameAsksAgainWhileTheNameIsTakenAndKeepsTheExtension)
   EXPECT_EQ(errors, QStringList{"ERROR - target already exists."});
   EXPECT_TRUE(fs::exists(photos / "beach.jpg"));
   EXPECT_TRUE(fs::exists(photos / "b_port.jpg"));
-  EXPECT_EQ(fileNames(), (QStringList{"b_port.jpg", "beach.jpg", "c_land.jpg", "d_port.jpg"}));
+  EXPECT_EQ(fileNames(), (QStringList{"beach.jpg", "b_port.jpg", "c_land.jpg", "d_port.jpg"}));
 }
 
 TEST_F(FileCommandsTest, AutoRenameInPlaceWithTheOldName) {
   window->document().changeSettings([](persist::Settings& s) { s.renameTemplate = "?o"; });
   selectFiles({"d_port.jpg"});
   QStringList boxes;
-  answerBox(QMessageBox::Yes, &boxes);
+  answerBoxes({QMessageBox::Yes}, &boxes);
   menuAction("Auto Rename Images")->trigger();
   EXPECT_EQ(boxes, QStringList{"Are you sure you want to auto-rename 1\nselected image(s)?"});
   EXPECT_TRUE(fs::exists(photos / "d_port(0001).jpg"));

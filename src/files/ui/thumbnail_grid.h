@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QTableWidget>
 #include <QTimer>
-
 #include <deque>
 #include <functional>
 
