@@ -136,8 +136,11 @@ std::string describeErrno(int error) {
 }
 
 std::filesystem::path temporaryPathBeside(const std::filesystem::path& path) {
+  // Seeded once per thread: opening the system's random source for every
+  // file costs more than the rest of naming it.
+  thread_local std::minstd_rand generator{std::random_device{}()};
   std::filesystem::path temp = path;
-  temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}() % 1000000);
+  temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(generator() % 1000000);
   return temp;
 }
 

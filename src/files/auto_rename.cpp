@@ -1,12 +1,14 @@
 #include "files/auto_rename.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <memory>
 #include <optional>
 
 #include "info/camera_info.h"
@@ -86,17 +88,25 @@ std::string renameSample(std::string_view renameTemplate, std::time_t now) {
 }
 
 std::string fileDateText(const fs::path& file) {
-  // A JPEG keeps its Exif block in one APP1 segment of at most 64 KiB right
-  // at its start, so the first 128 KiB give the date without reading the
-  // whole photo; the whole file is read only when they give none.
-  constexpr std::streamsize kHead = 128 * 1024;
-  std::ifstream in(file, std::ios::binary);
-  std::string head(static_cast<size_t>(kHead), '\0');
-  in.read(head.data(), kHead);
-  head.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  const bool whole = in.peek() == std::char_traits<char>::eof();
-  std::string date = info::cameraInfoFromBytes(head, file.string(), {}).dateTime;
-  if (!isDigitDate(date) && !whole) date = info::readCameraInfo(file, {}).dateTime;
+  // A JPEG keeps its Exif block in one APP1 segment of at most 64 KiB that
+  // starts within its first 50 bytes, so this much of the file gives the
+  // date without reading the whole photo; the whole file is read only when
+  // it gives none.
+  constexpr size_t kHead = 65536 + 128;
+  const std::unique_ptr<char[]> head(new char[kHead]);
+  ssize_t got = -1;
+  struct stat info {};
+  if (const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+    if (::fstat(fd, &info) == 0) {
+      do got = ::pread(fd, head.get(), kHead, 0);
+      while (got < 0 && errno == EINTR);
+    }
+    ::close(fd);
+  }
+  if (got < 0) return {};
+  std::string date =
+      info::cameraInfoFromBytes(std::string_view(head.get(), static_cast<size_t>(got)), file.string(), {}).dateTime;
+  if (!isDigitDate(date) && info.st_size > got) date = info::readCameraInfo(file, {}).dateTime;
   if (isDigitDate(date)) return date;
   return viewer::slideFileTime(file);
 }

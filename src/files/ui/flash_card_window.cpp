@@ -115,6 +115,8 @@ FlashCardWindow::FlashCardWindow(BrowseFoldersWindow& browse, QWidget* parent)
   m_status->setSizeGripEnabled(false);
   layout->addWidget(m_status);
 
+  // Wide enough for the longest hint in the status bar.
+  setMinimumWidth(fontMetrics().horizontalAdvance(QString::fromLatin1(kToHint)) + 40);
   for (QLineEdit* box : {m_specification, m_from, m_to}) box->installEventFilter(this);
   connect(m_template, &QLineEdit::textChanged, this, &FlashCardWindow::renameSample);
   connect(m_defaults, &QPushButton::clicked, this, [this] { m_template->setText(qs(kDefaultRenameTemplate)); });
