@@ -108,10 +108,6 @@ void LineWriter::integer(int64_t value) { text(std::to_string(value)); }
 
 void LineWriter::real(double value) { text(formatReal(value)); }
 
-namespace {
-
-
-// Writes all of `content` to `fd`; false with errno set on failure.
 bool writeAll(int fd, std::string_view content) {
   const char* data = content.data();
   size_t left = content.size();
@@ -126,8 +122,6 @@ bool writeAll(int fd, std::string_view content) {
   }
   return true;
 }
-
-}  // namespace
 
 std::string describeErrno(int error) {
   // The size limit (ulimit -f) or the file system's largest file.

@@ -68,6 +68,10 @@ class LineWriter {
 // when a killed run leaves one behind.
 [[nodiscard]] std::filesystem::path temporaryPathBeside(const std::filesystem::path& path);
 
+// Writes all of `content` to the descriptor, going on after interruptions
+// and short writes; false with errno set on failure.
+[[nodiscard]] bool writeAll(int fd, std::string_view content);
+
 // The C library's text for an errno value ("file too large" for EFBIG).
 [[nodiscard]] std::string describeErrno(int error);
 

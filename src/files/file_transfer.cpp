@@ -66,19 +66,6 @@ Status failure(const fs::path& file, std::string_view what, int error) {
   return Status::failure(file.string() + ": " + std::string(what) + " (" + describeErrno(error) + ")");
 }
 
-bool writeAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
 // Reads up to `size` bytes, as many as the file still has; -1 on error.
 ssize_t readFull(int fd, char* data, size_t size) {
   size_t got = 0;
@@ -117,7 +104,7 @@ bool copyContent(int in, int out) {
     const ssize_t read = readFull(in, buffer.get(), kBufferSize);
     if (read < 0) return false;
     if (read == 0) return true;
-    if (!writeAll(out, buffer.get(), static_cast<size_t>(read))) return false;
+    if (!writeAll(out, std::string_view(buffer.get(), static_cast<size_t>(read)))) return false;
   }
 }
 

@@ -1,36 +1,30 @@
 #include "files/auto_rename.h"
 
 #include <gtest/gtest.h>
-#include <utime.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "support/file_contents.h"
 #include "support/temp_dir.h"
 
 namespace lumora::files {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::readFile;
+using test_support::setFileTime;
 using test_support::TempDir;
+using test_support::writeFile;
 
 // A camera JPEG whose Exif date says `date` (the Kodak fixture, its date
 // bytes replaced), written as `target`.
 void writeCameraPicture(const fs::path& target, const std::string& date) {
-  std::ifstream in(fs::path(LUMORA_FIXTURES_DIR) / "exif" / "kodak-dc240.jpg", std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  std::string data = bytes.str();
+  std::string data = readFile(fs::path(LUMORA_FIXTURES_DIR) / "exif" / "kodak-dc240.jpg");
   const std::string stored = "1999:05:25 21:00:09";
   for (size_t at = data.find(stored); at != std::string::npos; at = data.find(stored, at + 1)) {
     data.replace(at, stored.size(), date);
   }
-  std::ofstream(target, std::ios::binary) << data;
-}
-
-void writeFile(const fs::path& file, const std::string& content) {
-  std::ofstream(file, std::ios::binary) << content;
+  writeFile(target, data);
 }
 
 struct ExpandCase {
@@ -97,8 +91,7 @@ TEST(AutoRenameTarget, WithoutCameraDateTheModificationTimeNamesIt) {
   const fs::path file = folder.path() / "scan.png";
   writeFile(file, "not a camera file");
   const std::time_t when = 994'000'000;
-  const utimbuf times{when, when};
-  ASSERT_EQ(::utime(file.c_str(), &times), 0);
+  ASSERT_TRUE(setFileTime(file, when));
   const std::string date = localDateTimeText(when);
   EXPECT_EQ(fileDateText(file), date);
   EXPECT_EQ(autoRenameTarget(file, folder.path(), "?y?m?d-?h?n?s").filename(),
@@ -111,8 +104,7 @@ TEST(AutoRenameTarget, ACameraDateWithOtherThanDigitsIsNotTrusted) {
   const fs::path file = folder.path() / "evil.jpg";
   writeCameraPicture(file, "..//:06:30 14:05:09");
   const std::time_t when = 994'000'000;
-  const utimbuf times{when, when};
-  ASSERT_EQ(::utime(file.c_str(), &times), 0);
+  ASSERT_TRUE(setFileTime(file, when));
   EXPECT_EQ(fileDateText(file), localDateTimeText(when));
   EXPECT_EQ(autoRenameTarget(file, folder.path(), "?y").parent_path(), folder.path());
 }

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "files/thumbnail_cache.h"
+#include "support/file_contents.h"
 #include "support/temp_dir.h"
 
 namespace lumora::files {
@@ -13,10 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::TempDir;
-
-void writeFile(const fs::path& file, const std::string& content) {
-  std::ofstream(file, std::ios::binary) << content;
-}
+using test_support::writeFile;
 
 struct RenameCase {
   const char* typed;
@@ -52,10 +49,7 @@ TEST(RenameImage, RenamesWithTheThumbnailAndRefusesExistingNames) {
   EXPECT_EQ(renameImage(folder.path() / "IMG1.JPG", "IMG2.JPG", cache), RenameResult::TargetExists);
   EXPECT_EQ(renameImage(folder.path() / "IMG1.JPG", "../x.JPG", cache), RenameResult::Failed);
   EXPECT_EQ(renameImage(folder.path() / "IMG1.JPG", "beach.JPG", cache), RenameResult::Renamed);
-  std::ifstream renamed(folder.path() / "beach.JPG");
-  std::string content;
-  renamed >> content;
-  EXPECT_EQ(content, "one");
+  EXPECT_EQ(test_support::readFile(folder.path() / "beach.JPG"), "one");
   EXPECT_EQ(fs::file_size(folder.path() / "IMG2.JPG"), 3U);
   EXPECT_TRUE(fs::exists(cache.cacheFileOf((folder.path() / "beach.JPG").string())));
   EXPECT_FALSE(fs::exists(cache.cacheFileOf((folder.path() / "IMG1.JPG").string())));

@@ -2,34 +2,24 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <utime.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "files/auto_rename.h"
 #include "files/file_grid.h"
 #include "files/thumbnail_cache.h"
+#include "support/file_contents.h"
 #include "support/temp_dir.h"
 
 namespace lumora::files {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::readFile;
+using test_support::setFileTime;
 using test_support::TempDir;
-
-void writeFile(const fs::path& file, const std::string& content) {
-  std::ofstream(file, std::ios::binary) << content;
-}
-
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using test_support::writeFile;
 
 std::map<std::string, std::string> folderContents(const fs::path& folder) {
   std::map<std::string, std::string> files;
@@ -79,8 +69,7 @@ TEST(TransferFile, CopyKeepsTheSourceAndItsModificationTime) {
   TempDir from;
   TempDir to;
   writeFile(from.path() / "a.jpg", photo(1));
-  const utimbuf times{994'000'000, 994'000'000};
-  ASSERT_EQ(::utime((from.path() / "a.jpg").c_str(), &times), 0);
+  ASSERT_TRUE(setFileTime(from.path() / "a.jpg", 994'000'000));
   ASSERT_TRUE(transferFile(from.path() / "a.jpg", to.path() / "a.jpg", TransferMode::Copy, false).ok());
   EXPECT_EQ(readFile(to.path() / "a.jpg"), photo(1));
   EXPECT_EQ(readFile(from.path() / "a.jpg"), photo(1));
@@ -222,10 +211,9 @@ TEST(TransferFiles, AutoRenameNeverOverwritesAndCarriesThumbnails) {
   TempDir to;
   TempDir thumbs;
   const ThumbnailCache cache(thumbs.path());
-  const utimbuf times{994'000'000, 994'000'000};
   for (const char* name : {"a.jpg", "b.jpg"}) {
     writeFile(from.path() / name, name);
-    ASSERT_EQ(::utime((from.path() / name).c_str(), &times), 0);
+    ASSERT_TRUE(setFileTime(from.path() / name, 994'000'000));
   }
   writeFile(cache.cacheFileOf((from.path() / "a.jpg").string()), "thumbnail");
   const std::string rule = "?y?m?d";

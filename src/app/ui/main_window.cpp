@@ -42,20 +42,11 @@
 namespace lumora::app {
 
 using document::ui::qs;
+using document::ui::toPaths;
 
 namespace fs = std::filesystem;
 using document::ui::Command;
 namespace changed = document::changed;
-
-namespace {
-
-std::vector<std::string> toPaths(const QStringList& files) {
-  std::vector<std::string> paths;
-  paths.reserve(static_cast<size_t>(files.size()));
-  for (const QString& file : files) paths.push_back(file.toStdString());
-  return paths;
-}
-}  // namespace
 
 MainWindow::MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, fs::path startupFolder,
                        const persist::SettingsRead& settings, QWidget* parent)

@@ -26,17 +26,7 @@ namespace lumora::files::ui {
 namespace fs = std::filesystem;
 using document::ui::Command;
 using document::ui::qs;
-
-namespace {
-
-std::vector<std::string> toPaths(const QStringList& files) {
-  std::vector<std::string> paths;
-  paths.reserve(static_cast<size_t>(files.size()));
-  for (const QString& file : files) paths.push_back(file.toStdString());
-  return paths;
-}
-
-}  // namespace
+using document::ui::toPaths;
 
 FileActions::FileActions(document::ui::Commands& commands, FilePanel& panel, const ThumbnailCache& cache,
                          QWidget* window)

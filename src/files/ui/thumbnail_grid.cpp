@@ -26,8 +26,8 @@ class PictureDelegate : public QStyledItemDelegate {
     const bool selected = m_grid->m_selection.isSelected(*file);
     if (index.row() % 2 == 1) {
       painter->setPen(option.palette.color(QPalette::Text));
-      const QString name =
-          option.fontMetrics.elidedText(m_grid->m_names->item(*file)->text(), Qt::ElideMiddle, option.rect.width() - 2);
+      const QString name = option.fontMetrics.elidedText(m_grid->m_names->item(*file)->text(), Qt::ElideMiddle,
+                                                         option.rect.width() - 2);
       painter->drawText(option.rect, Qt::AlignHCenter | Qt::AlignTop, name);
       return;
     }

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QTableWidget>
 #include <QTimer>
+
 #include <deque>
 #include <functional>
 
