@@ -151,6 +151,48 @@ TEST_F(FileCommandsTest, FlashCardCopyWithAutoRenameIntoANewFolderThenTheWindowF
   EXPECT_EQ(window->document().settings().flashFrom, card.string());
 }
 
+TEST_F(FileCommandsTest, FlashCardRefusesBadFoldersAndStopsAfterTheCurrentFile) {
+  const fs::path card = startup.path() / "card";
+  fs::create_directories(card);
+  for (const char* name : {"IMG_1.JPG", "IMG_2.JPG", "IMG_3.JPG"}) fs::copy_file(photos / "a_land.jpg", card / name);
+  const fs::path album = startup.path() / "album";
+  fs::create_directories(album);
+  QStringList boxes;
+  QString status;
+  whenModal<FlashCardWindow>([&](FlashCardWindow* flash) {
+    auto* from = flash->findChild<QLineEdit*>("flashFrom");
+    auto* to = flash->findChild<QLineEdit*>("flashTo");
+    auto* move = flash->findChild<QPushButton*>("flashMove");
+    typeInto(from, QString::fromStdString((startup.path() / "nowhere").string()));
+    answerBoxes({QMessageBox::Ok}, &boxes);
+    QTest::mouseClick(move, Qt::LeftButton);
+    typeInto(from, QString::fromStdString(card.string()));
+    typeInto(to, QString::fromStdString(card.string()) + "/.");
+    answerBoxes({QMessageBox::Ok}, &boxes);
+    QTest::mouseClick(move, Qt::LeftButton);
+    // "Stop" while the first file is being moved (to another disk, so that
+    // the move takes steps).
+    files::TransferSeam seam;
+    seam.crossDevice = true;
+    seam.failAt = [flash](files::TransferStep) {
+      flash->findChild<QPushButton*>("flashStop")->click();
+      return false;
+    };
+    flash->setTransferSeam(seam);
+    typeInto(to, QString::fromStdString(album.string()));
+    answerBoxes({QMessageBox::Ok}, &boxes);
+    QTest::mouseClick(move, Qt::LeftButton);
+    status = flash->findChild<QStatusBar*>("flashStatus")->currentMessage();
+    flash->close();
+  });
+  menuAction("Flash Card Copy/Move")->trigger();
+  EXPECT_EQ(boxes, (QStringList{"The \"from\" folder is invalid.", "The \"from\" and \"to\" folders are the same.",
+                                "Not all files were copied/moved."}));
+  EXPECT_EQ(status, "1/3 file(s) moved (operation complete).");
+  EXPECT_EQ(std::distance(fs::directory_iterator(card), fs::directory_iterator()), 2);
+  EXPECT_TRUE(fs::exists(album / "IMG_1.JPG"));
+}
+
 TEST_F(FileCommandsTest, FlashCardBrowseListsTheFoldersAndTakesTheChosenOne) {
   const fs::path card = startup.path() / "card";
   fs::create_directories(card / "DCIM");
@@ -208,6 +250,28 @@ TEST_F(FileCommandsTest, CopyAndMoveImagesCarryTheirThumbnails) {
   EXPECT_FALSE(fs::exists(cache.cacheFileOf((photos / "c_land.jpg").string())));
   EXPECT_TRUE(fs::exists(cache.cacheFileOf((target / "c_land.jpg").string())));
   EXPECT_EQ(fileNames(), (QStringList{"a_land.jpg", "d_port.jpg"}));
+}
+
+TEST_F(FileCommandsTest, ClosingTheBrowseWindowDuringACopyStopsAfterTheCurrentFile) {
+  const fs::path target = startup.path() / "prints";
+  fs::create_directories(target);
+  // The user closes the window while the first file is being copied.
+  BrowseFoldersWindow* browse = actions()->browseFoldersWindow();
+  files::TransferSeam seam;
+  seam.failAt = [browse](files::TransferStep step) {
+    if (step == files::TransferStep::Written && browse->isVisible()) browse->close();
+    return false;
+  };
+  actions()->setTransferSeam(seam);
+  QStringList boxes;
+  selectFiles({"a_land.jpg", "b_port.jpg", "c_land.jpg"});
+  chooseFolder(QString::fromStdString(target.string()));
+  answerBoxes({QMessageBox::Ok, QMessageBox::Ok}, &boxes);
+  menuAction("Copy Images")->trigger();
+  EXPECT_EQ(boxes, (QStringList{"Not all files were copied/moved.", "1/3 file(s) copied (operation complete)."}));
+  EXPECT_TRUE(fs::exists(target / "a_land.jpg"));
+  EXPECT_FALSE(fs::exists(target / "b_port.jpg"));
+  EXPECT_EQ(child<QListWidget>("fileList")->selectedItems().size(), 1);
 }
 
 TEST_F(FileCommandsTest, DeleteShowsTheQueueNoteFirstAndCancelDeletesNothing) {
