@@ -91,6 +91,7 @@ FlashCardWindow::FlashCardWindow(BrowseFoldersWindow& browse, QWidget* parent)
   const char* const codes[] = {"?y  Year",   "?m Month",   "?d  Day",         "?h  Hour",
                                "?n  Minute", "?s  Second", "?o  Old filename"};
   for (int i = 0; i < 7; ++i) legend->addWidget(new QLabel(QString::fromLatin1(codes[i]), renameGroup), i / 4, i % 4);
+  legend->setColumnStretch(4, 1);
   renameLayout->addLayout(legend, 2, 0, 1, 3);
   layout->addWidget(renameGroup);
 
