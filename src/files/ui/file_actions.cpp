@@ -224,6 +224,8 @@ void FileActions::removeSelected(bool recycle) {
 }
 
 void FileActions::runFileManager(const QString& folder) {
+  // Whatever happens, the folder is read again when the user comes back.
+  m_rereadOnReturn = true;
   const QString program = qs(m_commands.document().settings().fileManager);
   if (program.isEmpty()) return;
   // A bare program name is looked up where the shell would find it.
@@ -231,7 +233,6 @@ void FileActions::runFileManager(const QString& folder) {
   const QFileInfo info(found);
   if (found.isEmpty() || !info.isFile() || !info.isExecutable()) return;
   (void)m_launch(found, {folder});
-  m_rereadOnReturn = true;
 }
 
 void FileActions::setUpFileManager() {
