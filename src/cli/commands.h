@@ -46,6 +46,13 @@ namespace lumora::cli {
 //       [--interp bicubic|mitchell] [--prescale]
 [[nodiscard]] std::string runPrint(const std::vector<std::string>& args);
 
+// rename-sample TEMPLATE [IMAGE]: the "Sample" text, and with IMAGE its
+// date and the name the template gives it
+[[nodiscard]] std::string runRenameSample(const std::vector<std::string>& args);
+// transfer --copy|--move --spec PATTERN --from DIR --to DIR
+//          [--rename TEMPLATE] [--overwrite]
+[[nodiscard]] std::string runTransfer(const std::vector<std::string>& args);
+
 [[nodiscard]] std::string usageText();
 
 }  // namespace lumora::cli

@@ -184,7 +184,9 @@ std::string usageText() {
          "      [--filter bicubic|mitchell] [--prescale] -o OUT.bmp\n"
          "  print SESSION.ses --pdf OUT.pdf | --printer NAME [--dpi N] [--paper Letter|A4|...]\n"
          "      [--orientation Portrait|Landscape] [--info] [--hairline] [--threshold N]\n"
-         "      [--interp bicubic|mitchell] [--prescale]\n";
+         "      [--interp bicubic|mitchell] [--prescale]\n"
+         "  rename-sample TEMPLATE [IMAGE]\n"
+         "  transfer --copy|--move --spec PATTERN --from DIR --to DIR [--rename TEMPLATE] [--overwrite]\n";
 }
 
 }  // namespace lumora::cli

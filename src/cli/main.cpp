@@ -34,6 +34,8 @@ int main(int argc, char** argv) {
       {"filter", lumora::cli::runFilter},
       {"resample", lumora::cli::runResample},
       {"prepare", lumora::cli::runPrepare},
+      {"rename-sample", lumora::cli::runRenameSample},
+      {"transfer", lumora::cli::runTransfer},
   };
   if (argc < 2) {
     std::cerr << "lumora-cli: missing command (try lumora-cli --help)\n";

@@ -108,15 +108,6 @@ void LineWriter::integer(int64_t value) { text(std::to_string(value)); }
 
 void LineWriter::real(double value) { text(formatReal(value)); }
 
-namespace {
-
-std::string describeErrno(int error) {
-  // The size limit (ulimit -f) or the file system's largest file.
-  if (error == EFBIG) return "file too large";
-  return std::strerror(error);
-}
-
-// Writes all of `content` to `fd`; false with errno set on failure.
 bool writeAll(int fd, std::string_view content) {
   const char* data = content.data();
   size_t left = content.size();
@@ -132,14 +123,26 @@ bool writeAll(int fd, std::string_view content) {
   return true;
 }
 
-}  // namespace
+std::string describeErrno(int error) {
+  // The size limit (ulimit -f) or the file system's largest file.
+  if (error == EFBIG) return "file too large";
+  return std::strerror(error);
+}
+
+std::filesystem::path temporaryPathBeside(const std::filesystem::path& path) {
+  // Seeded once per thread: opening the system's random source for every
+  // file costs more than the rest of naming it.
+  thread_local std::minstd_rand generator{std::random_device{}()};
+  std::filesystem::path temp = path;
+  temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(generator() % 1000000);
+  return temp;
+}
 
 Status writeFileAtomically(const std::filesystem::path& path, std::string_view content) {
   const auto failure = [&](const std::string& why) {
     return Status::failure(path.string() + ": could not be written (" + why + ")");
   };
-  std::filesystem::path temp = path;
-  temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}() % 1000000);
+  const std::filesystem::path temp = temporaryPathBeside(path);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return failure(describeErrno(errno));
   const bool written = writeAll(fd, content) && ::fsync(fd) == 0;

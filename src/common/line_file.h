@@ -63,6 +63,18 @@ class LineWriter {
 // The whole file as bytes; std::nullopt when it cannot be opened or read.
 [[nodiscard]] std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 
+// A fresh name for a temporary file beside `path`:
+// "<path>.tmp-<pid>-<number>", the form files/temporary_files.h recognises
+// when a killed run leaves one behind.
+[[nodiscard]] std::filesystem::path temporaryPathBeside(const std::filesystem::path& path);
+
+// Writes all of `content` to the descriptor, going on after interruptions
+// and short writes; false with errno set on failure.
+[[nodiscard]] bool writeAll(int fd, std::string_view content);
+
+// The C library's text for an errno value ("file too large" for EFBIG).
+[[nodiscard]] std::string describeErrno(int error);
+
 // Writes `content` to a temporary file beside `path`, flushes it and renames
 // it over `path`, so a failure at any point leaves the previous file intact
 // and no partial file behind. The message names the file on failure.

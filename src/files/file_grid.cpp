@@ -21,23 +21,53 @@ std::string typeFilterMask(const std::array<bool, 8>& checked) {
   return mask;
 }
 
-bool matchesMask(std::string_view fileName, std::string_view mask) {
-  const size_t dot = fileName.rfind('.');
-  if (dot == std::string_view::npos) return false;
-  std::string extension = toUpperAscii(fileName.substr(dot + 1));
-  if (extension == "JPEG") extension = "JPG";
-  if (extension == "TIFF") extension = "TIF";
-  const std::string upperMask = toUpperAscii(mask);
+bool matchesSpecification(std::string_view fileName, std::string_view specification) {
+  const std::string name = toUpperAscii(fileName);
+  const std::string spec = toUpperAscii(specification);
+  // "*" and "?" by backtracking to the last star.
+  const auto matches = [](std::string_view text, std::string_view pattern) {
+    size_t t = 0;
+    size_t p = 0;
+    size_t star = std::string_view::npos;
+    size_t resume = 0;
+    while (t < text.size()) {
+      if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
+        ++t;
+        ++p;
+      } else if (p < pattern.size() && pattern[p] == '*') {
+        star = p++;
+        resume = t;
+      } else if (star != std::string_view::npos) {
+        p = star + 1;
+        t = ++resume;
+      } else {
+        return false;
+      }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+  };
+  // The short-name form: ".JPEG" as ".JPG", ".TIFF" as ".TIF".
+  std::string shortName = name;
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) {
+    const std::string_view extension = std::string_view(name).substr(dot + 1);
+    if (extension == "JPEG") shortName.replace(dot + 1, std::string::npos, "JPG");
+    if (extension == "TIFF") shortName.replace(dot + 1, std::string::npos, "TIF");
+  }
   size_t start = 0;
-  while (start < upperMask.size()) {
-    size_t end = upperMask.find(';', start);
-    if (end == std::string::npos) end = upperMask.size();
-    const std::string_view pattern = std::string_view(upperMask).substr(start, end - start);
-    if (pattern.size() > 2 && pattern.substr(0, 2) == "*." && pattern.substr(2) == extension) return true;
+  while (start <= spec.size()) {
+    size_t end = spec.find(';', start);
+    if (end == std::string::npos) end = spec.size();
+    std::string_view pattern = std::string_view(spec).substr(start, end - start);
+    if (pattern == "*.*") pattern = "*";
+    if (!pattern.empty() && (matches(name, pattern) || matches(shortName, pattern))) return true;
     start = end + 1;
   }
   return false;
 }
+
+bool matchesMask(std::string_view fileName, std::string_view mask) { return matchesSpecification(fileName, mask); }
 
 namespace {
 void sortIgnoringCase(std::vector<std::string>& names) {
@@ -49,17 +79,28 @@ void sortIgnoringCase(std::vector<std::string>& names) {
 }
 }  // namespace
 
-std::vector<std::string> listImageFiles(const std::filesystem::path& folder, const std::array<bool, 8>& typeFilters) {
-  const std::string mask = typeFilterMask(typeFilters);
+std::vector<std::filesystem::path> matchingFiles(const std::filesystem::path& folder,
+                                               std::string_view specification) {
   std::vector<std::string> names;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     std::error_code typeError;
     if (!entry.is_regular_file(typeError)) continue;
     std::string name = entry.path().filename().string();
-    if (matchesMask(name, mask)) names.push_back(std::move(name));
+    if (matchesSpecification(name, specification)) names.push_back(std::move(name));
   }
   sortIgnoringCase(names);
+  std::vector<std::filesystem::path> files;
+  files.reserve(names.size());
+  for (const std::string& name : names) files.push_back(folder / name);
+  return files;
+}
+
+std::vector<std::string> listImageFiles(const std::filesystem::path& folder, const std::array<bool, 8>& typeFilters) {
+  std::vector<std::string> names;
+  for (const std::filesystem::path& file : matchingFiles(folder, typeFilterMask(typeFilters))) {
+    names.push_back(file.filename().string());
+  }
   return names;
 }
 

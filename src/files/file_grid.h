@@ -17,15 +17,24 @@ namespace lumora::files {
 // checked filter adding its pattern and a ";". Empty when none is checked.
 [[nodiscard]] std::string typeFilterMask(const std::array<bool, 8>& checked);
 
-// Whether a file name matches the mask (case ignored). "*.jpg" also takes
-// ".jpeg" and "*.tif" ".tiff", as the short names of such files match on the
-// system the patterns come from.
+// Whether a bare file name matches a file specification: patterns separated
+// by ";", "*" any run of characters, "?" any one, letters without regard to
+// case (cameras write DSC0001.JPG, users type *.jpg). "*.*" takes every name,
+// and an extension ".jpeg" or ".tiff" also matches ".jpg" or ".tif", as the
+// short names of such files do on the system the patterns come from.
+[[nodiscard]] bool matchesSpecification(std::string_view fileName, std::string_view specification);
+
+// Whether a file name matches the type filter mask: matchesSpecification.
 [[nodiscard]] bool matchesMask(std::string_view fileName, std::string_view mask);
 
 // The names of the regular files in `folder` that the checked type filters
 // take, sorted without regard to case; subfolders are listed apart.
 [[nodiscard]] std::vector<std::string> listImageFiles(const std::filesystem::path& folder,
                                                       const std::array<bool, 8>& typeFilters);
+// The regular files of `folder` whose names match, sorted by name (case
+// ignored), so that names given in turn follow the camera's numbering.
+[[nodiscard]] std::vector<std::filesystem::path> matchingFiles(const std::filesystem::path& folder,
+                                                               std::string_view specification);
 [[nodiscard]] std::vector<std::string> listSubfolders(const std::filesystem::path& folder);
 
 // Picture cells for a grid `gridWidth` pixels wide: 68 x 50 in a 295 wide grid.

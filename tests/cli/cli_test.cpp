@@ -822,4 +822,69 @@ TEST(CliPrint, ASessionWithNothingReadableSaysSoAndWritesNoPdf) {
   EXPECT_FALSE(fs::exists(pdf));
 }
 
+TEST(CliRename, SampleAndTheNameAPictureWouldTake) {
+  const Result sample = runCli({"rename-sample", "?o_?x"});
+  EXPECT_EQ(sample.status, 0);
+  EXPECT_EQ(sample.out, R"({"template":"?o_?x","valid":true,"sample":"oldname_"})" "\n");
+  const Result error = runCli({"rename-sample", "a??b"});
+  EXPECT_EQ(error.out, R"({"template":"a??b","valid":false,"sample":"Formatting error"})" "\n");
+  const Result camera =
+      runCli({"rename-sample", "?y-?m-?d ?h.?n.?s", std::string(LUMORA_FIXTURES_DIR) + "/exif/kodak-dc240.jpg"});
+  EXPECT_EQ(camera.status, 0);
+  EXPECT_NE(camera.out.find(R"("date":"1999:05:25 21:00:09","name":"1999-05-25 21.00.09.jpg")"), std::string::npos)
+      << camera.out;
+}
+
+TEST(CliTransfer, CopiesWithAutoRenameAndMovesWithoutLosingAFile) {
+  TempDir card;
+  TempDir album;
+  const fs::path camera = fs::path(LUMORA_FIXTURES_DIR) / "exif" / "kodak-dc240.jpg";
+  fs::copy_file(camera, card.path() / "DCP0001.JPG");
+  fs::copy_file(camera, card.path() / "DCP0002.JPG");
+  const std::string from = card.path().string();
+  const std::string to = (album.path() / "new").string();
+  const Result copied =
+      runCli({"transfer", "--copy", "--spec", "*.jpg", "--from", from, "--to", to, "--rename", "?y?m?d"});
+  SCOPED_TRACE(copied.err);
+  EXPECT_EQ(copied.status, 0);
+  EXPECT_NE(copied.out.find(R"("total":2,"done":2,"status":"2/2 file(s) copied (operation complete).")"),
+            std::string::npos);
+  EXPECT_TRUE(fs::exists(album.path() / "new" / "19990525.JPG"));
+  EXPECT_TRUE(fs::exists(album.path() / "new" / "19990525(0001).JPG"));
+
+  // Same names in the target: refused without --overwrite, nothing moved.
+  fs::copy_file(camera, album.path() / "new" / "DCP0001.JPG");
+  const Result refused = runCli({"transfer", "--move", "--spec", "*.JPG", "--from", from, "--to", to});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_TRUE(fs::exists(card.path() / "DCP0001.JPG"));
+  const Result moved = runCli({"transfer", "--move", "--spec", "*.JPG", "--from", from, "--to", to, "--overwrite"});
+  EXPECT_EQ(moved.status, 0);
+  EXPECT_TRUE(fs::is_empty(card.path()));
+  EXPECT_EQ(fs::file_size(album.path() / "new" / "DCP0002.JPG"), fs::file_size(camera));
+}
+
+TEST(CliTransfer, BadInputAndAnEmptyFile) {
+  TempDir card;
+  TempDir album;
+  const std::string from = card.path().string();
+  const std::string to = album.path().string();
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"transfer", "--spec", "*.jpg", "--from", from, "--to", to},
+           {"transfer", "--copy", "--spec", "*.jpg", "--from", "/nonexistent/card", "--to", to},
+           {"transfer", "--copy", "--spec", "*.jpg", "--from", from, "--to", from},
+           {"transfer", "--copy", "--spec", "*.jpg", "--from", from, "--to", to, "--rename", "a??b"},
+           {"rename-sample"},
+           {"rename-sample", "?y", "/nonexistent/x.jpg"}}) {
+    const Result result = runCli(args);
+    SCOPED_TRACE(args.back());
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+  }
+  std::ofstream(card.path() / "empty.jpg").close();
+  const Result partial = runCli({"transfer", "--copy", "--spec", "*.jpg", "--from", from, "--to", to});
+  EXPECT_EQ(partial.status, 1);
+  EXPECT_NE(partial.out.find(R"("total":1,"done":0)"), std::string::npos);
+  EXPECT_NE(partial.err.find("Not all files were copied/moved."), std::string::npos);
+}
+
 }  // namespace

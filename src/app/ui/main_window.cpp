@@ -21,6 +21,7 @@
 #include "document/ui/picture_source.h"
 #include "document/ui/text.h"
 #include "files/thumbnail_cache.h"
+#include "files/ui/file_actions.h"
 #include "files/ui/file_panel.h"
 #include "imaging/codec_backend.h"
 #include "info/camera_info.h"
@@ -42,20 +43,11 @@
 namespace lumora::app {
 
 using document::ui::qs;
+using document::ui::toPaths;
 
 namespace fs = std::filesystem;
 using document::ui::Command;
 namespace changed = document::changed;
-
-namespace {
-
-std::vector<std::string> toPaths(const QStringList& files) {
-  std::vector<std::string> paths;
-  paths.reserve(static_cast<size_t>(files.size()));
-  for (const QString& file : files) paths.push_back(file.toStdString());
-  return paths;
-}
-}  // namespace
 
 MainWindow::MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, fs::path startupFolder,
                        const persist::SettingsRead& settings, QWidget* parent)
@@ -140,6 +132,7 @@ MainWindow::MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, f
     });
   });
   m_fullScreen = new viewer::ui::FullScreenView(this);
+  new files::ui::FileActions(*m_commands, *m_filePanel, *m_thumbnailCache, this);
   m_chooseFile = [this](FileChoice choice) {
     const QString filter = QStringLiteral("Lumora Layout (*.lay);;Lumora Session (*.ses);;All Files (*)");
     const bool session = choice == FileChoice::SaveSession || choice == FileChoice::LoadSession;

@@ -3,12 +3,23 @@
 // The core's UTF-8 texts as Qt shows them.
 
 #include <QString>
+#include <QStringList>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumora::document::ui {
 
 [[nodiscard]] inline QString qs(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// File paths from the windows as the core takes them.
+[[nodiscard]] inline std::vector<std::string> toPaths(const QStringList& files) {
+  std::vector<std::string> paths;
+  paths.reserve(static_cast<size_t>(files.size()));
+  for (const QString& file : files) paths.push_back(file.toStdString());
+  return paths;
 }
 
 }  // namespace lumora::document::ui

@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QStorageInfo>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -24,6 +23,7 @@
 #include "files/exclusion.h"
 #include "files/file_grid.h"
 #include "files/temporary_files.h"
+#include "files/ui/folder_list.h"
 #include "files/ui/thumbnail_grid.h"
 #include "persist/settings_file.h"
 
@@ -37,23 +37,7 @@ namespace changed = document::changed;
 
 namespace {
 
-constexpr int kPathRole = Qt::UserRole;
-
-// A folder path as the settings file keeps it: ending in "/".
-std::string folderText(const fs::path& folder) {
-  std::string text = folder.string();
-  if (text.empty() || text.back() != '/') text += '/';
-  return text;
-}
-
-// The folder without a trailing separator, so that its parent is one up.
-fs::path normalFolder(const fs::path& folder) {
-  std::error_code error;
-  fs::path normal = fs::weakly_canonical(fs::absolute(folder, error), error);
-  if (error) return {};
-  if (!normal.has_filename() && normal != normal.root_path()) normal = normal.parent_path();
-  return normal;
-}
+constexpr int kPathRole = kFolderPathRole;
 
 // The names list drags its files as local file URLs.
 class NamesListWidget : public QListWidget {
@@ -88,12 +72,7 @@ FilePanel::FilePanel(document::ui::Commands& commands, const document::ui::Pictu
   m_driveBox = new QComboBox(this);
   m_driveBox->setObjectName(QStringLiteral("driveBox"));
   m_driveBox->setAccessibleName(QStringLiteral("Drive"));
-  m_driveBox->addItem(QStringLiteral("/"));
-  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-    if (volume.isValid() && volume.isReady() && volume.rootPath() != QStringLiteral("/")) {
-      m_driveBox->addItem(volume.rootPath());
-    }
-  }
+  fillDriveBox(m_driveBox);
   connect(m_driveBox, &QComboBox::textActivated, this,
           [this](const QString& root) { (void)browse(root.toStdString()); });
   m_folderList = new QListWidget(this);
@@ -247,41 +226,10 @@ bool FilePanel::browse(const fs::path& folder) {
   // The working folder follows the folder being browsed.
   fs::current_path(m_folder, error);
   m_document.changeSettings([text = folderText(m_folder)](persist::Settings& s) { s.browseFolder = text; });
-  // The drive box shows the volume that holds the folder.
-  int drive = 0;
-  for (int i = 1; i < m_driveBox->count(); ++i) {
-    const std::string root = m_driveBox->itemText(i).toStdString();
-    if (folderText(m_folder).rfind(folderText(root), 0) == 0) drive = i;
-  }
-  m_driveBox->setCurrentIndex(drive);
-  fillFolderList();
+  showDriveOf(m_driveBox, m_folder);
+  fillFolderList(m_folderList, m_folder);
   refresh();
   return true;
-}
-
-void FilePanel::fillFolderList() {
-  m_folderList->clear();
-  const auto add = [this](const QString& text, const fs::path& path, int depth) {
-    auto* item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + text, m_folderList);
-    item->setData(kPathRole, qs(path.string()));
-    return item;
-  };
-  if (m_folder != m_folder.root_path()) add(QStringLiteral(".."), m_folder.parent_path(), 0);
-  // The path from the root down to the folder, then its subfolders.
-  fs::path walked = m_folder.root_path();
-  int depth = 0;
-  QListWidgetItem* current = add(qs(walked.string()), walked, depth);
-  for (const fs::path& part : m_folder.relative_path()) {
-    if (part.empty()) continue;
-    walked /= part;
-    current = add(qs(part.string()), walked, ++depth);
-  }
-  QFont bold = current->font();
-  bold.setBold(true);
-  current->setFont(bold);
-  for (const std::string& name : listSubfolders(m_folder)) add(qs(name), m_folder / name, depth + 1);
-  m_folderList->setCurrentItem(current);
-  m_folderList->setToolTip(qs(m_folder.string()));
 }
 
 void FilePanel::refresh() {

@@ -64,7 +64,6 @@ class FilePanel : public QGroupBox {
   void refreshThumbs();
   void chooseThumbnailFont();
   void requestAdd(bool preview);
-  void fillFolderList();
   void showDocument(document::Changes changes);
 
   document::ui::Commands& m_commands;

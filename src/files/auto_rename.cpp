@@ -1,0 +1,145 @@
+#include "files/auto_rename.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "info/camera_info.h"
+#include "viewer/slide_show.h"
+
+namespace lumora::files {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kDateLength = 19;
+
+// "yyyy:mm:dd hh:nn:ss" with a digit wherever a field has one.
+bool isDigitDate(std::string_view text) {
+  if (text.size() != kDateLength) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool separator = i == 4 || i == 7 || i == 10 || i == 13 || i == 16;
+    if (!separator && !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  }
+  return true;
+}
+
+std::string_view field(std::string_view date, size_t start, size_t length) {
+  if (date.size() < start + length) return {};
+  return date.substr(start, length);
+}
+
+// The bare name without its last extension.
+std::string_view stemOf(std::string_view fileName) {
+  const size_t dot = fileName.rfind('.');
+  return dot == std::string_view::npos ? fileName : fileName.substr(0, dot);
+}
+
+}  // namespace
+
+bool isValidRenameTemplate(std::string_view renameTemplate) {
+  if (renameTemplate.empty()) return false;
+  if (renameTemplate.find("??") != std::string_view::npos) return false;
+  return renameTemplate.find_first_of("/\\:*<>|") == std::string_view::npos;
+}
+
+std::string expandRenameTemplate(std::string_view renameTemplate, std::string_view dateTime, std::string_view oldName) {
+  std::string name;
+  for (size_t i = 0; i < renameTemplate.size(); ++i) {
+    if (renameTemplate[i] != '?') {
+      name += renameTemplate[i];
+      continue;
+    }
+    // A "?" at the end, or before an unknown code, gives nothing.
+    if (++i >= renameTemplate.size()) break;
+    switch (std::tolower(static_cast<unsigned char>(renameTemplate[i]))) {
+      case 'y': name += field(dateTime, 0, 4); break;
+      case 'm': name += field(dateTime, 5, 2); break;
+      case 'd': name += field(dateTime, 8, 2); break;
+      case 'h': name += field(dateTime, 11, 2); break;
+      case 'n': name += field(dateTime, 14, 2); break;
+      case 's': name += field(dateTime, 17, 2); break;
+      case 'o': name += oldName; break;
+      default: break;
+    }
+  }
+  return name;
+}
+
+std::string localDateTimeText(std::time_t moment) {
+  std::tm local{};
+  if (!::localtime_r(&moment, &local)) return {};
+  char text[32];
+  const size_t length = std::strftime(text, sizeof text, "%Y:%m:%d %H:%M:%S", &local);
+  return std::string(text, length);
+}
+
+std::string renameSample(std::string_view renameTemplate, std::time_t now) {
+  if (!isValidRenameTemplate(renameTemplate)) return std::string(kFormattingError);
+  return expandRenameTemplate(renameTemplate, localDateTimeText(now), "oldname");
+}
+
+std::string fileDateText(const fs::path& file) {
+  // A JPEG keeps its Exif block in one APP1 segment of at most 64 KiB that
+  // starts within its first 50 bytes, so this much of the file gives the
+  // date without reading the whole photo; the whole file is read only when
+  // it gives none.
+  constexpr size_t kHead = 65536 + 128;
+  const std::unique_ptr<char[]> head(new char[kHead]);
+  ssize_t got = -1;
+  struct stat info {};
+  if (const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+    if (::fstat(fd, &info) == 0) {
+      do got = ::pread(fd, head.get(), kHead, 0);
+      while (got < 0 && errno == EINTR);
+    }
+    ::close(fd);
+  }
+  if (got < 0) return {};
+  std::string date =
+      info::cameraInfoFromBytes(std::string_view(head.get(), static_cast<size_t>(got)), file.string(), {}).dateTime;
+  if (!isDigitDate(date) && info.st_size > got) date = info::readCameraInfo(file, {}).dateTime;
+  if (isDigitDate(date)) return date;
+  return viewer::slideFileTime(file);
+}
+
+std::string_view fileExtension(std::string_view fileName) {
+  const size_t dot = fileName.rfind('.');
+  return dot == std::string_view::npos ? std::string_view() : fileName.substr(dot + 1);
+}
+
+fs::path autoRenameTarget(const fs::path& source, const fs::path& folder, std::string_view renameTemplate) {
+  if (!isValidRenameTemplate(renameTemplate)) return {};
+  const std::string sourceName = source.filename().string();
+  const std::string date = fileDateText(source);
+  if (date.empty()) return {};
+  const std::string name = expandRenameTemplate(renameTemplate, date, stemOf(sourceName));
+  if (name.empty()) return {};
+  const std::string_view extension = fileExtension(sourceName);
+  const std::string suffix = extension.empty() ? std::string() : "." + std::string(extension);
+  const auto freeName = [&](const std::string& candidate) -> std::optional<fs::path> {
+    fs::path path = folder / candidate;
+    // Only a name that is surely absent is free; one whose state cannot be
+    // read counts as in use.
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 || errno != ENOENT) return std::nullopt;
+    return path;
+  };
+  if (std::optional<fs::path> path = freeName(name + suffix)) return *path;
+  for (int k = 1; k <= 9999; ++k) {
+    char number[8];
+    std::snprintf(number, sizeof number, "(%04d)", k);
+    if (std::optional<fs::path> path = freeName(name + number + suffix)) return *path;
+  }
+  return {};
+}
+
+}  // namespace lumora::files

@@ -1,0 +1,90 @@
+#include "files/file_commands.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include "common/line_file.h"
+#include "files/auto_rename.h"
+#include "files/file_transfer.h"
+#include "files/thumbnail_cache.h"
+
+namespace lumora::files {
+
+namespace fs = std::filesystem;
+
+bool fileCommandsEnabled(const std::vector<std::string>& selectedFiles, const std::vector<std::string>& queueFiles) {
+  if (selectedFiles.empty()) return false;
+  std::vector<std::string> queued;
+  queued.reserve(queueFiles.size());
+  for (const std::string& file : queueFiles) queued.push_back(toUpperAscii(fs::path(file).filename().string()));
+  for (const std::string& file : selectedFiles) {
+    const std::string name = toUpperAscii(fs::path(file).filename().string());
+    for (const std::string& inQueue : queued) {
+      if (inQueue == name) return false;
+    }
+  }
+  return true;
+}
+
+std::string deleteQuestion(int count) {
+  return "Are you sure you want to delete " + std::to_string(count) + "\nimage(s)?";
+}
+
+std::string recycleQuestion(int count) {
+  return "Are you sure you want to send " + std::to_string(count) + "\nimage(s) to the recycle bin?";
+}
+
+std::string autoRenameQuestion(int count) {
+  return "Are you sure you want to auto-rename " + std::to_string(count) + "\nselected image(s)?";
+}
+
+std::string renamePromptLabel(std::string_view name) {
+  return "Rename " + std::string(name) + " to:";
+}
+
+std::string renamedName(std::string_view oldName, std::string_view typed) {
+  const std::string_view oldExtension = fileExtension(oldName);
+  std::string name(typed);
+  if (fileExtension(typed) == oldExtension) return name;
+  if (name.empty() || name.back() != '.') name += '.';
+  return name + std::string(oldExtension);
+}
+
+RenameResult renameImage(const fs::path& file, std::string_view newName, const ThumbnailCache& cache) {
+  const std::string oldName = file.filename().string();
+  if (toUpperAscii(oldName) == toUpperAscii(newName)) return RenameResult::Unchanged;
+  // A bare name only: the file stays in its folder.
+  if (newName.empty() || newName.find('/') != std::string_view::npos || newName == "." || newName == "..") {
+    return RenameResult::Failed;
+  }
+  const fs::path target = file.parent_path() / std::string(newName);
+  std::error_code error;
+  if (fs::exists(fs::symlink_status(target, error))) return RenameResult::TargetExists;
+  const Status moved = transferFile(file, target, TransferMode::Move, false);
+  if (!moved.ok())
+    return fs::exists(fs::symlink_status(target, error)) ? RenameResult::TargetExists : RenameResult::Failed;
+  cache.imageRenamed(file.string(), target.string());
+  return RenameResult::Renamed;
+}
+
+int autoRenameInPlace(const std::vector<fs::path>& files, std::string_view renameTemplate,
+                      const ThumbnailCache& cache) {
+  int renamed = 0;
+  for (const fs::path& file : files) {
+    const fs::path target = autoRenameTarget(file, file.parent_path(), renameTemplate);
+    if (target.empty()) continue;
+    if (!transferFile(file, target, TransferMode::Move, false).ok()) continue;
+    cache.imageRenamed(file.string(), target.string());
+    ++renamed;
+  }
+  return renamed;
+}
+
+bool deleteImage(const fs::path& file, const ThumbnailCache& cache) {
+  const bool deleted = ::remove(file.c_str()) == 0;
+  cache.imageDeleted(file.string());
+  return deleted;
+}
+
+}  // namespace lumora::files

@@ -1,0 +1,287 @@
+#include "files/file_transfer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "common/line_file.h"
+#include "files/auto_rename.h"
+#include "files/thumbnail_cache.h"
+
+namespace lumora::files {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kBufferSize = size_t{1} << 20;
+
+// Closes a descriptor when it goes out of scope.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+  ~FileDescriptor() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  [[nodiscard]] int get() const { return m_fd; }
+  [[nodiscard]] bool valid() const { return m_fd >= 0; }
+  // Closes now, reporting the error a late write may only show here.
+  bool close() {
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd < 0 || ::close(fd) == 0;
+  }
+
+ private:
+  int m_fd;
+};
+
+// Removes a temporary file unless it was put in place.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(fs::path path) : m_path(std::move(path)) {}
+  ~TemporaryFile() {
+    if (!m_kept) ::unlink(m_path.c_str());
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  [[nodiscard]] const fs::path& path() const { return m_path; }
+  void keep() { m_kept = true; }
+
+ private:
+  fs::path m_path;
+  bool m_kept = false;
+};
+
+Status failure(const fs::path& file, std::string_view what, int error) {
+  return Status::failure(file.string() + ": " + std::string(what) + " (" + describeErrno(error) + ")");
+}
+
+// Reads up to `size` bytes, as many as the file still has; -1 on error.
+ssize_t readFull(int fd, char* data, size_t size) {
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t read = ::read(fd, data + got, size - got);
+    if (read < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (read == 0) break;
+    got += static_cast<size_t>(read);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+// Copies the whole of `in` to `out` in the kernel where it can, else through
+// a large buffer; false with errno set.
+bool copyContent(int in, int out) {
+  bool kernel = true;
+  for (;;) {
+    const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
+    if (copied > 0) continue;
+    if (copied == 0) return true;
+    if (errno == EINTR) continue;
+    // Not offered between these files: the buffer does it, from where the
+    // kernel left off (the offsets moved with what it did copy).
+    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF) {
+      kernel = false;
+      break;
+    }
+    return false;
+  }
+  if (kernel) return true;
+  const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+  for (;;) {
+    const ssize_t read = readFull(in, buffer.get(), kBufferSize);
+    if (read < 0) return false;
+    if (read == 0) return true;
+    if (!writeAll(out, std::string_view(buffer.get(), static_cast<size_t>(read)))) return false;
+  }
+}
+
+// Whether the two files hold the same bytes, read from their starts.
+bool sameContent(int a, int b, off_t size) {
+  const std::unique_ptr<char[]> left(new char[kBufferSize]);
+  const std::unique_ptr<char[]> right(new char[kBufferSize]);
+  off_t offset = 0;
+  while (offset < size) {
+    const size_t chunk = static_cast<size_t>(std::min<off_t>(size - offset, static_cast<off_t>(kBufferSize)));
+    ssize_t gotLeft = 0;
+    ssize_t gotRight = 0;
+    do gotLeft = ::pread(a, left.get(), chunk, offset);
+    while (gotLeft < 0 && errno == EINTR);
+    do gotRight = ::pread(b, right.get(), chunk, offset);
+    while (gotRight < 0 && errno == EINTR);
+    if (gotLeft <= 0 || gotLeft != gotRight) return false;
+    if (std::memcmp(left.get(), right.get(), static_cast<size_t>(gotLeft)) != 0) return false;
+    offset += gotLeft;
+  }
+  return true;
+}
+
+// Renames `from` to `to`; without `replace` an existing `to` is an error
+// (EEXIST), also where the file system cannot rename without replacing.
+bool renameInto(const fs::path& from, const fs::path& to, bool replace) {
+  if (replace) return ::rename(from.c_str(), to.c_str()) == 0;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+  // A second name, then the first goes: link refuses an existing name.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  // File systems without links (FAT): look, then rename.
+  struct stat info {};
+  if (::lstat(to.c_str(), &info) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Flushes a folder, so that a name just put there survives a crash.
+bool flushFolder(const fs::path& folder) {
+  const FileDescriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return fd.valid() && ::fsync(fd.get()) == 0;
+}
+
+bool failsAt(const TransferSeam& seam, TransferStep step) {
+  return seam.failAt && seam.failAt(step);
+}
+
+// The copy through a temporary file; see the header for the order of steps.
+Status copyThrough(int in, const struct stat& source, const fs::path& sourcePath, const fs::path& target,
+                   TransferMode mode, bool replace, bool targetExisted, const TransferSeam& seam) {
+  const bool move = mode == TransferMode::Move;
+  TemporaryFile temporary(temporaryPathBeside(target));
+  FileDescriptor out(::open(temporary.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (!out.valid()) return failure(target, "could not be created", errno);
+  if (!copyContent(in, out.get())) return failure(target, "could not be written", errno);
+  if (failsAt(seam, TransferStep::Written)) return failure(target, "could not be written", EIO);
+  const timespec times[2] = {source.st_atim, source.st_mtim};
+  (void)::futimens(out.get(), times);
+  (void)::fchmod(out.get(), source.st_mode & 0777);
+  // The data reaches the disk before a rename can put it over an older file
+  // or before the source goes; a new copy beside a kept source needs no wait.
+  if ((move || targetExisted) && ::fsync(out.get()) != 0) return failure(target, "could not be flushed", errno);
+  if (failsAt(seam, TransferStep::Flushed)) return failure(target, "could not be flushed", EIO);
+  if (move) {
+    struct stat written {};
+    if (::fstat(out.get(), &written) != 0 || written.st_size != source.st_size) {
+      return Status::failure(target.string() + ": the copy differs in size from " + sourcePath.string());
+    }
+    const FileDescriptor check(::open(temporary.path().c_str(), O_RDONLY | O_CLOEXEC));
+    if (!check.valid() || !sameContent(in, check.get(), source.st_size)) {
+      return Status::failure(target.string() + ": the copy differs from " + sourcePath.string());
+    }
+  }
+  if (failsAt(seam, TransferStep::Verified)) return Status::failure(target.string() + ": the copy differs");
+  if (!out.close()) return failure(target, "could not be written", errno);
+  if (!renameInto(temporary.path(), target, replace)) {
+    if (errno == EEXIST) return Status::failure(target.string() + ": a file of this name appeared meanwhile");
+    return failure(target, "could not be put in place", errno);
+  }
+  temporary.keep();
+  if (!move) return {};
+  // The new name is made durable before the only other copy goes.
+  const bool placed = flushFolder(target.parent_path()) && !failsAt(seam, TransferStep::Placed);
+  if (!placed) {
+    // The source stays; a copy we added is taken back, a file we replaced
+    // now holds the photo as well.
+    if (!targetExisted) ::unlink(target.c_str());
+    return Status::failure(target.string() + ": could not be made durable; " + sourcePath.string() + " is kept");
+  }
+  if (::unlink(sourcePath.c_str()) != 0) return failure(sourcePath, "was copied but could not be removed", errno);
+  return {};
+}
+
+}  // namespace
+
+Status transferFile(const fs::path& source, const fs::path& target, TransferMode mode, bool replace,
+                    const TransferSeam& seam) {
+  const FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in.valid()) return failure(source, "could not be opened", errno);
+  struct stat from {};
+  if (::fstat(in.get(), &from) != 0) return failure(source, "could not be read", errno);
+  if (!S_ISREG(from.st_mode)) return Status::failure(source.string() + ": not a file");
+  struct stat existing {};
+  const bool targetExisted = ::stat(target.c_str(), &existing) == 0;
+  if (targetExisted) {
+    // Over itself a copy would gain nothing and a move would delete it.
+    if (existing.st_dev == from.st_dev && existing.st_ino == from.st_ino) {
+      return Status::failure(source.string() + ": is the same file as " + target.string());
+    }
+    if (!replace) return Status::failure(target.string() + ": already exists");
+  }
+  if (mode == TransferMode::Move && !seam.crossDevice) {
+    if (renameInto(source, target, replace)) return {};
+    if (errno == EEXIST) return Status::failure(target.string() + ": a file of this name appeared meanwhile");
+    if (errno != EXDEV) return failure(source, "could not be moved", errno);
+  }
+  ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  return copyThrough(in.get(), from, source, target, mode, replace, targetExisted, seam);
+}
+
+TransferRun transferFiles(const std::vector<fs::path>& sources, const fs::path& folder, TransferMode mode,
+                          const std::string* renameTemplate, const TransferProgress& progress,
+                          const TransferSeam& seam) {
+  TransferRun run;
+  run.total = static_cast<int>(sources.size());
+  for (const fs::path& source : sources) {
+    TransferredFile file{source, {}, {}};
+    struct stat info {};
+    if (::stat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      file.status = Status::failure(source.string() + ": not a file");
+    } else if (info.st_size < 1) {
+      file.status = Status::failure(source.string() + ": is empty (0 bytes)");
+    } else if (renameTemplate) {
+      file.target = autoRenameTarget(source, folder, *renameTemplate);
+      file.status = file.target.empty() ? Status::failure(source.string() + ": no free name in " + folder.string())
+                                        : transferFile(source, file.target, mode, false, seam);
+    } else {
+      file.target = folder / source.filename();
+      file.status = transferFile(source, file.target, mode, true, seam);
+    }
+    if (file.status.ok()) ++run.done;
+    run.files.push_back(std::move(file));
+    if (progress && !progress(run.done, run.total)) {
+      run.stopped = run.files.size() < sources.size();
+      break;
+    }
+  }
+  return run;
+}
+
+std::string transferProgressText(int done, int total, TransferMode mode) {
+  return std::to_string(done) + "/" + std::to_string(total) +
+         (mode == TransferMode::Copy ? " files copied..." : " files moved...");
+}
+
+std::string transferCompleteText(int done, int total, TransferMode mode) {
+  return std::to_string(done) + "/" + std::to_string(total) +
+         (mode == TransferMode::Copy ? " file(s) copied (operation complete)."
+                                     : " file(s) moved (operation complete).");
+}
+
+void carryThumbnails(const ThumbnailCache& cache, const TransferRun& run, TransferMode mode) {
+  for (auto file = run.files.rbegin(); file != run.files.rend(); ++file) {
+    if (!file->status.ok()) continue;
+    if (mode == TransferMode::Copy) {
+      cache.imageCopied(file->source.string(), file->target.string());
+    } else {
+      cache.imageMoved(file->source.string(), file->target.string());
+    }
+  }
+}
+
+}  // namespace lumora::files

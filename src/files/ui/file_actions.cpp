@@ -1,0 +1,254 @@
+#include "files/ui/file_actions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+#include <filesystem>
+
+#include "document/print_document.h"
+#include "document/ui/text.h"
+#include "files/auto_rename.h"
+#include "files/file_commands.h"
+#include "files/thumbnail_cache.h"
+#include "files/ui/browse_folders_window.h"
+#include "files/ui/file_panel.h"
+#include "files/ui/flash_card_window.h"
+#include "files/ui/folder_list.h"
+#include "files/ui/user_prompt.h"
+
+namespace lumora::files::ui {
+
+namespace fs = std::filesystem;
+using document::ui::Command;
+using document::ui::qs;
+using document::ui::toPaths;
+
+FileActions::FileActions(document::ui::Commands& commands, FilePanel& panel, const ThumbnailCache& cache,
+                         QWidget* window)
+    : QObject(window), m_commands(commands), m_panel(panel), m_cache(cache), m_window(window) {
+  m_launch = [](const QString& program, const QStringList& arguments) {
+    return QProcess::startDetached(program, arguments);
+  };
+  m_browse = new BrowseFoldersWindow(window);
+  m_flashCard = new FlashCardWindow(*m_browse, window);
+  m_userPrompt = new UserPrompt(QStringLiteral("User Prompt"), window);
+  m_userPrompt->setObjectName(QStringLiteral("userPrompt"));
+  m_fileManagerWindow = new UserPrompt(QStringLiteral("Location of File Manager"), window);
+  m_fileManagerWindow->setObjectName(QStringLiteral("fileManagerWindow"));
+
+  document::ui::Commands& c = m_commands;
+  c.serve(Command::FlashCardCopy, [this] { runFlashCard(); });
+  c.serve(Command::RunFileManager, [this] { runFileManager(qs(m_panel.folder().string())); });
+  c.serve(Command::ThumbnailManager, [this] {
+    // The folder is made first, so the file manager has something to open.
+    std::error_code error;
+    fs::create_directories(m_cache.folder(), error);
+    runFileManager(qs(m_cache.folder().string()));
+  });
+  c.serve(Command::FileManagerSetup, [this] { setUpFileManager(); });
+  c.serve(Command::CopyImages, [this] { transferSelected(TransferMode::Copy); });
+  c.serve(Command::MoveImages, [this] { transferSelected(TransferMode::Move); });
+  c.serve(Command::RenameImages, [this] { renameSelected(); });
+  c.serve(Command::AutoRenameImages, [this] { autoRenameSelected(); });
+  c.serve(Command::DeleteImages, [this] { removeSelected(false); });
+  c.serve(Command::RecycleImages, [this] { removeSelected(true); });
+  for (Command command : {Command::CopyImages, Command::MoveImages, Command::RenameImages, Command::AutoRenameImages,
+                          Command::DeleteImages, Command::RecycleImages}) {
+    c.setRule(command, [this] { return fileCommandsEnabled(); });
+  }
+  // Back from the file manager, the folder is read again.
+  window->installEventFilter(this);
+}
+
+bool FileActions::fileCommandsEnabled() const {
+  std::vector<std::string> queued;
+  for (const queue::QueueEntry& entry : m_commands.document().printQueue().entries()) queued.push_back(entry.fileName);
+  return files::fileCommandsEnabled(toPaths(m_panel.selectedFiles()), queued);
+}
+
+bool FileActions::queueNoteAccepted() {
+  if (m_commands.document().printQueue().entryCount() == 0) return true;
+  return QMessageBox::warning(m_window, m_window->windowTitle(), qs(kQueueNote), QMessageBox::Ok | QMessageBox::Cancel,
+                              QMessageBox::Ok) == QMessageBox::Ok;
+}
+
+bool FileActions::askYesNo(const QString& question) {
+  return QMessageBox::question(m_window, m_window->windowTitle(), question, QMessageBox::Yes | QMessageBox::No) ==
+         QMessageBox::Yes;
+}
+
+void FileActions::runFlashCard() {
+  document::PrintDocument& doc = m_commands.document();
+  const persist::Settings& settings = doc.settings();
+  const FlashCardWindow::Outcome outcome = m_flashCard->run(
+      {qs(settings.flashSpec), qs(settings.flashFrom), qs(settings.flashTo), qs(settings.renameTemplate)});
+  doc.changeSettings([&outcome](persist::Settings& s) {
+    s.flashSpec = outcome.texts.specification.toStdString();
+    s.flashFrom = outcome.texts.from.toStdString();
+    s.flashTo = outcome.texts.to.toStdString();
+    s.renameTemplate = outcome.texts.renameTemplate.toStdString();
+  });
+  std::error_code error;
+  if (!outcome.transferred) {
+    // The working folder is the one being browsed again.
+    fs::current_path(m_panel.folder(), error);
+    return;
+  }
+  // The main window follows the TO folder, or shows what arrived there.
+  const fs::path to = normalFolder(outcome.texts.to.toStdString());
+  if (to.empty() || to == m_panel.folder() || !m_panel.browse(to)) m_panel.refresh();
+}
+
+void FileActions::transferSelected(TransferMode mode) {
+  if (!queueNoteAccepted()) return;
+  const QString title = m_window->windowTitle();
+  const fs::path source = m_panel.folder();
+  const std::optional<QString> chosen = m_browse->ask(source, true, true);
+  if (!chosen) return;
+  // A relative path is taken from the folder being browsed.
+  const fs::path target = (source / chosen->toStdString()).lexically_normal();
+  const auto finish = [this] { m_browse->finish(); };
+  std::error_code error;
+  if (fs::equivalent(source, target, error)) {
+    QMessageBox::critical(m_window, title, QStringLiteral("ERROR - target and destination are the same."));
+    finish();
+    return;
+  }
+  const QString targetText = qs(folderText(target));
+  if (!fs::is_directory(target, error)) {
+    if (!askYesNo(QStringLiteral("Create a new folder: ") + targetText + QStringLiteral("?"))) {
+      finish();
+      return;
+    }
+    error.clear();
+    fs::create_directories(target, error);
+    if (error || !fs::is_directory(target, error)) {
+      QMessageBox::critical(m_window, title, QStringLiteral("ERROR - could not create folder."));
+      finish();
+      return;
+    }
+    m_browse->rereadLater();
+  }
+  std::vector<fs::path> sources;
+  bool anyExists = false;
+  for (const QString& file : m_panel.selectedFiles()) {
+    sources.emplace_back(file.toStdString());
+    anyExists = anyExists || fs::exists(target / sources.back().filename(), error);
+  }
+  if (anyExists && !askYesNo(qs(kOverwriteQuestion))) {
+    finish();
+    return;
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  TransferRun run = transferFiles(
+      sources, target, mode, nullptr,
+      [this, mode](int done, int total) {
+        m_browse->setStatus(qs(transferProgressText(done, total, mode)));
+        QApplication::processEvents();
+        // Closing the window ends the run after this file.
+        return !m_browse->closedByUser();
+      },
+      m_seam);
+  m_browse->setStatus(QStringLiteral("Updating thumbnail locations..."));
+  carryThumbnails(m_cache, run, mode);
+  QApplication::restoreOverrideCursor();
+  // Failed files and those never reached stay selected no more.
+  QStringList transferred;
+  for (const TransferredFile& file : run.files) {
+    if (file.status.ok() && mode == TransferMode::Copy) transferred << qs(file.source.string());
+  }
+  m_panel.selectFiles(transferred);
+  const QString complete = qs(transferCompleteText(run.done, run.total, mode));
+  m_browse->setStatus(complete);
+  if (run.done != run.total) QMessageBox::warning(m_window, title, qs(kNotAllTransferred));
+  QMessageBox::information(m_window, title, complete);
+  finish();
+  m_panel.refresh();
+}
+
+void FileActions::renameSelected() {
+  if (!queueNoteAccepted()) return;
+  const QString title = m_window->windowTitle();
+  for (const QString& file : m_panel.selectedFiles()) {
+    const fs::path path = file.toStdString();
+    const std::string oldName = path.filename().string();
+    QString typed = qs(oldName);
+    for (;;) {
+      const std::optional<QString> answer = m_userPrompt->ask(qs(renamePromptLabel(oldName)), typed);
+      if (!answer) {
+        // Cancel ends the command; names already given stay.
+        m_panel.refresh();
+        return;
+      }
+      typed = *answer;
+      const RenameResult result = renameImage(path, renamedName(oldName, typed.toStdString()), m_cache);
+      if (result == RenameResult::Renamed || result == RenameResult::Unchanged) break;
+      QMessageBox::critical(m_window, title,
+                            qs(result == RenameResult::TargetExists ? kTargetExists : kReadWriteError));
+    }
+  }
+  m_panel.refresh();
+}
+
+void FileActions::autoRenameSelected() {
+  if (!queueNoteAccepted()) return;
+  const QStringList selected = m_panel.selectedFiles();
+  if (!askYesNo(qs(autoRenameQuestion(static_cast<int>(selected.size()))))) return;
+  std::vector<fs::path> files;
+  for (const QString& file : selected) files.emplace_back(file.toStdString());
+  (void)autoRenameInPlace(files, m_commands.document().settings().renameTemplate, m_cache);
+  m_panel.refresh();
+}
+
+void FileActions::removeSelected(bool recycle) {
+  if (!queueNoteAccepted()) return;
+  const QStringList selected = m_panel.selectedFiles();
+  const int count = static_cast<int>(selected.size());
+  if (!askYesNo(qs(recycle ? recycleQuestion(count) : deleteQuestion(count)))) return;
+  // Last to first, as the list shows them.
+  for (auto file = selected.crbegin(); file != selected.crend(); ++file) {
+    if (recycle) {
+      // Into the desktop's trash, from where the user can restore it.
+      QFile::moveToTrash(*file);
+      m_cache.imageDeleted(file->toStdString());
+    } else {
+      (void)deleteImage(file->toStdString(), m_cache);
+    }
+  }
+  m_panel.refresh();
+}
+
+void FileActions::runFileManager(const QString& folder) {
+  // Whatever happens, the folder is read again when the user comes back.
+  m_rereadOnReturn = true;
+  const QString program = qs(m_commands.document().settings().fileManager);
+  if (program.isEmpty()) return;
+  // A bare program name is looked up where the shell would find it.
+  const QString found = program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+  const QFileInfo info(found);
+  if (found.isEmpty() || !info.isFile() || !info.isExecutable()) return;
+  (void)m_launch(found, {folder});
+}
+
+void FileActions::setUpFileManager() {
+  const std::optional<QString> chosen =
+      m_fileManagerWindow->ask(QStringLiteral("Directory and filename of file manager (Ex: xdg-open)"),
+                               qs(m_commands.document().settings().fileManager));
+  if (!chosen) return;
+  m_commands.document().changeSettings([&chosen](persist::Settings& s) { s.fileManager = chosen->toStdString(); });
+}
+
+bool FileActions::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_window && event->type() == QEvent::WindowActivate && m_rereadOnReturn) {
+    m_rereadOnReturn = false;
+    m_panel.refresh();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace lumora::files::ui
