@@ -67,8 +67,8 @@ struct ColourConverter::State {
     if (colour.blackPointCompensation) flags |= cmsFLAGS_BLACKPOINTCOMPENSATION;
     Transform made;
     if (kind == 0) {
-      made.reset(cmsCreateTransform(from.get(), TYPE_BGR_8, printer.get(), printerFormat, intentOf(colour.intent),
-                                    flags));
+      made.reset(
+          cmsCreateTransform(from.get(), TYPE_BGR_8, printer.get(), printerFormat, intentOf(colour.intent), flags));
     } else {
       Profile screen(cmsCreate_sRGBProfile());
       if (kind == 2) {

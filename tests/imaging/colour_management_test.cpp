@@ -20,8 +20,8 @@ namespace lumora::print {
 namespace {
 
 namespace fs = std::filesystem;
-using imaging::Image;
 using imaging::IccProfile;
+using imaging::Image;
 
 std::vector<uint8_t> bytesOf(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -59,8 +59,8 @@ fs::path saveSrgbProfile(const fs::path& file) {
 // Saturated and neutral colours in bands.
 Image testChart() {
   Image chart(96, 64);
-  const Image::Bgr colours[] = {{0, 0, 255},   {0, 255, 0},     {255, 0, 0},    {0, 200, 255},
-                                {40, 90, 200}, {128, 128, 128}, {20, 220, 30},  {250, 250, 250}};
+  const Image::Bgr colours[] = {{0, 0, 255},   {0, 255, 0},     {255, 0, 0},   {0, 200, 255},
+                                {40, 90, 200}, {128, 128, 128}, {20, 220, 30}, {250, 250, 250}};
   for (int32_t y = 0; y < chart.height(); ++y) {
     for (int32_t x = 0; x < chart.width(); ++x) chart.setPixel(x, y, colours[(x / 12) % 8]);
   }

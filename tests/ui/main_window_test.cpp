@@ -849,3 +849,57 @@ TEST_F(MainWindowTest, ThePrintResolutionOfEveryPhotoIsShownAndSoftPrintsAreMark
 
 }  // namespace
 }  // namespace lumora::app::test
+
+namespace lumora::app::test {
+namespace {
+
+TEST_F(MainWindowTest, APrinterProfileConvertsThePicturesOnTheirWayToThePage) {
+  const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+  if (pdftoppm.isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  window.reset();
+  print::QtPrintDevice qtDevice;
+  window = std::make_unique<MainWindow>(codec, qtDevice, startup.path(), persist::readSettings(startup.path(), false));
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  window->printCommands().setPrinterInstalled([] { return false; });
+  const fs::path pdf = startup.path() / "colour.pdf";
+  window->printCommands().setPdfFileChooser([&](const QString&) { return QString::fromStdString(pdf.string()); });
+  const fs::path profile = fs::path(LUMORA_FIXTURES_DIR) / "colour" / "wide-gamut-printer.icc";
+  ASSERT_TRUE(window->document().setPrinterColour({profile}).ok());
+  EXPECT_FALSE(window->document().setPrinterColour({startup.path() / "gone.icc"}).ok());
+  EXPECT_EQ(window->document().printerColour().profile, profile);  // a bad choice leaves the good one
+  selectFiles({"a_land.jpg"});
+  QTest::keyClick(child<QListWidget>("fileList"), Qt::Key_Insert);
+  answerMessageBox(QStringLiteral("Print to PDF File..."), nullptr);
+  QTest::mouseClick(child<QPushButton>("printButton"), Qt::LeftButton);
+  ASSERT_TRUE(fs::exists(pdf));
+  TempDir raster;
+  ASSERT_EQ(QProcess::execute(pdftoppm, {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"), QString::fromStdString(pdf.string()),
+                                         QString::fromStdString((raster.path() / "page").string())}),
+            0);
+  const QImage page(QString::fromStdString((raster.path() / "page.png").string()));
+  ASSERT_FALSE(page.isNull());
+  QPrinter& printer = qtDevice.printer();
+  const QPoint origin = printer.pageLayout().paintRectPixels(printer.resolution()).topLeft();
+  const queue::Placement& placed = window->printQueue().entry(1).placement;
+  const queue::PrinterMetrics& metrics = window->printerMetrics();
+  const QColor seen = page.pixelColor(static_cast<int>((origin.x() + (placed.left + placed.right) / 2.0) * 30 / metrics.dpiX),
+                                      static_cast<int>((origin.y() + (placed.top + placed.bottom) / 2.0) * 30 / metrics.dpiY));
+  // The photo's red as the printer profile has it.
+  const imaging::ReadResult photo = codec.readImage(photos / "a_land.jpg");
+  ASSERT_TRUE(photo.ok());
+  imaging::Image expected(1, 1);
+  expected.setPixel(0, 0, photo.image.pixel(320, 240));
+  ASSERT_TRUE(window->document().colourConverter()->toPrinter(expected, std::nullopt));
+  const imaging::Image::Bgr wanted = expected.pixel(0, 0);
+  const imaging::Image::Bgr original = photo.image.pixel(320, 240);
+  ASSERT_GT(std::abs(wanted.r - original.r) + std::abs(wanted.g - original.g) + std::abs(wanted.b - original.b), 20);
+  EXPECT_NEAR(seen.red(), wanted.r, 6);
+  EXPECT_NEAR(seen.green(), wanted.g, 6);
+  EXPECT_NEAR(seen.blue(), wanted.b, 6);
+  window.reset();
+}
+
+}  // namespace
+}  // namespace lumora::app::test

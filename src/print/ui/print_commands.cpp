@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "print/ui/interpolation_window.h"
+#include "print/ui/printer_colour_tab.h"
 #include "print/ui/qt_print_device.h"
 #include "print/ui/qt_print_surface.h"
 
@@ -66,6 +67,25 @@ PrintCommands::PrintCommands(document::ui::Commands& commands, queue::PrintDevic
     m_document.changeSettings([](persist::Settings& s) { s.printPrescaling = !s.printPrescaling; });
   });
   m_commands.serve(Command::PrinterFont, [this] { choosePrinterFont(); });
+  m_colours = readPrinterColours(m_document.startupFolder() / kPrinterColourFileName);
+  applyColourOfCurrentPrinter();
+}
+
+std::string PrintCommands::currentPrinterName() const {
+  auto* qtDevice = dynamic_cast<QtPrintDevice*>(&m_device);
+  return qtDevice ? qtDevice->printer().printerName().toStdString() : std::string();
+}
+
+void PrintCommands::applyColourOfCurrentPrinter() {
+  const auto kept = m_colours.find(currentPrinterName());
+  const PrinterColour colour = kept != m_colours.end() ? kept->second : PrinterColour{};
+  const Status applied = m_document.setPrinterColour(colour);
+  // A profile gone since the last run: the pictures go out as sRGB, and the
+  // status line says why.
+  if (!applied.ok()) {
+    (void)m_document.setPrinterColour({});
+    m_document.setStatus(applied.message());
+  }
 }
 
 std::unique_ptr<PrintSurface> PrintCommands::surfaceForJob() {
@@ -125,8 +145,24 @@ void PrintCommands::printerSetup() {
   if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
     if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("&Use This Printer"));
   }
-  (void)dialog.exec();
+  auto* colourTab = new ui::PrinterColourTab(&dialog);
+  colourTab->setColour(m_document.printerColour());
+  dialog.setOptionTabs({colourTab});
+  const bool accepted = dialog.exec() == QDialog::Accepted;
   (void)m_document.printerChanged();
+  if (!accepted) {
+    applyColourOfCurrentPrinter();
+    return;
+  }
+  const PrinterColour chosen = colourTab->colour();
+  const Status applied = m_document.setPrinterColour(chosen);
+  if (!applied.ok()) {
+    QMessageBox::warning(m_window, QStringLiteral("Printer Setup"), qs(applied.message()));
+    return;
+  }
+  m_colours[currentPrinterName()] = chosen;
+  const Status saved = writePrinterColours(m_document.startupFolder() / kPrinterColourFileName, m_colours);
+  if (!saved.ok()) QMessageBox::warning(m_window, QStringLiteral("Printer Setup"), qs(saved.message()));
 }
 
 void PrintCommands::editInterpolation() {

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "document/ui/commands.h"
+#include "print/colour_management.h"
 #include "print/print_job.h"
 
 class QWidget;
@@ -47,6 +48,9 @@ class PrintCommands : public QObject {
   void printerSetup();
   void editInterpolation();
   void choosePrinterFont();
+  // The colour choice kept for the printer now in use becomes the document's.
+  void applyColourOfCurrentPrinter();
+  [[nodiscard]] std::string currentPrinterName() const;
   [[nodiscard]] std::unique_ptr<PrintSurface> surfaceForJob();
 
   document::ui::Commands& m_commands;
@@ -59,6 +63,7 @@ class PrintCommands : public QObject {
   QString m_pdfFolder;
   bool m_stopRequested = false;
   InterpolationWindow* m_interpolation = nullptr;
+  PrinterColours m_colours;
 };
 
 }  // namespace lumora::print
