@@ -608,6 +608,12 @@ Status PrintDocument::saveLayout(const fs::path& file) const {
   return persist::writeLayoutFile(file, layoutLines());
 }
 
+void PrintDocument::setSoftProof(SoftProof proof) {
+  if (proof == m_softProof) return;
+  m_softProof = proof;
+  finish(changed::Settings, false);
+}
+
 Status PrintDocument::setPrinterColour(const print::PrinterColour& colour) {
   if (refused()) return Status::failure(busyPrintingMessage());
   std::shared_ptr<const print::ColourConverter> converter;

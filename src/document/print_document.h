@@ -234,6 +234,16 @@ class PrintDocument {
   // refused (its message returned) and the previous choice stays.
   Status setPrinterColour(const print::PrinterColour& colour);
   [[nodiscard]] const print::PrinterColour& printerColour() const { return m_printerColour; }
+  // The soft proof of the windows: pictures shown as the printer profile
+  // renders them, colours out of its reach marked on request. Kept for the
+  // run; without a printer profile there is nothing to proof.
+  struct SoftProof {
+    bool on = false;
+    bool markGamut = false;
+    friend bool operator==(const SoftProof&, const SoftProof&) = default;
+  };
+  void setSoftProof(SoftProof proof);
+  [[nodiscard]] SoftProof softProof() const { return m_softProof; }
   // The converter of the printer profile; null without colour management.
   [[nodiscard]] const print::ColourConverter* colourConverter() const { return m_colourConverter.get(); }
 
@@ -268,6 +278,7 @@ class PrintDocument {
   bool m_printing = false;
   std::optional<double> m_runningGamma;
   print::PrinterColour m_printerColour;
+  SoftProof m_softProof;
   std::shared_ptr<const print::ColourConverter> m_colourConverter;
   // The preview size of the last drop, for Freehand adds at that point.
   queue::Size m_dropPreviewSize;

@@ -152,20 +152,53 @@ std::optional<IccProfile> pngProfile(const std::vector<uint8_t>& bytes) {
   return std::nullopt;
 }
 
+namespace {
+
+// Whether the JPEG's segments before the image data all lie in `bytes`:
+// then what jpegProfile found there is the whole answer.
+bool jpegHeadersIn(const std::vector<uint8_t>& bytes) {
+  size_t at = 2;
+  while (at + 4 <= bytes.size()) {
+    if (bytes[at] != 0xFF) return true;  // damaged: more bytes will not help
+    const uint8_t marker = bytes[at + 1];
+    if (marker == 0xFF) {
+      ++at;
+      continue;
+    }
+    if (marker == 0xDA || marker == 0xD9) return true;
+    at += 2 + ((size_t{bytes[at + 2]} << 8) | bytes[at + 3]);
+  }
+  return false;
+}
+
+bool pngChunksIn(const std::vector<uint8_t>& bytes) {
+  size_t at = 8;
+  while (at + 8 <= bytes.size()) {
+    if (std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0) return true;
+    at += 12 + ((size_t{bytes[at]} << 24) | (size_t{bytes[at + 1]} << 16) | (size_t{bytes[at + 2]} << 8) | bytes[at + 3]);
+  }
+  return false;
+}
+
+}  // namespace
+
 std::optional<IccProfile> readEmbeddedProfile(const std::filesystem::path& file) {
-  // JPEG and PNG keep the profile near the start; a TIFF may put it
-  // anywhere, so it is read whole up to the profile limit.
-  std::vector<uint8_t> head = readHead(file, 1u << 20);
+  // The profile sits among the first segments or chunks; the rest of the
+  // file is read only when they run past the head.
+  constexpr size_t kHead = 256u << 10;
+  const std::vector<uint8_t> head = readHead(file, kHead);
+  const bool whole = head.size() < kHead;
   if (head.size() >= 2 && head[0] == 0xFF && head[1] == 0xD8) {
-    if (std::optional<IccProfile> found = jpegProfile(head)) return found;
+    if (whole || jpegHeadersIn(head)) return jpegProfile(head);
     return jpegProfile(readHead(file, kMaxProfile));
   }
   if (head.size() >= 8 && head[0] == 0x89 && head[1] == 'P') {
-    if (std::optional<IccProfile> found = pngProfile(head)) return found;
+    if (whole || pngChunksIn(head)) return pngProfile(head);
     return pngProfile(readHead(file, kMaxProfile));
   }
   if (head.size() >= 4 && (head[0] == 'I' || head[0] == 'M')) {
-    if (std::optional<IccProfile> found = tiffProfile(head)) return found;
+    // A TIFF may keep its directory and profile anywhere.
+    if (std::optional<IccProfile> found = tiffProfile(head); found || whole) return found;
     return tiffProfile(readHead(file, kMaxProfile));
   }
   return std::nullopt;

@@ -56,30 +56,16 @@ struct ColourConverter::State {
   mutable std::mutex lock;
   mutable std::map<std::string, Transform> transforms;
 
-  // kind 0: to the printer; 1: proof; 2: proof marking the gamut.
-  void* transformFor(const std::optional<imaging::IccProfile>& source, int kind, bool* usable) const {
-    const std::string wanted = key(source, kind);
+  void* transformFor(const std::optional<imaging::IccProfile>& source, bool* usable) const {
+    const std::string wanted = key(source, 0);
     std::lock_guard guard(lock);
     *usable = true;
     if (const auto found = transforms.find(wanted); found != transforms.end()) return found->second.get();
     Profile from = openSource(source, usable);
     cmsUInt32Number flags = cmsFLAGS_NOCACHE;
     if (colour.blackPointCompensation) flags |= cmsFLAGS_BLACKPOINTCOMPENSATION;
-    Transform made;
-    if (kind == 0) {
-      made.reset(
-          cmsCreateTransform(from.get(), TYPE_BGR_8, printer.get(), printerFormat, intentOf(colour.intent), flags));
-    } else {
-      Profile screen(cmsCreate_sRGBProfile());
-      if (kind == 2) {
-        flags |= cmsFLAGS_GAMUTCHECK;
-        const cmsUInt16Number grey[cmsMAXCHANNELS] = {0x8000, 0x8000, 0x8000};
-        cmsSetAlarmCodes(grey);
-      }
-      made.reset(cmsCreateProofingTransform(from.get(), TYPE_BGR_8, screen.get(), TYPE_BGR_8, printer.get(),
-                                            INTENT_RELATIVE_COLORIMETRIC, intentOf(colour.intent),
-                                            flags | cmsFLAGS_SOFTPROOFING));
-    }
+    Transform made(
+        cmsCreateTransform(from.get(), TYPE_BGR_8, printer.get(), printerFormat, intentOf(colour.intent), flags));
     void* raw = made.get();
     transforms.emplace(wanted, std::move(made));
     return raw;
@@ -109,7 +95,7 @@ std::optional<ColourConverter> ColourConverter::forPrinter(const PrinterColour& 
 
 bool ColourConverter::toPrinter(imaging::Image& picture, const std::optional<imaging::IccProfile>& source) const {
   bool usable = true;
-  void* transform = m_state->transformFor(source, 0, &usable);
+  void* transform = m_state->transformFor(source, &usable);
   if (transform == nullptr || picture.empty()) return usable;
   for (int32_t y = 0; y < picture.height(); ++y) {
     cmsDoTransform(transform, picture.row(y), picture.row(y), static_cast<cmsUInt32Number>(picture.width()));
@@ -117,15 +103,86 @@ bool ColourConverter::toPrinter(imaging::Image& picture, const std::optional<ima
   return usable;
 }
 
-bool ColourConverter::proof(imaging::Image& picture, const std::optional<imaging::IccProfile>& source,
-                            bool markGamut) const {
-  bool usable = true;
-  void* transform = m_state->transformFor(source, markGamut ? 2 : 1, &usable);
-  if (transform == nullptr || picture.empty()) return usable;
+struct DisplayColour::State {
+  std::optional<imaging::IccProfile> monitor;
+  mutable std::mutex lock;
+  mutable std::map<std::string, Transform> transforms;
+
+  Profile openMonitor() const {
+    if (monitor) {
+      Profile opened(cmsOpenProfileFromMem(monitor->data(), static_cast<cmsUInt32Number>(monitor->size())));
+      if (opened && cmsGetColorSpace(opened.get()) == cmsSigRgbData) return opened;
+    }
+    return Profile(cmsCreate_sRGBProfile());
+  }
+
+  // `printer` empty: to the screen; else the proof through it.
+  void* transformFor(const std::optional<imaging::IccProfile>& source, const PrinterColour* printer,
+                     bool markGamut) const {
+    std::string wanted = key(source, printer ? (markGamut ? 2 : 1) : 0);
+    if (printer) {
+      wanted += '\0' + printer->profile.string() + (printer->intent == RenderingIntent::Perceptual ? "p" : "r") +
+                (printer->blackPointCompensation ? "b" : "n");
+    }
+    std::lock_guard guard(lock);
+    if (const auto found = transforms.find(wanted); found != transforms.end()) return found->second.get();
+    bool usable = true;
+    Profile from = openSource(source, &usable);
+    Profile screen = openMonitor();
+    Transform made;
+    if (!printer) {
+      made.reset(cmsCreateTransform(from.get(), TYPE_BGR_8, screen.get(), TYPE_BGR_8, INTENT_PERCEPTUAL,
+                                    cmsFLAGS_NOCACHE | cmsFLAGS_BLACKPOINTCOMPENSATION));
+    } else {
+      Profile device(cmsOpenProfileFromFile(printer->profile.c_str(), "r"));
+      if (!device) return nullptr;
+      cmsUInt32Number flags = cmsFLAGS_NOCACHE | cmsFLAGS_SOFTPROOFING;
+      if (printer->blackPointCompensation) flags |= cmsFLAGS_BLACKPOINTCOMPENSATION;
+      if (markGamut) {
+        flags |= cmsFLAGS_GAMUTCHECK;
+        const cmsUInt16Number grey[cmsMAXCHANNELS] = {0x8000, 0x8000, 0x8000};
+        cmsSetAlarmCodes(grey);
+      }
+      made.reset(cmsCreateProofingTransform(from.get(), TYPE_BGR_8, screen.get(), TYPE_BGR_8, device.get(),
+                                            INTENT_RELATIVE_COLORIMETRIC, intentOf(printer->intent), flags));
+    }
+    void* raw = made.get();
+    transforms.emplace(std::move(wanted), std::move(made));
+    return raw;
+  }
+};
+
+DisplayColour::DisplayColour(std::optional<imaging::IccProfile> monitor) : m_state(std::make_unique<State>()) {
+  m_state->monitor = std::move(monitor);
+}
+DisplayColour::DisplayColour(DisplayColour&&) noexcept = default;
+DisplayColour& DisplayColour::operator=(DisplayColour&&) noexcept = default;
+DisplayColour::~DisplayColour() = default;
+
+bool DisplayColour::converts(const std::optional<imaging::IccProfile>& source) const {
+  return source.has_value() || m_state->monitor.has_value();
+}
+
+void DisplayColour::toScreen(imaging::Image& picture, const std::optional<imaging::IccProfile>& source) const {
+  if (!converts(source) || picture.empty()) return;
+  void* transform = m_state->transformFor(source, nullptr, false);
+  if (transform == nullptr) return;
   for (int32_t y = 0; y < picture.height(); ++y) {
     cmsDoTransform(transform, picture.row(y), picture.row(y), static_cast<cmsUInt32Number>(picture.width()));
   }
-  return usable;
+}
+
+bool DisplayColour::proofOnScreen(imaging::Image& picture, const std::optional<imaging::IccProfile>& source,
+                                  const PrinterColour& printer, bool markGamut) const {
+  void* transform = printer.managed() ? m_state->transformFor(source, &printer, markGamut) : nullptr;
+  if (transform == nullptr) {
+    toScreen(picture, source);
+    return false;
+  }
+  for (int32_t y = 0; y < picture.height(); ++y) {
+    cmsDoTransform(transform, picture.row(y), picture.row(y), static_cast<cmsUInt32Number>(picture.width()));
+  }
+  return true;
 }
 
 PrinterColours readPrinterColours(const std::filesystem::path& file) {

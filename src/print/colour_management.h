@@ -55,13 +55,33 @@ class ColourConverter {
   // cannot be used; the picture is then converted as sRGB.
   bool toPrinter(imaging::Image& picture, const std::optional<imaging::IccProfile>& source) const;
 
-  // Soft proof: the picture as the printer will render it, shown on an sRGB
-  // screen. `markGamut` paints colours the printer cannot reach in grey.
-  bool proof(imaging::Image& picture, const std::optional<imaging::IccProfile>& source, bool markGamut) const;
-
  private:
   struct State;
   explicit ColourConverter(std::unique_ptr<State> state);
+  std::unique_ptr<State> m_state;
+};
+
+// What the screen shows: pictures converted from their own profile (sRGB
+// when none) to the monitor's (sRGB when none), or in the soft proof as the
+// printer will render them. Applied before the monitor gamma.
+class DisplayColour {
+ public:
+  explicit DisplayColour(std::optional<imaging::IccProfile> monitor = std::nullopt);
+  DisplayColour(DisplayColour&&) noexcept;
+  DisplayColour& operator=(DisplayColour&&) noexcept;
+  ~DisplayColour();
+
+  // Whether a picture with `source` needs any conversion for the screen.
+  [[nodiscard]] bool converts(const std::optional<imaging::IccProfile>& source) const;
+  void toScreen(imaging::Image& picture, const std::optional<imaging::IccProfile>& source) const;
+  // The soft proof through `printer`; `markGamut` paints colours the
+  // printer cannot reach in grey. False when the printer profile cannot be
+  // read (the picture is then shown as toScreen shows it).
+  bool proofOnScreen(imaging::Image& picture, const std::optional<imaging::IccProfile>& source,
+                     const PrinterColour& printer, bool markGamut) const;
+
+ private:
+  struct State;
   std::unique_ptr<State> m_state;
 };
 

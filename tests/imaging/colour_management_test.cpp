@@ -147,8 +147,11 @@ TEST_F(ColourTest, APhotoWithoutAProfileThroughAnSrgbPrinterIsUntouchedAndThePro
   Image picture = testChart();
   EXPECT_TRUE(converter->toPrinter(picture, std::nullopt));
   EXPECT_LE(largestDifference(picture, testChart()), 1);
+  // On an sRGB screen the proof through an sRGB printer changes nothing.
+  const DisplayColour screen;
+  EXPECT_FALSE(screen.converts(std::nullopt));
   Image proof = testChart();
-  EXPECT_TRUE(converter->proof(proof, std::nullopt, false));
+  EXPECT_TRUE(screen.proofOnScreen(proof, std::nullopt, {printer}, false));
   EXPECT_LE(largestDifference(proof, testChart()), 1);
   // A wide-gamut photo's pure green is out of the sRGB printer's reach.
   const std::vector<uint8_t> wideBytes = bytesOf(saveWideProfile(folder.path() / "wide.icc"));
@@ -156,10 +159,17 @@ TEST_F(ColourTest, APhotoWithoutAProfileThroughAnSrgbPrinterIsUntouchedAndThePro
   for (int32_t y = 0; y < 4; ++y) {
     for (int32_t x = 0; x < 4; ++x) marked.setPixel(x, y, {0, 255, 0});
   }
-  EXPECT_TRUE(converter->proof(marked, IccProfile(wideBytes), true));
+  EXPECT_TRUE(screen.proofOnScreen(marked, IccProfile(wideBytes), {printer}, true));
   const Image::Bgr seen = marked.pixel(1, 1);
   EXPECT_NEAR(seen.g, seen.r, 2);  // grey
   EXPECT_NEAR(seen.g, 128, 3);
+  // Shown without the proof, the wide-gamut green is still a green on screen.
+  Image shown(1, 1);
+  shown.setPixel(0, 0, {0, 255, 0});
+  ASSERT_TRUE(screen.converts(IccProfile(wideBytes)));
+  screen.toScreen(shown, IccProfile(wideBytes));
+  EXPECT_GT(shown.pixel(0, 0).g, 200);
+  EXPECT_LT(shown.pixel(0, 0).r, 60);
 }
 
 TEST_F(ColourTest, AProfileThatCannotBeReadIsReportedAndChoicesAreKeptPerPrinter) {

@@ -205,6 +205,17 @@ void MainWindow::serveCommands() {
   });
   c.serve(Command::Exit, [this] { close(); });
   c.serve(Command::EditPage, [this] { editPage(); });
+  c.serve(Command::SoftProof, [this] {
+    const document::PrintDocument::SoftProof now = m_document->softProof();
+    m_document->setSoftProof({!now.on, now.markGamut});
+  });
+  c.serve(Command::MarkGamut, [this] {
+    const document::PrintDocument::SoftProof now = m_document->softProof();
+    m_document->setSoftProof({now.on, !now.markGamut});
+  });
+  // Proofing needs a printer profile to proof against.
+  c.setRule(Command::SoftProof, [this] { return m_document->printerColour().managed(); });
+  c.setRule(Command::MarkGamut, [this] { return m_document->printerColour().managed(); });
   c.serve(Command::DropBox, [this] { m_dropBox->openAt(QCursor::pos()); });
   c.serve(Command::PageMargins, [this] { editMargins(); });
   c.serve(Command::GlobalFilter,
@@ -239,7 +250,7 @@ void MainWindow::buildMenus() {
 
   QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
   for (Command command : {Command::PrintInterpolation, Command::HairlineBorder, Command::PrintPrescaling,
-                          Command::PageMargins, Command::PrinterFont}) {
+                          Command::PageMargins, Command::PrinterFont, Command::SoftProof, Command::MarkGamut}) {
     add(options, command);
   }
   options->addSeparator();

@@ -68,6 +68,18 @@ const std::array<Definition, static_cast<size_t>(Command::Count_)>& definitions(
        Rule::Idle,
        true},
       {C::SlideShowOptions, "Slide Show &Options", {}, "How the slide show runs", Rule::Idle},
+      {C::SoftProof,
+       "Soft P&roof",
+       {},
+       "Show pictures as the printer's colour profile will print them",
+       Rule::Always,
+       true},
+      {C::MarkGamut,
+       "Mar&k Colours the Printer Cannot Reach",
+       {},
+       "In the soft proof, show in grey the colours outside the printer's range",
+       Rule::Always,
+       true},
       {C::FileManagerSetup, "File Manager &Setup", {}, "Which program opens folders", Rule::Idle},
       {C::ThumbnailFont, "Thumb&nail Font", {}, "The font of the names in the thumbnail grid", Rule::Idle},
       {C::RefreshThumbs, "Refresh Thum&bs", {}, "Make the thumbnails of this folder again", Rule::Idle},
@@ -178,6 +190,10 @@ void Commands::setRule(Command command, std::function<bool()> rule) {
 void Commands::bind(QAbstractButton* button, Command command) {
   QAction* shown = action(command);
   const auto follow = [button, shown] {
+    if (shown->isCheckable()) {
+      button->setCheckable(true);
+      button->setChecked(shown->isChecked());
+    }
     button->setText(shown->text());
     button->setToolTip(shown->toolTip());
     button->setEnabled(shown->isEnabled());
@@ -232,6 +248,8 @@ void Commands::refresh() {
   action(Command::SaveThumbnails)->setChecked(settings.saveThumbnails);
   action(Command::UnitEnglish)->setChecked(settings.unit == queue::Unit::English);
   action(Command::UnitMetric)->setChecked(settings.unit == queue::Unit::Metric);
+  action(Command::SoftProof)->setChecked(document().softProof().on);
+  action(Command::MarkGamut)->setChecked(document().softProof().markGamut);
   action(Command::Print)->setText(document().printing() ? QStringLiteral("Cancel &Print") : QStringLiteral("&Print"));
 }
 

@@ -41,6 +41,8 @@ enum class Command {
   PrinterFont,
   GlobalFilter,
   SlideShowOptions,
+  SoftProof,
+  MarkGamut,
   FileManagerSetup,
   ThumbnailFont,
   RefreshThumbs,

@@ -4,6 +4,7 @@
 
 #include "enhance/filtered_pipeline.h"
 #include "enhance/geometry_ops.h"
+#include "imaging/icc_profile.h"
 #include "queue/bound_fitting.h"
 #include "queue/page_preview.h"
 
@@ -22,26 +23,41 @@ PictureSource::PictureSource(const PrintDocument& document, const files::Thumbna
 namespace {
 
 // The filtered picture, or the cached thumbnail when it is at least half the
-// size shown.
-imaging::Image pictureFor(const PrintDocument& document, const files::ThumbnailCache& cache, const std::string& file,
-                          QSize size, bool fullImage = false) {
-  if (!fullImage && cache.isValid(file)) {
+// size shown. Decoded pictures take the screen's colours (or the soft
+// proof's) before the monitor gamma.
+imaging::Image pictureFor(const PrintDocument& document, const files::ThumbnailCache& cache,
+                          const print::DisplayColour& display, const std::string& file, QSize size,
+                          bool fullImage = false) {
+  const PrintDocument::SoftProof proof = document.softProof();
+  const bool proofing = proof.on && document.printerColour().managed();
+  // Cached thumbnails were made for the plain screen.
+  if (!fullImage && !proofing && cache.isValid(file)) {
     if (std::optional<imaging::Image> cached = cache.load(file)) {
       const int longest = std::max(size.width(), size.height());
       if (std::max(cached->width(), cached->height()) * 2 >= longest) return std::move(*cached);
     }
   }
+  const std::optional<imaging::IccProfile> source = imaging::readEmbeddedProfile(file);
+  const bool colour = proofing || display.converts(source);
   enhance::DisplayImage shown =
       enhance::loadDisplayImage(document.codec(), file, {std::max(size.width(), 1), std::max(size.height(), 1)}, true,
-                                document.monitorGamma(), document.globalFilter());
+                                colour ? 1.0 : document.monitorGamma(), document.globalFilter());
   if (!shown.ok()) return {};
+  if (colour) {
+    if (proofing) {
+      (void)display.proofOnScreen(shown.picture, source, document.printerColour(), proof.markGamut);
+    } else {
+      display.toScreen(shown.picture, source);
+    }
+    enhance::applyGamma(shown.picture, document.monitorGamma());
+  }
   return std::move(shown.picture);
 }
 
 }  // namespace
 
 QImage PictureSource::picture(const std::string& file, QSize size, bool fullImage) const {
-  return toQImage(pictureFor(m_document, m_cache, file, size, fullImage));
+  return toQImage(pictureFor(m_document, m_cache, m_display, file, size, fullImage));
 }
 
 QImage PictureSource::cachedThumbnail(const std::string& file) const {
@@ -51,7 +67,7 @@ QImage PictureSource::cachedThumbnail(const std::string& file) const {
 }
 
 QImage PictureSource::entryPicture(const queue::QueueEntry& entry, QSize size) const {
-  imaging::Image shown = pictureFor(m_document, m_cache, entry.fileName, size);
+  imaging::Image shown = pictureFor(m_document, m_cache, m_display, entry.fileName, size);
   if (shown.empty()) return {};
   const queue::PrinterMetrics& metrics = m_document.metrics();
   const queue::Placement& placement = entry.placement;

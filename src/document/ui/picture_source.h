@@ -13,6 +13,7 @@
 #include "document/print_document.h"
 #include "files/file_grid.h"
 #include "files/thumbnail_cache.h"
+#include "print/colour_management.h"
 
 namespace lumora::document::ui {
 
@@ -37,12 +38,17 @@ class PictureSource {
   // Whether the page preview defers the entry behind a placeholder.
   [[nodiscard]] bool slowToDraw(const queue::QueueEntry& entry) const;
 
+  // The monitor's colour profile (sRGB when none): decoded pictures are
+  // converted to it from their own profile before the monitor gamma.
+  void setMonitorProfile(std::optional<imaging::IccProfile> monitor) { m_display = print::DisplayColour(std::move(monitor)); }
+
   [[nodiscard]] const files::ThumbnailCache& cache() const { return m_cache; }
   [[nodiscard]] const PrintDocument& document() const { return m_document; }
 
  private:
   const PrintDocument& m_document;
   const files::ThumbnailCache& m_cache;
+  print::DisplayColour m_display;
 };
 
 }  // namespace lumora::document::ui

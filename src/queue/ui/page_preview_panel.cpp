@@ -1,5 +1,6 @@
 #include "queue/ui/page_preview_panel.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,6 +88,10 @@ PagePreviewPanel::PagePreviewPanel(document::ui::Commands& commands, const docum
     pageRow->addWidget(w);
   }
   layout->addLayout(pageRow);
+  auto* softProof = new QCheckBox(this);
+  softProof->setObjectName(QStringLiteral("softProof"));
+  m_commands.bind(softProof, Command::SoftProof);
+  layout->addWidget(softProof);
   connect(&m_commands.documentSignals(), &document::ui::DocumentSignals::changed, this,
           &PagePreviewPanel::showDocument);
   showDocument(changed::Everything);
@@ -127,7 +132,8 @@ void PagePreviewPanel::showDocument(document::Changes changes) {
   // Of the settings, only the gamma and the global filter change pictures.
   bool picturesChanged = false;
   if (changes & changed::Settings) {
-    const std::pair<double, bool> looks{m_document.monitorGamma(), m_document.settings().globalFilter};
+    const PictureLooks looks{m_document.monitorGamma(), m_document.settings().globalFilter, m_document.softProof(),
+                             m_document.printerColour()};
     picturesChanged = looks != m_pictureLooks;
     m_pictureLooks = looks;
   }

@@ -45,7 +45,15 @@ class PagePreviewPanel : public QGroupBox {
   document::PrintDocument& m_document;
   PagePreviewWidget* m_preview = nullptr;
   QComboBox* m_pageBox = nullptr;
-  std::pair<double, bool> m_pictureLooks{0.0, false};
+  // What the pictures look like beside the layout: a change redraws them.
+  struct PictureLooks {
+    double gamma = 0;
+    bool globalFilter = false;
+    document::PrintDocument::SoftProof proof;
+    print::PrinterColour printer;
+    friend bool operator==(const PictureLooks&, const PictureLooks&) = default;
+  };
+  PictureLooks m_pictureLooks;
   bool m_suspended = false;
   document::Changes m_held = 0;
 };
