@@ -624,11 +624,15 @@ void SlideShowWindow::editorMousePressed(QPoint point, Qt::MouseButton button) {
     return;
   }
   if (button != Qt::LeftButton || m_viewTurns != 0 || m_filtered.empty()) return;
-  if (m_rotationChanged || !m_panel->filteredInEffect()) {
-    // The frame is drawn on the filtered, turned picture: show it first.
+  if (m_rotationChanged) {
+    // A typed rotation shows first; the frame is drawn on the turned picture.
     m_panel->markFiltered(true);
     refilter();
     return;
+  }
+  if (!m_panel->filteredInEffect()) {
+    m_panel->markFiltered(true);
+    refilter();
   }
   const QPoint at = picturePoint(point);
   m_dragFrom = at;
