@@ -312,7 +312,16 @@ TEST_F(FilterEditorTest, AQueueWithoutJpegFilesCannotBeTransformed) {
 }
 
 TEST_F(FilterEditorTest, TheMagnifierRecordsADraggedRedEyeSpot) {
-  addFiles({"c_land.jpg"});
+  // A grey 800 x 600 photo with a red eye of radius 4 at (400, 300).
+  imaging::Image eye(800, 600);
+  for (int32_t y = 0; y < 600; ++y) {
+    for (int32_t x = 0; x < 800; ++x) {
+      const bool red = (x - 400) * (x - 400) + (y - 300) * (y - 300) <= 16;
+      eye.setPixel(x, y, red ? imaging::Image::Bgr{30, 30, 220} : imaging::Image::Bgr{128, 128, 128});
+    }
+  }
+  ASSERT_TRUE(codec.writeJpeg(photos / "eye.jpg", eye, 95).ok());
+  addFiles({"eye.jpg"});
   runEditor([&](SlideShowWindow* show) {
     const imaging::ViewPlacement placed = show->pictureView()->placement();
     const QPoint middle(placed.x + placed.width / 2, placed.y + placed.height / 2);
@@ -321,23 +330,27 @@ TEST_F(FilterEditorTest, TheMagnifierRecordsADraggedRedEyeSpot) {
     enhance::ui::BlemishMagnifier* magnifier = show->magnifier();
     ASSERT_TRUE(magnifier->isVisible());
     EXPECT_EQ(magnifier->half(), 100);
-    // Centred near the pointed pixel of the 800 x 600 image.
+    // Centred near the pointed pixel of the 800 x 600 image, 2x.
     EXPECT_NEAR(magnifier->centre().x, 400, 4);
     EXPECT_NEAR(magnifier->centre().y, 300, 4);
     qint64 now = 1000;
     magnifier->setClock([&now] { return now; });
     QWidget* area = magnifier->area();
     // 2x: two magnifier pixels per image pixel.
-    mouse(area, QEvent::MouseButtonPress, {200, 200}, Qt::LeftButton, Qt::LeftButton);
-    mouse(area, QEvent::MouseMove, {190, 204}, Qt::NoButton, Qt::LeftButton);
+    const QPoint eyeInPiece(400 - (magnifier->centre().x - 100), 300 - (magnifier->centre().y - 100));
+    EXPECT_GT(magnifier->piece().pixelColor(eyeInPiece).red(), 180);
+    const QPoint eyeOnArea = eyeInPiece * 2;
+    mouse(area, QEvent::MouseButtonPress, eyeOnArea, Qt::LeftButton, Qt::LeftButton);
+    mouse(area, QEvent::MouseMove, eyeOnArea + QPoint(-10, 4), Qt::NoButton, Qt::LeftButton);
+    // The red-eye spot being dragged is corrected live in the piece.
+    EXPECT_LT(magnifier->piece().pixelColor(eyeInPiece).red(), 60);
     screenshot(magnifier, "magnifier-drag.png");
     now += 700;
-    mouse(area, QEvent::MouseButtonRelease, {190, 204}, Qt::LeftButton, Qt::NoButton);
+    mouse(area, QEvent::MouseButtonRelease, eyeOnArea + QPoint(-10, 4), Qt::LeftButton, Qt::NoButton);
     QTableWidget* grid = show->blemishList()->grid();
     ASSERT_TRUE(show->blemishList()->isVisible());
-    const enhance::ImagePoint centre = magnifier->centre();
-    EXPECT_EQ(grid->item(0, 0)->text().toInt(), centre.x);
-    EXPECT_EQ(grid->item(0, 1)->text().toInt(), centre.y);
+    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("400"));
+    EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("300"));
     EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("-5"));
     EXPECT_TRUE(in<QCheckBox>(show, "blemishBox")->isChecked());
     // A quick click takes the radius of the row above.
