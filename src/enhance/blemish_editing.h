@@ -54,8 +54,7 @@ struct ImagePoint {
 
 // The centre moved, when needed, so that the 2h square lies inside a
 // w x h picture (a picture smaller than the square keeps it at the middle).
-[[nodiscard]] ImagePoint magnifierCentre(ImagePoint centre, int32_t half, int32_t pictureWidth,
-                                         int32_t pictureHeight);
+[[nodiscard]] ImagePoint magnifierCentre(ImagePoint centre, int32_t half, int32_t pictureWidth, int32_t pictureHeight);
 // Magnifier point (mx, my) -> image point round(mx x 2h / 400 + cx - h).
 [[nodiscard]] ImagePoint magnifierImagePoint(int32_t mx, int32_t my, int32_t half, ImagePoint centre);
 

@@ -31,8 +31,8 @@ namespace {
 
 fs::path numberedPath(const fs::path& wanted, int number) {
   if (number < 2) return wanted;
-  return wanted.parent_path() / (wanted.stem().string() + " (" + std::to_string(number) + ")" +
-                                 wanted.extension().string());
+  return wanted.parent_path() /
+         (wanted.stem().string() + " (" + std::to_string(number) + ")" + wanted.extension().string());
 }
 
 bool occupied(const fs::path& path) {
@@ -245,7 +245,8 @@ class Runner {
       if (result.written) m_run.written.push_back(*result.written);
       if (m_context.cache) {
         m_context.cache->imageRewritten(image);
-        if (result.written && *result.written != fs::path(image)) m_context.cache->imageRewritten(result.written->string());
+        if (result.written && *result.written != fs::path(image))
+          m_context.cache->imageRewritten(result.written->string());
       }
       return true;
     }

@@ -53,8 +53,7 @@ struct CropFractions {
 
 // The frame a stored crop shows as on a picture of that size (the inverse
 // of cropFractions, rounded); an unusable frame when no crop is in force.
-[[nodiscard]] CropFrame frameOfCrop(const enhance::FilterParams& params, int32_t pictureWidth,
-                                    int32_t pictureHeight);
+[[nodiscard]] CropFrame frameOfCrop(const enhance::FilterParams& params, int32_t pictureWidth, int32_t pictureHeight);
 
 // Draws the frame as a one-pixel line of alternating black and white
 // pixels (black where the coordinate along the side is odd); parts outside
@@ -77,7 +76,7 @@ struct EditorPicture {
 // The filter for a picture of `shown` size made from an image of `image`
 // size: the blemish spots (image pixels) scaled to the picture; everything
 // else as it is.
-[[nodiscard]] enhance::FilterParams displayFilterParams(const enhance::FilterParams& params,
-                                                        queue::ImageSize image, queue::ImageSize shown);
+[[nodiscard]] enhance::FilterParams displayFilterParams(const enhance::FilterParams& params, queue::ImageSize image,
+                                                        queue::ImageSize shown);
 
 }  // namespace lumora::viewer

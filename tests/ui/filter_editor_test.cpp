@@ -84,7 +84,8 @@ class FilterEditorTest : public MainWindowTest {
     QWidget* view = show->pictureView();
     const imaging::ViewPlacement placed = show->pictureView()->placement();
     const auto at = [&](QPointF f) {
-      return QPoint(placed.x + static_cast<int>(f.x() * placed.width), placed.y + static_cast<int>(f.y() * placed.height));
+      return QPoint(placed.x + static_cast<int>(f.x() * placed.width),
+                    placed.y + static_cast<int>(f.y() * placed.height));
     };
     mouse(view, QEvent::MouseButtonPress, at(fromFraction), Qt::LeftButton, Qt::LeftButton);
     mouse(view, QEvent::MouseMove, at((fromFraction + toFraction) / 2), Qt::NoButton, Qt::LeftButton);
@@ -221,9 +222,7 @@ TEST_F(FilterEditorTest, FilterParametersAreSavedToAndLoadedFromAFile) {
     ASSERT_TRUE(std::filesystem::exists(saved.toStdString()));
     in<QPushButton>(show, "clearButton")->click();
     EXPECT_EQ(in<QLineEdit>(show, "greenText")->text(), QStringLiteral("0"));
-    whenModal<QFileDialog>([&](QFileDialog* dialog) {
-      typeFileName(dialog, saved);
-    });
+    whenModal<QFileDialog>([&](QFileDialog* dialog) { typeFileName(dialog, saved); });
     menuItem(show, QStringLiteral("Load Filter Parameters From File"))->trigger();
     EXPECT_EQ(in<QLineEdit>(show, "greenText")->text(), QStringLiteral("80"));
     EXPECT_EQ(in<QSlider>(show, "greenSlider")->value(), 90);

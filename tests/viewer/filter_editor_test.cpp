@@ -26,13 +26,12 @@ TEST_P(SliderMapping, ValueAndPositionMatch) {
   EXPECT_EQ(valueFromSlider(GetParam().scale, GetParam().position), GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, SliderMapping,
-                         ::testing::Values(SliderCase{SliderScale::Sharpen, 0, 50}, SliderCase{SliderScale::Percent, 0, 50},
-                                           SliderCase{SliderScale::Sharpen, 9, 100},
-                                           SliderCase{SliderScale::Percent, 100, 100},
-                                           SliderCase{SliderScale::Sharpen, -9, 0},
-                                           SliderCase{SliderScale::Percent, -100, 0},
-                                           SliderCase{SliderScale::Percent, 30, 65}));
+INSTANTIATE_TEST_SUITE_P(
+    Ends, SliderMapping,
+    ::testing::Values(SliderCase{SliderScale::Sharpen, 0, 50}, SliderCase{SliderScale::Percent, 0, 50},
+                      SliderCase{SliderScale::Sharpen, 9, 100}, SliderCase{SliderScale::Percent, 100, 100},
+                      SliderCase{SliderScale::Sharpen, -9, 0}, SliderCase{SliderScale::Percent, -100, 0},
+                      SliderCase{SliderScale::Percent, 30, 65}));
 
 TEST(SliderMapping, SharpenThreeSitsAtSixtySeven) {
   EXPECT_EQ(sliderFromValue(SliderScale::Sharpen, 3), 67);

@@ -48,9 +48,10 @@ BlemishListWindow::BlemishListWindow(QWidget* parent) : QDialog(parent) {
   m_mode = new QComboBox(this);
   m_mode->setObjectName(QStringLiteral("correctMode"));
   m_mode->addItems({qs(kBlemishAlways), qs(kBlemishOnlyWhenBad)});
-  m_mode->setToolTip(QStringLiteral("Correction is applied as specified here.  \"Always\" will always correct. \"Only "
-                                    "when bad\" will correct the pixels only when the pixel diverges considerably "
-                                    "from its neighbors."));
+  m_mode->setToolTip(
+      QStringLiteral("Correction is applied as specified here.  \"Always\" will always correct. \"Only "
+                     "when bad\" will correct the pixels only when the pixel diverges considerably "
+                     "from its neighbors."));
   auto* modeLabel = new QLabel(QStringLiteral("&Correct:"), this);
   modeLabel->setBuddy(m_mode);
   auto* refresh = new QPushButton(QStringLiteral("&Refresh"), this);

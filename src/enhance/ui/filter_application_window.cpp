@@ -54,9 +54,9 @@ FilterApplicationWindow::FilterApplicationWindow(QWidget* parent) : QDialog(pare
   m_filterGroup = new QGroupBox(QStringLiteral("Filter Application"), this);
   m_filterGroup->setObjectName(QStringLiteral("filterApplicationGroup"));
   auto* filterLayout = new QGridLayout(m_filterGroup);
-  filterLayout->addWidget(note(QStringLiteral("The filter you have designed can be applied in the following ways:"),
-                               m_filterGroup),
-                          0, 0, 1, 3);
+  filterLayout->addWidget(
+      note(QStringLiteral("The filter you have designed can be applied in the following ways:"), m_filterGroup), 0, 0,
+      1, 3);
   m_associate = choiceButton(QStringLiteral("A&ssociate"), "associateChoice", m_filterGroup);
   filterLayout->addWidget(m_associate, 1, 0, 1, 3);
   filterLayout->addWidget(

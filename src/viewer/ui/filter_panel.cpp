@@ -51,7 +51,8 @@ class ReleaseWatcher : public QObject {
     if (event->type() == QEvent::MouseButtonRelease) {
       const bool handled = QObject::eventFilter(watched, event);
       // After the box has toggled.
-      QMetaObject::invokeMethod(this, [this] { m_released(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this] { m_released(); }, Qt::QueuedConnection);
       return handled;
     }
     return QObject::eventFilter(watched, event);
@@ -102,8 +103,8 @@ FilterPanel::FilterPanel(QWidget* parent) : QWidget(parent) {
   grid->addWidget(rotationLabel, row, 0, 1, 2);
   grid->addWidget(m_rotation, row++, 2);
   m_crop = switchBox(QStringLiteral("&Crop"), "cropBox", group);
-  m_crop->setToolTip(
-      QStringLiteral("Click and drag the area to be cropped on the image.  Then use this box to turn cropping on/off."));
+  m_crop->setToolTip(QStringLiteral(
+      "Click and drag the area to be cropped on the image.  Then use this box to turn cropping on/off."));
   grid->addWidget(m_crop, row++, 0, 1, 3);
 
   auto* views = new QHBoxLayout;

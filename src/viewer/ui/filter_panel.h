@@ -63,8 +63,8 @@ class FilterPanel : public QWidget {
     SliderScale scale = SliderScale::Percent;
     bool channel = false;
   };
-  void addControl(size_t index, const QString& caption, const QString& accessible, const char* name,
-                  SliderScale scale, bool channel);
+  void addControl(size_t index, const QString& caption, const QString& accessible, const char* name, SliderScale scale,
+                  bool channel);
   void sliderMoved(size_t index, int position);
   void textEdited(size_t index, const QString& text);
   void announce();

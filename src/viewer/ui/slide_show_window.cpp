@@ -5,14 +5,14 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QMenu>
-#include <QMenuBar>
-#include <QMessageBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -188,9 +188,7 @@ SlideShowWindow::SlideShowWindow(document::ui::Commands& commands, const documen
     m_frame = {};
     refilter();
   });
-  connect(m_panel, &FilterPanel::blemishListRequested, this, [this] {
-    m_blemishList->showFor(m_panel->params());
-  });
+  connect(m_panel, &FilterPanel::blemishListRequested, this, [this] { m_blemishList->showFor(m_panel->params()); });
   m_application = new enhance::ui::FilterApplicationWindow(this);
   m_magnifier = new enhance::ui::BlemishMagnifier(this);
   m_blemishList = new enhance::ui::BlemishListWindow(this);
@@ -205,9 +203,8 @@ SlideShowWindow::SlideShowWindow(document::ui::Commands& commands, const documen
             m_blemishList->placeBeside(m_magnifier->frameGeometry());
             blemishesEdited();
           });
-  connect(m_magnifier, &enhance::ui::BlemishMagnifier::locateRequested, this, [this](int x, int y) {
-    m_blemishList->locate(x, y, m_panel->params());
-  });
+  connect(m_magnifier, &enhance::ui::BlemishMagnifier::locateRequested, this,
+          [this](int x, int y) { m_blemishList->locate(x, y, m_panel->params()); });
   connect(m_magnifier, &enhance::ui::BlemishMagnifier::closed, this, [this] {
     m_blemishList->close();
     refilter();
@@ -498,7 +495,6 @@ void SlideShowWindow::reject() {
   QDialog::reject();
 }
 
-
 void SlideShowWindow::finish() {
   m_advance.stop();
   if (m_fullScreen->isVisible()) {
@@ -587,8 +583,8 @@ void SlideShowWindow::refilter() {
     compose();
     return;
   }
-  const enhance::FilterParams params = displayFilterParams(
-      m_panel->params(), m_editorImageSize, {m_reference.width(), m_reference.height()});
+  const enhance::FilterParams params =
+      displayFilterParams(m_panel->params(), m_editorImageSize, {m_reference.width(), m_reference.height()});
   m_filtered = m_reference.clone();
   try {
     enhance::applyFilter(m_filtered, params, enhance::FilterScope::WithoutCrop);
@@ -705,7 +701,8 @@ void SlideShowWindow::settleChanges() {
 
 void SlideShowWindow::openApplication(std::optional<TransformCode> transform) {
   enhance::ui::FilterApplicationWindow::Setup setup;
-  for (const queue::QueueEntry& entry : m_document.printQueue().entries()) setup.context.images.push_back(entry.fileName);
+  for (const queue::QueueEntry& entry : m_document.printQueue().entries())
+    setup.context.images.push_back(entry.fileName);
   setup.context.displayed = m_index;
   setup.context.params = m_panel->params();
   setup.context.startupFolder = m_document.startupFolder();
