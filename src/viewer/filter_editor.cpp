@@ -80,12 +80,8 @@ EditorPicture loadEditorPicture(imaging::ImageCodec& codec, const std::string& i
   }
   loaded.imageSize = {info.width, info.height};
   wanted = enhance::limitWantedToImage({std::max(wanted.width, 1), std::max(wanted.height, 1)}, loaded.imageSize);
-  imaging::ReadResult read;
-  if (info.typeText == "JPEG" || info.typeText == "JPG") {
-    read = codec.decodeJpeg(imagePath, enhance::jpegDecodeScale(loaded.imageSize, wanted, true));
-  } else {
-    read = codec.readImage(imagePath);
-  }
+  int decodeScale = 1;
+  imaging::ReadResult read = enhance::readForDisplay(codec, imagePath, info, wanted, true, decodeScale);
   if (!read.ok()) {
     loaded.failure = read.failure;
     loaded.message = read.message;

@@ -13,6 +13,7 @@
 #include "common/line_file.h"
 #include "enhance/filter_file.h"
 #include "imaging/codec_backend.h"
+#include "support/image_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace lumora::enhance {
@@ -22,17 +23,6 @@ namespace fs = std::filesystem;
 using imaging::CodecBackend;
 using imaging::Image;
 using test_support::TempDir;
-
-// A w x h picture whose pixels tell their position.
-Image positionPicture(int32_t w, int32_t h) {
-  Image picture(w, h);
-  for (int32_t y = 0; y < h; ++y) {
-    for (int32_t x = 0; x < w; ++x) {
-      picture.setPixel(x, y, {static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 11), static_cast<uint8_t>(90)});
-    }
-  }
-  return picture;
-}
 
 std::set<std::string> namesIn(const fs::path& folder) {
   std::set<std::string> names;
@@ -61,7 +51,7 @@ class FilterApplicationTest : public ::testing::Test {
   void SetUp() override {
     for (int i = 1; i <= 5; ++i) {
       const fs::path file = dir.path() / ("p" + std::to_string(i) + ".jpg");
-      ASSERT_TRUE(codec.writeJpeg(file, positionPicture(40 + i, 30), 90).ok());
+      ASSERT_TRUE(codec.writeJpeg(file, test_support::positionalImage(40 + i, 30), 90).ok());
       images.push_back(file.string());
     }
   }
@@ -230,21 +220,26 @@ TEST_F(FilterApplicationTest, NewImagesInParallelEqualThoseMadeOneAtATime) {
   choice.format = SaveFormat::Tiff;
   const ApplicationRun alone = runFilterApplication(context(brighter(), 1), choice, recorder());
   ASSERT_EQ(alone.written.size(), 5u);
-  std::vector<std::string> first;
+  // The pixels are compared: a TIFF file carries the time it was written.
+  std::vector<Image> first;
   for (const fs::path& file : alone.written) {
     EXPECT_EQ(file.filename().string().substr(0, 3), "{L}");
-    first.push_back(*readWholeFile(file));
+    first.push_back(codec.readImage(file).image);
     fs::remove(file);
   }
   const ApplicationRun together = runFilterApplication(context(brighter(), 2), choice, recorder());
   ASSERT_EQ(together.written, alone.written);
-  for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(*readWholeFile(together.written[i]), first[i]) << i;
+  for (size_t i = 0; i < first.size(); ++i) {
+    const Image made = codec.readImage(together.written[i]).image;
+    ASSERT_EQ(made.byteSize(), first[i].byteSize()) << i;
+    EXPECT_TRUE(std::equal(made.data(), made.data() + made.byteSize(), first[i].data())) << i;
+  }
   EXPECT_TRUE(together.folderViewRefresh);
   // The written picture is the filtered one at full size.
   const imaging::ReadResult read = codec.readImage(dir.path() / "{L}p1.tif");
   ASSERT_TRUE(read.ok());
   EXPECT_EQ(read.image.width(), 41);
-  EXPECT_NE(read.image.pixel(5, 5), positionPicture(41, 30).pixel(5, 5));
+  EXPECT_NE(read.image.pixel(5, 5), test_support::positionalImage(41, 30).pixel(5, 5));
 }
 
 TEST_F(FilterApplicationTest, AnExistingFileOfTheNewNameIsNeverReplaced) {
@@ -264,9 +259,9 @@ TEST_F(FilterApplicationTest, AnExistingFileOfTheNewNameIsNeverReplaced) {
 
 TEST_F(FilterApplicationTest, MirrorTransformsOnlyTheJpegImagesOfAMixedQueue) {
   const fs::path scan = dir.path() / "scan.tif";
-  ASSERT_TRUE(codec.writeTiff(scan, positionPicture(16, 16)).ok());
+  ASSERT_TRUE(codec.writeTiff(scan, test_support::positionalImage(16, 16)).ok());
   const fs::path photo = dir.path() / "photo.jpg";
-  ASSERT_TRUE(codec.writeJpeg(photo, positionPicture(32, 16), 95).ok());
+  ASSERT_TRUE(codec.writeJpeg(photo, test_support::positionalImage(32, 16), 95).ok());
   images = {photo.string(), scan.string()};
   EXPECT_EQ(viewer::classifyJpegQueue(images), viewer::JpegQueue::Some);
   ApplicationChoice choice;
@@ -285,7 +280,7 @@ TEST_F(FilterApplicationTest, MirrorTransformsOnlyTheJpegImagesOfAMixedQueue) {
 
 TEST_F(FilterApplicationTest, OverwritingTurnsEachImageOnceHoweverOftenItIsQueued) {
   const fs::path photo = dir.path() / "photo.jpg";
-  ASSERT_TRUE(codec.writeJpeg(photo, positionPicture(32, 16), 95).ok());
+  ASSERT_TRUE(codec.writeJpeg(photo, test_support::positionalImage(32, 16), 95).ok());
   const fs::path earlier = dir.path() / "{L}photo.jpg";
   ASSERT_TRUE(writeFileAtomically(earlier, "an earlier result").ok());
   images = {photo.string(), photo.string()};

@@ -62,11 +62,6 @@ class FilterEditorTest : public MainWindowTest {
     });
   }
 
-  static void screenshot(QWidget* shown, const char* name) {
-    const QByteArray folder = qgetenv("LUMORA_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) shown->grab().save(QString::fromLocal8Bit(folder) + "/" + QString::fromLatin1(name));
-  }
-
   template <typename T>
   static T* in(QWidget* parent, const char* name) {
     T* found = parent->findChild<T*>(QString::fromLatin1(name));

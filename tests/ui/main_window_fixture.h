@@ -147,6 +147,13 @@ class MainWindowTest : public ::testing::Test {
   std::unique_ptr<MainWindow> window;
 };
 
+// Saves what the user sees as `fileName` when LUMORA_SCREENSHOT_DIR names a
+// folder.
+inline void screenshot(QWidget* shown, const char* fileName) {
+  const QByteArray folder = qgetenv("LUMORA_SCREENSHOT_DIR");
+  if (!folder.isEmpty()) shown->grab().save(QString::fromLocal8Bit(folder) + "/" + QString::fromLatin1(fileName));
+}
+
 // Takes the text of the next modal message box and closes it with OK.
 inline void acceptMessageBox(QString* text) {
   QTimer::singleShot(0, [text] {

@@ -59,12 +59,6 @@ class SlideShowTest : public MainWindowTest {
     EXPECT_TRUE(acted);
   }
 
-  // Saves what the user sees when LUMORA_SCREENSHOT_DIR names a folder.
-  static void screenshot(QWidget* shown, const char* name) {
-    const QByteArray folder = qgetenv("LUMORA_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) shown->grab().save(QString::fromLocal8Bit(folder) + "/" + QString::fromLatin1(name));
-  }
-
   template <typename T>
   static T* in(SlideShowWindow* show, const char* name) {
     T* found = show->findChild<T*>(QString::fromLatin1(name));
