@@ -269,18 +269,47 @@ TEST_F(FilterEditorTest, NewImagesForAllImagesAreWrittenAsTif) {
   EXPECT_FALSE(child<QListWidget>("fileList")->findItems(QStringLiteral("{L}b_port.tif"), Qt::MatchExactly).isEmpty());
 }
 
+TEST_F(FilterEditorTest, CancelAfterAFailureInTheAllImagesRunStopsBeforeTheNextImage) {
+  addFiles({"a_land.jpg", "b_port.jpg", "c_land.jpg"});
+  const std::string second = (photos / "b_port.jpg").string();
+  std::filesystem::create_directories(enhance::filterFileOf(second));  // its filter file cannot be written
+  runEditor([&](SlideShowWindow* show) {
+    in<QSlider>(show, "brightnessSlider")->setValue(60);
+    QString error;
+    bool cancelOffered = false;
+    whenModal<FilterApplicationWindow>([&](FilterApplicationWindow* apply) {
+      in<QRadioButton>(apply, "scopeAll")->click();
+      whenModal<QMessageBox>([&](QMessageBox* box) {
+        error = box->text();
+        cancelOffered = box->button(QMessageBox::Cancel) != nullptr;
+        box->button(QMessageBox::Cancel)->click();
+      });
+      in<QPushButton>(apply, "applyOk")->click();
+    });
+    menuItem(show, QStringLiteral("Current Filter"))->trigger();
+    EXPECT_EQ(error, QString::fromStdString(second) + QStringLiteral(" could not be saved.\nWrite access denied."));
+    EXPECT_TRUE(cancelOffered);
+  });
+  EXPECT_TRUE(enhance::hasFilterFile((photos / "a_land.jpg").string()));
+  EXPECT_FALSE(enhance::hasFilterFile((photos / "c_land.jpg").string()));
+}
+
 TEST_F(FilterEditorTest, MirrorOnAMixedQueueWarnsThenTransformsOnlyTheJpeg) {
   imaging::Image scan(64, 48);
   ASSERT_TRUE(codec.writeTiff(photos / "scan.tif", scan).ok());
   addFiles({"a_land.jpg", "scan.tif"});
+  window->document().setSelected({2});  // the editor starts on the scan
   runEditor([&](SlideShowWindow* show) {
+    ASSERT_EQ(show->currentIndex(), 1);
     QString warning;
     answerNext(QMessageBox::Ok, &warning);
     whenModal<FilterApplicationWindow>([&](FilterApplicationWindow* apply) {
       EXPECT_TRUE(in<QGroupBox>(apply, "fileSaveOptions")->isVisible());
       EXPECT_FALSE(in<QGroupBox>(apply, "filterApplicationGroup")->isVisible());
       EXPECT_TRUE(in<QRadioButton>(apply, "transformCreateNew")->isChecked());
-      in<QRadioButton>(apply, "scopeAll")->click();
+      // The scan shown cannot be transformed: all images it is.
+      EXPECT_FALSE(in<QRadioButton>(apply, "scopeDisplayed")->isEnabled());
+      EXPECT_TRUE(in<QRadioButton>(apply, "scopeAll")->isChecked());
       in<QPushButton>(apply, "applyOk")->click();
     });
     menuItem(show, QStringLiteral("Mirror"))->trigger();

@@ -292,6 +292,7 @@ bool SlideShowWindow::run(Mode mode) {
   setWindowTitle(mode == Mode::SlideShow ? QStringLiteral("Slide Show") : QStringLiteral("Batch Filter"));
   m_frame = {};
   m_folderChanged = false;
+  m_applicationRan = false;
   m_leaving = false;
   m_rightClick->setText(mode == Mode::SlideShow ? QStringLiteral("Right click=\nfull screen")
                                                 : QStringLiteral("Right click=\nzoom/prev."));
@@ -507,7 +508,7 @@ void SlideShowWindow::finish() {
   // The entries whose "In queue" box is unchecked leave the queue, in one
   // operation with one layout.
   if (m_document.printQueue().selectedCount() > 0) (void)m_document.removeSelected();
-  if (m_mode == Mode::BatchFilter) {
+  if (m_mode == Mode::BatchFilter && m_applicationRan) {
     // Filter files and images may have changed: the entries are fitted and
     // marked again, and the folder shows the new files.
     (void)m_document.filtersChanged();
@@ -560,7 +561,18 @@ void SlideShowWindow::loadEditor(bool readFilter) {
     m_rotationChanged = false;
     useFilter(params, found);
   } else {
+    // The frame keeps its place on the picture at the new size.
+    const queue::ImageSize before{m_filtered.width(), m_filtered.height()};
     refilter();
+    if (m_frame.usable() && before.width > 0 && before.height > 0) {
+      const auto scaled = [](int32_t v, int32_t now, int32_t was) {
+        return static_cast<int32_t>(int64_t{v} * now / was);
+      };
+      m_frame = {
+          scaled(m_frame.x1, m_filtered.width(), before.width), scaled(m_frame.y1, m_filtered.height(), before.height),
+          scaled(m_frame.x2, m_filtered.width(), before.width), scaled(m_frame.y2, m_filtered.height(), before.height)};
+      compose();
+    }
   }
   QApplication::restoreOverrideCursor();
 }
@@ -594,6 +606,7 @@ void SlideShowWindow::refilter() {
   }
   m_rotationChanged = false;
   compose();
+  if (m_magnifier->isVisible()) m_magnifier->refresh(m_panel->params());
 }
 
 void SlideShowWindow::compose() {
@@ -717,10 +730,10 @@ void SlideShowWindow::openApplication(std::optional<TransformCode> transform) {
   m_applied = enhance::appliedFilterOf(applied);
   m_folderChanged = m_folderChanged || run->folderViewRefresh;
   if (run->globalFilterOn) m_document.changeSettings([](persist::Settings& s) { s.globalFilter = true; });
+  m_applicationRan = true;
   if (run->originalsOverwritten) {
-    // The shown file itself changed.
-    loadEditor(true);
-    updateCaption();
+    // The shown file itself changed: its size and picture are read again.
+    showIndex(m_index);
   } else {
     refilter();
   }
@@ -800,7 +813,6 @@ void SlideShowWindow::blemishesEdited() {
   m_panel->setBlemishCorrector(!m_blemishList->spots().empty());
   m_panel->markFiltered(true);
   refilter();
-  m_magnifier->refresh(m_panel->params());
 }
 
 void SlideShowWindow::endEditing() {

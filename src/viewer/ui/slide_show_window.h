@@ -188,6 +188,7 @@ class SlideShowWindow : public QDialog {
   enhance::AppliedFilter m_applied;
   bool m_rotationChanged = false;
   bool m_folderChanged = false;
+  bool m_applicationRan = false;  // filter or image files may have changed
   bool m_leaving = false;
 };
 
