@@ -146,8 +146,8 @@ struct MadePicture {
   fs::path temporary;
 };
 
-MadePicture makeNewImage(imaging::ImageCodec& codec, const std::string& image, const FilterParams& params,
-                         const ApplicationChoice& choice) {
+MadePicture makeNewImageOrThrow(imaging::ImageCodec& codec, const std::string& image, const FilterParams& params,
+                                const ApplicationChoice& choice) {
   MadePicture made;
   FilteredImage filtered = loadFilteredDib(codec, image, params);
   if (!filtered.ok()) {
@@ -167,6 +167,18 @@ MadePicture makeNewImage(imaging::ImageCodec& codec, const std::string& image, c
   }
   made.ok = true;
   return made;
+}
+
+// A picture that cannot be held in memory fails this image, not the run.
+MadePicture makeNewImage(imaging::ImageCodec& codec, const std::string& image, const FilterParams& params,
+                         const ApplicationChoice& choice) {
+  try {
+    return makeNewImageOrThrow(codec, image, params, choice);
+  } catch (const std::exception& error) {
+    MadePicture failed;
+    failed.message = image + " could not be filtered: " + error.what();
+    return failed;
+  }
 }
 
 FileResult placeMade(const std::string& image, MadePicture made, const ApplicationChoice& choice) {
