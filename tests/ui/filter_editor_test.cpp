@@ -344,7 +344,7 @@ TEST_F(FilterEditorTest, TheMagnifierRecordsADraggedRedEyeSpot) {
     }
   }
   ASSERT_TRUE(codec.writeJpeg(photos / "eye.jpg", eye, 95).ok());
-  addFiles({"eye.jpg"});
+  addFiles({"eye.jpg", "a_land.jpg"});
   runEditor([&](SlideShowWindow* show) {
     const imaging::ViewPlacement placed = show->pictureView()->placement();
     const QPoint middle(placed.x + placed.width / 2, placed.y + placed.height / 2);
@@ -382,8 +382,14 @@ TEST_F(FilterEditorTest, TheMagnifierRecordsADraggedRedEyeSpot) {
     mouse(area, QEvent::MouseButtonRelease, {100, 100}, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(grid->item(1, 2)->text(), QStringLiteral("-5"));
     EXPECT_EQ(show->filterPanel()->params().spotCount, 2);
-    magnifier->close();
+    // The next image starts with its own filter and without the windows.
+    answerNext(QMessageBox::No);
+    in<QPushButton>(show, "nextSlide")->click();
+    EXPECT_EQ(show->currentIndex(), 1);
+    EXPECT_FALSE(magnifier->isVisible());
     EXPECT_FALSE(show->blemishList()->isVisible());
+    EXPECT_FALSE(in<QCheckBox>(show, "blemishBox")->isChecked());
+    EXPECT_EQ(show->filterPanel()->params().spotCount, 0);
   });
 }
 

@@ -167,8 +167,10 @@ void BlemishListWindow::placeBeside(const QRect& beside) {
 }
 
 void BlemishListWindow::closeEvent(QCloseEvent* event) {
+  // Only a list the user had open hands its rows to the editor.
+  const bool shown = isVisible();
   QDialog::closeEvent(event);
-  emit edited();
+  if (shown) emit edited();
 }
 
 // --- The magnifier ---
@@ -327,8 +329,9 @@ void BlemishMagnifier::released(QPoint at, Qt::MouseButton button) {
 }
 
 void BlemishMagnifier::closeEvent(QCloseEvent* event) {
+  const bool shown = isVisible();
   QDialog::closeEvent(event);
-  emit closed();
+  if (shown) emit closed();
 }
 
 }  // namespace lumora::enhance::ui

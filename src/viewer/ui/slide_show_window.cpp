@@ -551,6 +551,10 @@ void SlideShowWindow::loadEditor(bool readFilter) {
   m_reference = std::move(loaded.reference);
   m_editorImageSize = loaded.imageSize;
   if (readFilter) {
+    // The blemish windows belong to the image shown before: they close (and
+    // hand their list to its filter) before the new filter is read.
+    m_magnifier->close();
+    m_blemishList->close();
     // The image's own filter, else the global one, else all zeros.
     enhance::FilterParams params;
     enhance::clearFilterParams(params);
