@@ -1,7 +1,9 @@
 #include "viewer/filter_editor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 #include "common/numeric.h"
 #include "enhance/filtered_pipeline.h"
@@ -118,6 +120,28 @@ enhance::FilterParams displayFilterParams(const enhance::FilterParams& params, q
     spot.radius = std::to_string(shownRadius);
   }
   return scaled;
+}
+
+PixelPosition imagePixelOfShown(int32_t x, int32_t y, const enhance::FilterParams& params, queue::ImageSize shown,
+                                queue::ImageSize reference, queue::ImageSize image) {
+  if (shown.width <= 0 || shown.height <= 0 || reference.width <= 0 || reference.height <= 0 || image.width <= 0 ||
+      image.height <= 0) {
+    return {};
+  }
+  // Pixel centres, relative to the shown picture's centre.
+  double px = x + 0.5 - shown.width / 2.0;
+  const double py = y + 0.5 - shown.height / 2.0;
+  if (params.mirror) px = -px;
+  // The turn was clockwise by the rotation: turn back.
+  const double angle = params.working.rotation * std::numbers::pi / 180.0;
+  const double rx = px * std::cos(angle) + py * std::sin(angle) + reference.width / 2.0;
+  const double ry = -px * std::sin(angle) + py * std::cos(angle) + reference.height / 2.0;
+  const auto toImage = [](double r, int32_t referenceSide, int32_t imageSide) {
+    // A hair above: a turn by a quarter leaves sines and cosines a hair off.
+    const double v = std::floor(r * imageSide / referenceSide + 1e-6);
+    return static_cast<int32_t>(std::clamp(v, 0.0, static_cast<double>(imageSide - 1)));
+  };
+  return {toImage(rx, reference.width, image.width), toImage(ry, reference.height, image.height)};
 }
 
 }  // namespace lumora::viewer

@@ -12,6 +12,7 @@
 #include "imaging/image.h"
 #include "imaging/image_codec.h"
 #include "queue/bound_fitting.h"
+#include "viewer/slide_show.h"
 
 namespace lumora::viewer {
 
@@ -78,5 +79,13 @@ struct EditorPicture {
 // else as it is.
 [[nodiscard]] enhance::FilterParams displayFilterParams(const enhance::FilterParams& params, queue::ImageSize image,
                                                         queue::ImageSize shown);
+
+// The image pixel under pixel (x, y) of the picture the editor shows (the
+// reference turned by the filter's rotation, mirrored when it mirrors, not
+// cropped): the mirror and the turn undone about the pictures' centres, then
+// scaled from the reference's size to the image's, held to the image.
+[[nodiscard]] PixelPosition imagePixelOfShown(int32_t x, int32_t y, const enhance::FilterParams& params,
+                                              queue::ImageSize shown, queue::ImageSize reference,
+                                              queue::ImageSize image);
 
 }  // namespace lumora::viewer

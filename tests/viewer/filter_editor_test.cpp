@@ -90,6 +90,22 @@ TEST(EditorPicture, ALargeJpegIsDecodedReducedAndFittedToTheView) {
   EXPECT_FALSE(loadEditorPicture(codec, "/p/none.jpg", {600, 450}, 1.0).ok());
 }
 
+TEST(EditorPicture, APointOfTheTurnedAndMirroredPictureFindsItsImagePixel) {
+  enhance::FilterParams params;
+  params.texts.rotation = "90";
+  enhance::parseFilterParams(params);
+  // A 40 x 20 reference of a 400 x 200 image, shown turned: 20 x 40. Its
+  // top right pixel was the reference's top left one.
+  EXPECT_EQ(imagePixelOfShown(19, 0, params, {20, 40}, {40, 20}, {400, 200}), (PixelPosition{5, 5}));
+  EXPECT_EQ(imagePixelOfShown(0, 39, params, {20, 40}, {40, 20}, {400, 200}), (PixelPosition{395, 195}));
+  params.texts.rotation = "0";
+  params.mirror = true;
+  enhance::parseFilterParams(params);
+  EXPECT_EQ(imagePixelOfShown(0, 0, params, {40, 20}, {40, 20}, {400, 200}), (PixelPosition{395, 5}));
+  params.mirror = false;
+  EXPECT_EQ(imagePixelOfShown(10, 10, params, {40, 20}, {40, 20}, {400, 200}), (PixelPosition{105, 105}));
+}
+
 TEST(EditorPicture, BlemishSpotsAreScaledToThePictureShown) {
   enhance::FilterParams params;
   params.blemishCorrector = true;

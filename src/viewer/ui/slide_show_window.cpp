@@ -806,8 +806,10 @@ void SlideShowWindow::openMagnifier(QPoint picturePixel) {
   imaging::ReadResult read = m_document.codec().readImage(file);
   if (!read.ok()) return;
   enhance::applyGamma(read.image, m_document.monitorGamma());
-  const double scale = static_cast<double>(m_editorImageSize.width) / std::max(m_reference.width(), 1);
-  const QPoint centre(static_cast<int>(picturePixel.x() * scale), static_cast<int>(picturePixel.y() * scale));
+  const PixelPosition pixel = imagePixelOfShown(picturePixel.x(), picturePixel.y(), m_panel->params(),
+                                                {m_filtered.width(), m_filtered.height()},
+                                                {m_reference.width(), m_reference.height()}, m_editorImageSize);
+  const QPoint centre(pixel.x, pixel.y);
   const QRect window = frameGeometry();
   m_magnifier->showFor(std::move(read.image), m_panel->params(), centre, QPoint(window.left(), window.top() + 25));
 }
