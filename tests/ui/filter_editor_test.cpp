@@ -126,6 +126,11 @@ TEST_F(FilterEditorTest, SlidersBoxesAndLockedChannelsRefilterThePictureLive) {
     in<QSlider>(show, "brightnessSlider")->setValue(100);
     EXPECT_EQ(in<QLineEdit>(show, "brightnessText")->text(), QStringLiteral("100"));
     EXPECT_GT(show->pictureView()->picture().pixelColor(10, 10).red(), before.red() + 50);
+    // "Original" shows the picture unfiltered, "Filtered" with the filter.
+    in<QPushButton>(show, "originalButton")->click();
+    EXPECT_EQ(show->pictureView()->picture().pixelColor(10, 10), before);
+    in<QPushButton>(show, "filteredButton")->click();
+    EXPECT_GT(show->pictureView()->picture().pixelColor(10, 10).red(), before.red() + 50);
     // Locked, one channel moves all six.
     in<QCheckBox>(show, "lockChannels")->click();
     in<QSlider>(show, "redSlider")->setValue(75);
