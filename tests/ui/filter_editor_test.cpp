@@ -169,6 +169,11 @@ TEST_F(FilterEditorTest, CropNeedsAFrameAndTheDraggedFrameSetsTheCrop) {
     const QColor edge = shown.pixelColor(std::min(frame.x1, frame.x2) + 1, std::min(frame.y1, frame.y2));
     EXPECT_EQ(edge.red(), edge.blue());
     screenshot(show, "filter-editor-crop.png");
+    // A drag inside the frame moves it.
+    dragOnPicture(show, {0.5, 0.4}, {0.6, 0.4});
+    EXPECT_NEAR(show->filterPanel()->params().cropLeft, 0.35, 0.02);
+    EXPECT_NEAR(show->filterPanel()->params().cropRight, 0.85, 0.02);
+    EXPECT_NEAR(show->filterPanel()->params().cropTop, 0.2, 0.02);
     // Typing a rotation drops the frame: it no longer fits the picture.
     QTest::keyClicks(in<QLineEdit>(show, "rotationText"), "5");
     EXPECT_FALSE(crop->isChecked());
