@@ -1,7 +1,7 @@
 #pragma once
 
-// A 12-megapixel JPEG made once per run in the temporary folder: smooth
-// gradients with fine detail, roughly as hard to code as a photograph.
+// Benchmark JPEGs made in the temporary folder: smooth gradients with fine
+// detail, roughly as hard to code as a photograph.
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,9 +11,9 @@
 
 namespace lumora::bench {
 
-inline std::filesystem::path twelveMegapixelJpeg(const std::string& name) {
+inline std::filesystem::path benchJpeg(const std::string& name, int32_t width, int32_t height) {
   std::filesystem::path path = std::filesystem::temp_directory_path() / name;
-  imaging::Image picture(4000, 3000);
+  imaging::Image picture(width, height);
   for (int32_t y = 0; y < picture.height(); ++y) {
     uint8_t* row = picture.row(y);
     for (int32_t x = 0; x < picture.width(); ++x) {
@@ -25,6 +25,10 @@ inline std::filesystem::path twelveMegapixelJpeg(const std::string& name) {
   imaging::CodecBackend codec;
   if (!codec.writeJpeg(path, picture, 90).ok()) std::abort();
   return path;
+}
+
+inline std::filesystem::path twelveMegapixelJpeg(const std::string& name) {
+  return benchJpeg(name, 4000, 3000);
 }
 
 }  // namespace lumora::bench

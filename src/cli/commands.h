@@ -35,6 +35,9 @@ namespace lumora::cli {
 
 // filter IMAGE -o OUT.(bmp|png|tif) [--filter FILE.flt] [--no-filter]
 [[nodiscard]] std::string runFilter(const std::vector<std::string>& args);
+// apply IMAGE... --filter FILE.flt [--tif] [--quality N] [--workers N]:
+// new "{L}" images beside each, filtered, made `workers` at a time
+[[nodiscard]] std::string runApply(const std::vector<std::string>& args);
 // resample IN -o OUT --size WxH [--filter bicubic|mitchell]
 [[nodiscard]] std::string runResample(const std::vector<std::string>& args);
 // prepare IMAGE --placement L,T,R,B --dpi XxY [--fit-mode M] [--threshold N]

@@ -1,5 +1,6 @@
 // filter, resample and prepare: the pixel engine on image files.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "cli/json_writer.h"
 #include "files/thumbnail_cache.h"
 #include "common/line_file.h"
+#include "enhance/filter_application.h"
 #include "enhance/filter_file.h"
 #include "enhance/filtered_pipeline.h"
 #include "imaging/codec_backend.h"
@@ -232,6 +234,73 @@ std::string runPrepare(const std::vector<std::string>& args) {
   json.key("height").value(picture.height());
   json.key("output").value(output);
   json.endObject();
+  return json.text();
+}
+
+std::string runApply(const std::vector<std::string>& args) {
+  std::vector<std::string> images;
+  std::optional<std::string> filterFile;
+  enhance::ApplicationChoice choice;
+  choice.scope = enhance::ApplyScope::All;
+  choice.action = enhance::ApplyAction::CreateNewImages;
+  int workers = 2;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const auto next = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw UsageError("option " + arg + " needs a value");
+      return args[++i];
+    };
+    if (arg == "--filter") {
+      filterFile = next();
+    } else if (arg == "--quality") {
+      choice.qualityText = next();
+    } else if (arg == "--workers") {
+      workers = parseIntPair("--workers", next() + "x1", 1).first;
+    } else if (arg == "--tif") {
+      choice.format = enhance::SaveFormat::Tiff;
+    } else if (arg.starts_with("-")) {
+      throw UsageError("unknown option '" + arg + "'");
+    } else {
+      images.push_back(arg);
+    }
+  }
+  if (!filterFile) throw UsageError("missing --filter FILE.flt");
+  if (images.empty()) throw UsageError("no images given");
+  std::optional<LineReader> reader = LineReader::open(*filterFile);
+  if (!reader) throw UsageError(*filterFile + ": cannot be read");
+  if (reader->atEnd()) throw UsageError(*filterFile + ": holds no filter (the file is empty)");
+
+  imaging::CodecBackend codec;
+  const files::ThumbnailCache cache = files::currentFolderThumbnailCache();
+  enhance::ApplicationContext context;
+  context.images = images;
+  enhance::clearFilterParams(context.params);
+  enhance::readFilterLines(*reader, context.params);
+  context.cache = &cache;
+  context.codec = &codec;
+  context.makeCodec = [] { return std::make_unique<imaging::CodecBackend>(); };
+  context.workers = workers;
+  enhance::ApplicationEvents events;
+  // Every failing image is reported, and the run goes on.
+  events.failed = [](const std::string& message, bool) {
+    std::string line = message;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    std::cerr << "lumora-cli apply: " << line << '\n';
+    return true;
+  };
+  const enhance::ApplicationRun run = enhance::runFilterApplication(context, choice, events);
+
+  JsonWriter json;
+  json.beginObject();
+  json.key("written").beginArray();
+  for (const std::filesystem::path& file : run.written) json.value(file.string());
+  json.endArray();
+  json.key("failed").value(static_cast<int64_t>(run.failures));
+  json.endObject();
+  if (run.failures > 0) {
+    std::cout << json.text() << '\n';
+    throw std::runtime_error(std::to_string(run.failures) + " of the images could not be written");
+  }
   return json.text();
 }
 

@@ -179,6 +179,7 @@ std::string usageText() {
          "  check IMAGE\n"
          "  thumb IMAGE --cell WxH -o OUT.bmp [--cache-dir DIR]\n"
          "  filter IMAGE -o OUT.(bmp|png|tif) [--filter FILE.flt] [--no-filter]\n"
+         "  apply IMAGE... --filter FILE.flt [--tif] [--quality N] [--workers N]\n"
          "  resample IN -o OUT --size WxH [--filter bicubic|mitchell]\n"
          "  prepare IMAGE --placement L,T,R,B --dpi XxY [--fit-mode MODE] [--threshold N]\n"
          "      [--filter bicubic|mitchell] [--prescale] -o OUT.bmp\n"

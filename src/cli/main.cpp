@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
       {"thumb", lumora::cli::runThumbnail},
       {"print", lumora::cli::runPrint},
       {"filter", lumora::cli::runFilter},
+      {"apply", lumora::cli::runApply},
       {"resample", lumora::cli::runResample},
       {"prepare", lumora::cli::runPrepare},
       {"rename-sample", lumora::cli::runRenameSample},

@@ -284,6 +284,19 @@ std::vector<std::string> PrintDocument::deleteFilters() {
   return failures;
 }
 
+bool PrintDocument::filtersChanged() {
+  if (refused()) return false;
+  const queue::ImageFactsLookup facts = imageFacts();
+  for (int position = 1; position <= m_queue.entryCount(); ++position) {
+    // An image that can no longer be read keeps its place as it was.
+    const std::string file = m_queue.entry(position).fileName;
+    (void)queue::replaceEntryImage(m_queue, position, file, m_state, m_metrics, facts);
+  }
+  enhance::remarkQueueLines(m_queue, m_metrics.dpiX, m_metrics.dpiY, m_state.unit);
+  finish(changed::Entries, true);
+  return true;
+}
+
 bool PrintDocument::typeBoundTexts(std::string x, std::string y) {
   if (refused()) return false;
   if (x == m_boundTexts.x && y == m_boundTexts.y) return true;

@@ -150,6 +150,11 @@ class PrintDocument {
   std::vector<int> markEntries(queue::Point click, bool wholePage, queue::Size previewSize);
   // Deletes the filter files of the selected entries; the failures.
   std::vector<std::string> deleteFilters();
+  // Filter files or image files changed outside the queue (the editor's
+  // batch run): every entry is fitted again in place, as its filter may now
+  // turn or cut it or its image has a new size, and every queue line is
+  // marked anew; one layout, one notice.
+  bool filtersChanged();
 
   // --- Bounds and page options ---
   // The boxes as typed; nothing is laid out until confirmed.

@@ -145,6 +145,15 @@ int jpegDecodeScale(queue::ImageSize image, queue::ImageSize wanted, bool fitToV
   return 1;
 }
 
+imaging::ReadResult readForDisplay(imaging::ImageCodec& codec, const std::string& imagePath,
+                                   const imaging::ImageFileInfo& info, queue::ImageSize wanted, bool fitToView,
+                                   int& decodeScale) {
+  decodeScale = 1;
+  if (info.typeText != "JPEG" && info.typeText != "JPG") return codec.readImage(imagePath);
+  decodeScale = jpegDecodeScale({info.width, info.height}, wanted, fitToView);
+  return codec.decodeJpeg(imagePath, decodeScale);
+}
+
 double effectiveGamma(double gamma) {
   if (std::isnan(gamma)) return 1.0;
   return gamma < 0.01 ? 0.01 : gamma;
@@ -184,13 +193,7 @@ DisplayImage loadDisplayImage(imaging::ImageCodec& codec, const std::string& ima
     return shown;
   }
   wanted = limitWantedToImage(wanted, {info.width, info.height});
-  imaging::ReadResult read;
-  if (info.typeText == "JPEG" || info.typeText == "JPG") {
-    shown.decodeScale = jpegDecodeScale({info.width, info.height}, wanted, fitToView);
-    read = codec.decodeJpeg(imagePath, shown.decodeScale);
-  } else {
-    read = codec.readImage(imagePath);
-  }
+  imaging::ReadResult read = readForDisplay(codec, imagePath, info, wanted, fitToView, shown.decodeScale);
   if (!read.ok()) {
     shown.failure = read.failure;
     shown.message = read.message;

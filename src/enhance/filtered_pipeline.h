@@ -106,6 +106,13 @@ struct FilteredImage {
 // view, or when a wanted side is not positive.
 [[nodiscard]] int jpegDecodeScale(queue::ImageSize image, queue::ImageSize wanted, bool fitToView);
 
+// The picture of a display load: a JPEG file ("JPEG" or "JPG" by `info`)
+// decoded at jpegDecodeScale(image, wanted, fitToView), any other read
+// whole. `decodeScale` receives the scale used (1 for other files).
+[[nodiscard]] imaging::ReadResult readForDisplay(imaging::ImageCodec& codec, const std::string& imagePath,
+                                                 const imaging::ImageFileInfo& info, queue::ImageSize wanted,
+                                                 bool fitToView, int& decodeScale);
+
 // The monitor gamma in force: values below 0.01 (0 among them) count as
 // 0.01, NaN as 1.
 [[nodiscard]] double effectiveGamma(double gamma);

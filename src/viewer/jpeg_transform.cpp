@@ -1,5 +1,6 @@
 #include "viewer/jpeg_transform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <system_error>
 
@@ -48,6 +49,22 @@ std::string_view transformMenuText(TransformCode code) {
 
 bool countsAsJpeg(std::string_view path) {
   return path.size() >= 4 && toUpperAscii(path.substr(path.size() - 4)) == ".JPG";
+}
+
+JpegQueue classifyJpegQueue(const std::vector<std::string>& paths) {
+  const auto jpegs = std::count_if(paths.begin(), paths.end(), [](const std::string& p) { return countsAsJpeg(p); });
+  if (jpegs == 0) return JpegQueue::None;
+  return static_cast<size_t>(jpegs) == paths.size() ? JpegQueue::All : JpegQueue::Some;
+}
+
+std::string_view mixedQueueWarning() {
+  return "WARNING - Not all images in the queue are in JPEG format.\nLossless xforms will ONLY be applied to JPEG "
+         "images.\nContinue?";
+}
+
+std::string_view noJpegQueueError() {
+  return "ERROR - Transforms cannot be applied.\nLossless xforms ONLY apply to JPEG images and\nthere are no JPEG "
+         "images in the queue.";
 }
 
 fs::path transformOutputPath(const fs::path& image) {

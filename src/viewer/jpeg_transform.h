@@ -28,6 +28,16 @@ enum class TransformCode { RotateRight = 1, RotateLeft, Rotate180, Mirror, Mirro
 // ".JPG" (".JPEG" does not count).
 [[nodiscard]] bool countsAsJpeg(std::string_view path);
 
+// How many queued images count as JPEG: all, some, or none (an empty queue
+// has none).
+enum class JpegQueue { All, Some, None };
+[[nodiscard]] JpegQueue classifyJpegQueue(const std::vector<std::string>& paths);
+
+// The question for a mixed queue (OK goes on) and the error for a queue
+// without JPEG images, with their line breaks.
+[[nodiscard]] std::string_view mixedQueueWarning();
+[[nodiscard]] std::string_view noJpegQueueError();
+
 // folder + "{L}" + name without extension + ".jpg".
 [[nodiscard]] std::filesystem::path transformOutputPath(const std::filesystem::path& image);
 

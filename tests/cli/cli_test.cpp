@@ -524,6 +524,36 @@ TEST(CliFilter, AppliesTheImagesFilterOrTheOneGivenOrNone) {
   }
 }
 
+TEST(CliApply, WritesNewImagesBesideEachAndReportsTheFailingOnes) {
+  TempDir dir;
+  const std::string first = (dir.path() / "one.bmp").string();
+  const std::string second = (dir.path() / "two.bmp").string();
+  writeBmp(first, positional(6, 4));
+  writeBmp(second, positional(4, 6));
+  lumora::enhance::FilterParams turn;
+  turn.texts.rotation = "90";
+  lumora::enhance::parseFilterParams(turn);
+  const std::string turnFile = (dir.path() / "turn.flt").string();
+  ASSERT_TRUE(lumora::enhance::writeFilterFile(turnFile, turn));
+
+  const Result made = runCli({"apply", first, second, "--filter", turnFile, "--tif"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string newFirst = (dir.path() / "{L}one.tif").string();
+  const std::string newSecond = (dir.path() / "{L}two.tif").string();
+  EXPECT_EQ(made.out, "{\"written\":[\"" + newFirst + "\",\"" + newSecond + "\"],\"failed\":0}\n");
+  const Result turned = runCli({"filter", newFirst, "-o", (dir.path() / "check.bmp").string(), "--no-filter"});
+  ASSERT_EQ(turned.status, 0) << turned.err;
+  EXPECT_EQ(readBmp(dir.path() / "check.bmp").value().width(), 4);
+
+  // A second run never writes over the first one's files; a missing image
+  // is reported and the others are still made.
+  const Result again = runCli({"apply", (dir.path() / "none.bmp").string(), first, "--filter", turnFile, "--tif"});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("none.bmp"), std::string::npos) << again.err;
+  EXPECT_NE(again.out.find("{L}one (2).tif"), std::string::npos) << again.out;
+  EXPECT_EQ(runCli({"apply", first}).status, 2);
+}
+
 TEST(CliResample, ResizesWithEitherFilter) {
   TempDir dir;
   const std::string in = (dir.path() / "in.bmp").string();

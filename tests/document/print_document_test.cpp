@@ -105,6 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
         OperationCase{"customize drop box", [](PrintDocument& d) { (void)d.customizeDropSize(2, "5.5", "8"); },
                       changed::Options | changed::Settings | changed::Layout, 1},
         OperationCase{"refit", [](PrintDocument& d) { (void)d.refitQueue(); }, changed::Entries | changed::Layout, 1},
+        OperationCase{"filters changed", [](PrintDocument& d) { (void)d.filtersChanged(); },
+                      changed::Entries | changed::Layout, 1},
         OperationCase{"fit mode", [](PrintDocument& d) { (void)d.setFitMode(queue::FitMode::CropImage); },
                       changed::Options | changed::Entries | changed::Layout, 1},
         OperationCase{"orientation", [](PrintDocument& d) { (void)d.setOrientation(Orientation::Landscape); },
@@ -144,6 +146,24 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name;
     });
+
+TEST_F(DocumentTest, AFilterWrittenOutsideTheQueueRefitsItsEntryAndMarksItsLine) {
+  const std::string photo = (startup.path() / "land.bmp").string();
+  codec.add(photo, imaging::Image(640, 480));
+  ASSERT_EQ(document.addFiles({photo}, 1).added, 1);
+  enhance::FilterParams narrow;  // the left quarter: 160 x 480
+  narrow.cropRight = 0.25;
+  narrow.cropBottom = 1;
+  enhance::parseFilterParams(narrow);
+  ASSERT_TRUE(enhance::writeFilterFile(enhance::filterFileOf(photo), narrow));
+  ASSERT_TRUE(document.filtersChanged());
+  const queue::QueueEntry& entry = document.printQueue().entry(1);
+  EXPECT_TRUE(entry.line.ends_with(" - filtered>")) << entry.line;
+  // The placement takes the cut picture's shape, 1 by 3.
+  const double longer = std::max(entry.placement.spanX(), entry.placement.spanY()) + 1.0;
+  const double shorter = std::min(entry.placement.spanX(), entry.placement.spanY()) + 1.0;
+  EXPECT_NEAR(longer / shorter, 3.0, 0.05);
+}
 
 TEST_F(DocumentTest, ABatchScopeLaysOutOnceAndTellsOnce) {
   notices.clear();

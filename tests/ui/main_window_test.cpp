@@ -385,6 +385,7 @@ TEST_F(MainWindowTest, CommandsAreEnabledOnlyWhenTheyCanAct) {
   EXPECT_FALSE(add->isEnabled());    // nothing selected
   EXPECT_FALSE(print->isEnabled());  // empty queue
   EXPECT_FALSE(slideShow->isEnabled());
+  EXPECT_FALSE(batch->isEnabled());
   selectFiles({"a_land.jpg"});
   EXPECT_TRUE(add->isEnabled());
   add->trigger();
@@ -392,8 +393,7 @@ TEST_F(MainWindowTest, CommandsAreEnabledOnlyWhenTheyCanAct) {
   EXPECT_FALSE(add->isEnabled());  // the added file is no longer selected
   EXPECT_TRUE(print->isEnabled());
   EXPECT_TRUE(slideShow->isEnabled());
-  // A window that this version does not have is not offered.
-  EXPECT_FALSE(batch->isEnabled());
+  EXPECT_TRUE(batch->isEnabled());
   EXPECT_FALSE(menuAction(QStringLiteral("Remove From Queue"))->isEnabled());  // nothing marked
 }
 

@@ -59,12 +59,6 @@ class SlideShowTest : public MainWindowTest {
     EXPECT_TRUE(acted);
   }
 
-  // Saves what the user sees when LUMORA_SCREENSHOT_DIR names a folder.
-  static void screenshot(QWidget* shown, const char* name) {
-    const QByteArray folder = qgetenv("LUMORA_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) shown->grab().save(QString::fromLocal8Bit(folder) + "/" + QString::fromLatin1(name));
-  }
-
   template <typename T>
   static T* in(SlideShowWindow* show, const char* name) {
     T* found = show->findChild<T*>(QString::fromLatin1(name));
@@ -86,7 +80,7 @@ TEST_F(SlideShowTest, StepsThroughTheQueueWithButtonsAndKeys) {
     // The portrait photo shows upright in its own proportions.
     const QImage& shown = show->pictureView()->picture();
     EXPECT_GT(shown.height(), shown.width());
-    screenshot(show, "slide-show.png");
+    saveScreenshot(*show, "slide-show");
     // The readouts tell the image pixel under the pointer and its colour.
     const imaging::ViewPlacement placed = show->pictureView()->placement();
     const QPointF centre(placed.x + placed.width / 2, placed.y + placed.height / 2);
@@ -179,7 +173,7 @@ TEST_F(SlideShowTest, RightClickShowsThePictureFullScreenAndARightClickThereRetu
     EXPECT_LE(std::abs(placed.left() - (screen.width() - placed.right() - 1)), 1);
     EXPECT_LE(std::abs(placed.top() - (screen.height() - placed.bottom() - 1)), 1);
     EXPECT_FALSE(full->picture().isNull());
-    screenshot(full, "full-screen.png");
+    saveScreenshot(*full, "full-screen");
     QTest::keyClick(full, Qt::Key_Right);  // steps there too
     EXPECT_EQ(show->currentIndex(), 1);
     QTest::mouseClick(full, Qt::RightButton, {}, full->rect().center());
@@ -263,7 +257,7 @@ TEST_F(SlideShowTest, DetailsAndTheThumbnailMenuShowTheEmbeddedInformation) {
     EXPECT_EQ(information->windowTitle(), QStringLiteral("Embedded Image Information"));
     EXPECT_FALSE(information->isModal());
     EXPECT_EQ(information->valueOf("Name"), QStringLiteral("a_land.jpg"));
-    screenshot(information, "information.png");
+    saveScreenshot(*information, "information");
     // Open, it follows the show to the next image.
     show->showNext();
     EXPECT_EQ(information->valueOf("Name"), QStringLiteral("b_port.jpg"));

@@ -223,6 +223,7 @@ void MainWindow::serveCommands() {
   c.serve(Command::UnitEnglish, [this] { (void)m_document->setUnit(queue::Unit::English); });
   c.serve(Command::UnitMetric, [this] { (void)m_document->setUnit(queue::Unit::Metric); });
   c.serve(Command::SlideShow, [this] { (void)m_slideShow->run(viewer::ui::SlideShowWindow::Mode::SlideShow); });
+  c.serve(Command::BatchFilter, [this] { (void)m_slideShow->run(viewer::ui::SlideShowWindow::Mode::BatchFilter); });
   c.serve(Command::FullScreenThumb, [this] { showFileFullScreen(); });
   c.serve(Command::ImageInfoThumb, [this] { showInformation(m_filePanel->currentFile()); });
   c.setRule(Command::ImageInfoThumb, [this] { return !m_filePanel->currentFile().isEmpty(); });

@@ -3,11 +3,16 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -15,10 +20,17 @@
 #include <QWheelEvent>
 
 #include "document/ui/text.h"
+#include "enhance/blemish_corrector.h"
+#include "enhance/filter_file.h"
+#include "enhance/filtered_pipeline.h"
+#include "enhance/ui/blemish_windows.h"
+#include "enhance/ui/filter_application_window.h"
+#include "imaging/codec_backend.h"
 #include "imaging/ui/image_view.h"
 #include "info/camera_info.h"
 #include "viewer/display_rules.h"
 #include "viewer/slide_show.h"
+#include "viewer/ui/filter_panel.h"
 #include "viewer/ui/full_screen_view.h"
 
 namespace lumora::viewer::ui {
@@ -123,6 +135,10 @@ SlideShowWindow::SlideShowWindow(document::ui::Commands& commands, const documen
   panel->addWidget(m_rightClick);
   panel->addStretch();
   layout->addLayout(panel);
+  m_panel = new FilterPanel(this);
+  layout->addWidget(m_panel);
+  buildEditorMenus();
+  layout->setMenuBar(m_menuBar);
 
   connect(m_previous, &QPushButton::clicked, this, &SlideShowWindow::showPrevious);
   connect(m_next, &QPushButton::clicked, this, &SlideShowWindow::showNext);
@@ -136,9 +152,64 @@ SlideShowWindow::SlideShowWindow(document::ui::Commands& commands, const documen
   connect(m_gamma, &QPushButton::clicked, this, &SlideShowWindow::gammaRequested);
   connect(m_aspect, &QPushButton::clicked, this, &SlideShowWindow::aspectRequested);
   connect(m_picture, &imaging::ui::ImageView::mouseMoved, this, &SlideShowWindow::pointerMoved);
-  connect(m_picture, &imaging::ui::ImageView::mouseReleased, this, [this](QPoint, Qt::MouseButton pressed) {
+  connect(m_picture, &imaging::ui::ImageView::mouseReleased, this, [this](QPoint point, Qt::MouseButton pressed) {
     if (pressed == Qt::RightButton && m_mode == Mode::SlideShow) showFullScreen();
+    if (m_mode == Mode::BatchFilter) editorMouseReleased(point, pressed);
   });
+  connect(m_picture, &imaging::ui::ImageView::mousePressed, this, [this](QPoint point, Qt::MouseButton pressed) {
+    if (m_mode == Mode::BatchFilter) editorMousePressed(point, pressed);
+  });
+  connect(m_picture, &imaging::ui::ImageView::mouseMoved, this, [this](QPoint point, Qt::MouseButtons buttons) {
+    if (m_mode == Mode::BatchFilter) editorMouseMoved(point, buttons);
+  });
+  connect(m_panel, &FilterPanel::changed, this, [this] {
+    m_panel->markFiltered(true);
+    refilter();
+  });
+  connect(m_panel, &FilterPanel::rotationEdited, this, [this] {
+    m_rotationChanged = true;
+    // The frame was drawn on the picture as it was turned before.
+    if (m_panel->cropChecked()) clearCrop();
+  });
+  connect(m_panel, &FilterPanel::cropClicked, this, &SlideShowWindow::cropClicked);
+  connect(m_panel, &FilterPanel::filteredRequested, this, [this] {
+    m_panel->markFiltered(true);
+    refilter();
+  });
+  connect(m_panel, &FilterPanel::originalRequested, this, [this] {
+    clearCrop();
+    m_panel->markFiltered(false);
+    compose();
+  });
+  connect(m_panel, &FilterPanel::clearRequested, this, [this] {
+    enhance::FilterParams cleared;
+    enhance::clearFilterParams(cleared);
+    m_panel->setParams(cleared);
+    m_frame = {};
+    refilter();
+  });
+  connect(m_panel, &FilterPanel::blemishListRequested, this, [this] { m_blemishList->showFor(m_panel->params()); });
+  m_application = new enhance::ui::FilterApplicationWindow(this);
+  m_magnifier = new enhance::ui::BlemishMagnifier(this);
+  m_blemishList = new enhance::ui::BlemishListWindow(this);
+  connect(m_magnifier, &enhance::ui::BlemishMagnifier::pointerAt, this, [this](int x, int y) {
+    m_pixelX->setText(QStringLiteral("%1").arg(x, 4, 10, QLatin1Char('0')));
+    m_pixelY->setText(QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0')));
+  });
+  connect(m_magnifier, &enhance::ui::BlemishMagnifier::spotAdded, this,
+          [this](int x, int y, const QString& radius, bool correct) {
+            m_blemishList->addSpot(x, y, radius, m_panel->params());
+            if (!correct) return;
+            m_blemishList->placeBeside(m_magnifier->frameGeometry());
+            blemishesEdited();
+          });
+  connect(m_magnifier, &enhance::ui::BlemishMagnifier::locateRequested, this,
+          [this](int x, int y) { m_blemishList->locate(x, y, m_panel->params()); });
+  connect(m_magnifier, &enhance::ui::BlemishMagnifier::closed, this, [this] {
+    m_blemishList->close();
+    refilter();
+  });
+  connect(m_blemishList, &enhance::ui::BlemishListWindow::edited, this, &SlideShowWindow::blemishesEdited);
   m_advance.setSingleShot(true);
   connect(&m_advance, &QTimer::timeout, this, &SlideShowWindow::advanceOnTimer);
 
@@ -216,6 +287,13 @@ bool SlideShowWindow::run(Mode mode) {
   (settings.slideShowImages ? m_images : m_thumbs)->setChecked(true);
   m_thumbs->setVisible(mode == Mode::SlideShow);
   m_images->setVisible(mode == Mode::SlideShow);
+  m_panel->setVisible(mode == Mode::BatchFilter);
+  m_menuBar->setVisible(mode == Mode::BatchFilter);
+  setWindowTitle(mode == Mode::SlideShow ? QStringLiteral("Slide Show") : QStringLiteral("Batch Filter"));
+  m_frame = {};
+  m_folderChanged = false;
+  m_applicationRan = false;
+  m_leaving = false;
   m_rightClick->setText(mode == Mode::SlideShow ? QStringLiteral("Right click=\nfull screen")
                                                 : QStringLiteral("Right click=\nzoom/prev."));
   m_pixelX->setText(QStringLiteral("0000"));
@@ -264,6 +342,8 @@ void SlideShowWindow::showIndex(int index) {
   m_aspect->setText(QString::number(settings.screenAspect, 'f', 2));
   if (m_fullScreenShow) {
     showOnScreen(true);
+  } else if (m_mode == Mode::BatchFilter) {
+    loadEditor(true);
   } else {
     showInWindow();
   }
@@ -288,6 +368,11 @@ void SlideShowWindow::redisplay() {
 }
 
 void SlideShowWindow::showInWindow() {
+  if (m_mode == Mode::BatchFilter) {
+    // The same filter on a picture of the new size.
+    loadEditor(false);
+    return;
+  }
   const std::string file = currentFile();
   QImage picture;
   if (m_mode == Mode::SlideShow && m_thumbs->isChecked()) picture = m_pictures.cachedThumbnail(file);
@@ -334,11 +419,15 @@ void SlideShowWindow::setInQueue(bool inQueue) {
 }
 
 void SlideShowWindow::showNext() {
-  if (slideSteps(m_index, m_document.printQueue().entryCount()).next) showIndex(m_index + 1);
+  if (!slideSteps(m_index, m_document.printQueue().entryCount()).next) return;
+  settleChanges();
+  showIndex(m_index + 1);
 }
 
 void SlideShowWindow::showPrevious() {
-  if (slideSteps(m_index, m_document.printQueue().entryCount()).previous) showIndex(m_index - 1);
+  if (!slideSteps(m_index, m_document.printQueue().entryCount()).previous) return;
+  settleChanges();
+  showIndex(m_index - 1);
 }
 
 void SlideShowWindow::advanceOnTimer() {
@@ -397,6 +486,12 @@ void SlideShowWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void SlideShowWindow::reject() {
+  if (m_leaving) return;
+  m_leaving = true;
+  if (m_mode == Mode::BatchFilter) {
+    settleChanges();
+    endEditing();
+  }
   finish();
   QDialog::reject();
 }
@@ -413,6 +508,325 @@ void SlideShowWindow::finish() {
   // The entries whose "In queue" box is unchecked leave the queue, in one
   // operation with one layout.
   if (m_document.printQueue().selectedCount() > 0) (void)m_document.removeSelected();
+  if (m_mode == Mode::BatchFilter && m_applicationRan) {
+    // Filter files and images may have changed: the entries are fitted and
+    // marked again, and the folder shows the new files.
+    (void)m_document.filtersChanged();
+    if (m_folderChanged && m_commands.served(document::ui::Command::RefreshFolder)) {
+      m_commands.action(document::ui::Command::RefreshFolder)->trigger();
+    }
+  }
+}
+
+// --- The editing mode ---
+
+void SlideShowWindow::buildEditorMenus() {
+  m_menuBar = new QMenuBar(this);
+  m_menuBar->setObjectName(QStringLiteral("editorMenus"));
+  QMenu* file = m_menuBar->addMenu(QStringLiteral("&File"));
+  file->addAction(QStringLiteral("&Load Filter Parameters From File"), this, &SlideShowWindow::loadFilterFromFile);
+  file->addAction(QStringLiteral("&Save Current Parameters to File"), this, &SlideShowWindow::saveFilterToFile);
+  file->addSeparator();
+  file->addAction(QStringLiteral("E&xit"), this, &SlideShowWindow::reject);
+  QMenu* apply = m_menuBar->addMenu(QStringLiteral("&Apply"));
+  apply->addAction(QStringLiteral("&Current Filter"), this, [this] { openApplication(std::nullopt); });
+  QMenu* transforms = apply->addMenu(QStringLiteral("&Lossless JPEG Xforms"));
+  for (TransformCode code : {TransformCode::RotateRight, TransformCode::RotateLeft, TransformCode::Rotate180,
+                             TransformCode::Mirror, TransformCode::MirrorVertical, TransformCode::ProgressiveEncode}) {
+    transforms->addAction(qs(transformMenuText(code)), this, [this, code] { chooseTransform(code); });
+  }
+}
+
+bool SlideShowWindow::hasUnappliedChanges() const {
+  return enhance::appliedFilterOf(m_panel->params()) != m_applied;
+}
+
+void SlideShowWindow::loadEditor(bool readFilter) {
+  const std::string file = currentFile();
+  if (file.empty()) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const QSize area = m_picture->size();
+  EditorPicture loaded =
+      loadEditorPicture(m_document.codec(), file, {area.width(), area.height()}, m_document.monitorGamma());
+  m_reference = std::move(loaded.reference);
+  m_editorImageSize = loaded.imageSize;
+  if (readFilter) {
+    // The blemish windows belong to the image shown before: they close (and
+    // hand their list to its filter) before the new filter is read.
+    m_magnifier->close();
+    m_blemishList->close();
+    // The image's own filter, else the global one, else all zeros.
+    enhance::FilterParams params;
+    enhance::clearFilterParams(params);
+    const bool found =
+        enhance::readFilterFile(enhance::filterFileOf(file), params, m_document.globalFilter(), m_applied);
+    if (!found) enhance::clearFilterParams(params);
+    m_applied = enhance::appliedFilterOf(params);
+    m_rotationChanged = false;
+    useFilter(params, found);
+  } else {
+    // The frame keeps its place on the picture at the new size.
+    const queue::ImageSize before{m_filtered.width(), m_filtered.height()};
+    refilter();
+    if (m_frame.usable() && before.width > 0 && before.height > 0) {
+      const auto scaled = [](int32_t v, int32_t now, int32_t was) {
+        return static_cast<int32_t>(int64_t{v} * now / was);
+      };
+      m_frame = {
+          scaled(m_frame.x1, m_filtered.width(), before.width), scaled(m_frame.y1, m_filtered.height(), before.height),
+          scaled(m_frame.x2, m_filtered.width(), before.width), scaled(m_frame.y2, m_filtered.height(), before.height)};
+      compose();
+    }
+  }
+  QApplication::restoreOverrideCursor();
+}
+
+void SlideShowWindow::useFilter(const enhance::FilterParams& params, bool filtered) {
+  m_panel->setParams(params);
+  m_panel->markFiltered(filtered);
+  m_frame = {};
+  refilter();
+  // A stored crop shows as its frame on the turned picture.
+  if (params.cropInForce()) {
+    m_frame = frameOfCrop(params, m_filtered.width(), m_filtered.height());
+    compose();
+  }
+}
+
+void SlideShowWindow::refilter() {
+  if (m_reference.empty()) {
+    m_filtered = imaging::Image();
+    compose();
+    return;
+  }
+  const enhance::FilterParams params =
+      displayFilterParams(m_panel->params(), m_editorImageSize, {m_reference.width(), m_reference.height()});
+  m_filtered = m_reference.clone();
+  try {
+    enhance::applyFilter(m_filtered, params, enhance::FilterScope::WithoutCrop);
+  } catch (const std::exception&) {
+    // A rotation too large to hold shows the picture unfiltered.
+    m_filtered = m_reference.clone();
+  }
+  m_rotationChanged = false;
+  compose();
+  if (m_magnifier->isVisible()) m_magnifier->refresh(m_panel->params());
+}
+
+void SlideShowWindow::compose() {
+  const bool filtered = m_panel->filteredInEffect();
+  imaging::Image shown = (filtered ? m_filtered : m_reference).clone();
+  // The frame shows while it is dragged and while "Crop" is checked.
+  if (filtered && m_frame.usable() && (m_panel->cropChecked() || m_drag != Drag::None)) drawCropFrame(shown, m_frame);
+  m_shown = document::ui::toQImage(shown);
+  turnView(0);
+}
+
+QPoint SlideShowWindow::picturePoint(QPoint widgetPoint) const {
+  const imaging::ViewPlacement placed = m_picture->placement();
+  const QImage& shown = m_picture->picture();
+  if (placed.width <= 0 || placed.height <= 0 || shown.isNull()) return {};
+  const int x = (widgetPoint.x() - placed.x) * shown.width() / placed.width;
+  const int y = (widgetPoint.y() - placed.y) * shown.height() / placed.height;
+  return {std::clamp(x, 0, shown.width() - 1), std::clamp(y, 0, shown.height() - 1)};
+}
+
+void SlideShowWindow::editorMousePressed(QPoint point, Qt::MouseButton button) {
+  if (button == Qt::RightButton) {
+    openMagnifier(picturePoint(point));
+    return;
+  }
+  if (button != Qt::LeftButton || m_viewTurns != 0 || m_filtered.empty()) return;
+  if (m_rotationChanged) {
+    // A typed rotation shows first; the frame is drawn on the turned picture.
+    m_panel->markFiltered(true);
+    refilter();
+    return;
+  }
+  if (!m_panel->filteredInEffect()) {
+    m_panel->markFiltered(true);
+    refilter();
+  }
+  const QPoint at = picturePoint(point);
+  m_dragFrom = at;
+  if (m_frame.usable() && m_frame.contains(at.x(), at.y())) {
+    m_drag = Drag::MoveFrame;
+    m_frameAtDrag = m_frame;
+  } else {
+    m_drag = Drag::NewFrame;
+    m_frame = {at.x(), at.y(), at.x(), at.y()};
+  }
+  compose();
+}
+
+void SlideShowWindow::editorMouseMoved(QPoint point, Qt::MouseButtons buttons) {
+  if (m_drag == Drag::None || !(buttons & Qt::LeftButton)) return;
+  const QPoint at = picturePoint(point);
+  if (m_drag == Drag::NewFrame) {
+    m_frame.x2 = at.x();
+    m_frame.y2 = at.y();
+  } else {
+    m_frame = m_frameAtDrag.moved(at.x() - m_dragFrom.x(), at.y() - m_dragFrom.y());
+  }
+  compose();
+}
+
+void SlideShowWindow::editorMouseReleased(QPoint point, Qt::MouseButton button) {
+  if (button != Qt::LeftButton || m_drag == Drag::None) return;
+  editorMouseMoved(point, Qt::LeftButton);
+  const bool unmoved = m_drag == Drag::MoveFrame && m_frame == m_frameAtDrag;
+  m_drag = Drag::None;
+  if (unmoved) {
+    // A click inside the frame keeps the crop as it was.
+    compose();
+    return;
+  }
+  // A frame sets the crop; a click without a drag leaves none.
+  m_panel->setCrop(cropFractions(m_frame, m_filtered.width(), m_filtered.height()), m_frame.usable());
+  if (!m_frame.usable()) m_frame = {};
+  compose();
+}
+
+void SlideShowWindow::cropClicked(bool checked) {
+  if (checked && !m_frame.usable()) {
+    m_panel->setCrop({}, false);
+    QMessageBox::critical(this, windowTitle(),
+                          QStringLiteral("You must define the area to crop first.\nClick and drag on the image using "
+                                         "the mouse."));
+    return;
+  }
+  m_panel->setCrop(checked ? cropFractions(m_frame, m_filtered.width(), m_filtered.height()) : CropFractions{},
+                   checked);
+  compose();
+}
+
+void SlideShowWindow::clearCrop() {
+  m_frame = {};
+  m_panel->setCrop({}, false);
+  compose();
+}
+
+void SlideShowWindow::settleChanges() {
+  if (m_mode != Mode::BatchFilter || !hasUnappliedChanges()) return;
+  const QMessageBox::StandardButton answer = QMessageBox::question(
+      this, windowTitle(),
+      QStringLiteral("You have not applied the current filter using the\n\"Apply\" option on the top menubar.\nWould "
+                     "you like to apply the filter before exiting?"),
+      QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+  if (answer != QMessageBox::No) openApplication(std::nullopt);
+}
+
+void SlideShowWindow::openApplication(std::optional<TransformCode> transform) {
+  enhance::ui::FilterApplicationWindow::Setup setup;
+  for (const queue::QueueEntry& entry : m_document.printQueue().entries())
+    setup.context.images.push_back(entry.fileName);
+  setup.context.displayed = m_index;
+  setup.context.params = m_panel->params();
+  setup.context.startupFolder = m_document.startupFolder();
+  setup.context.cache = &m_pictures.cache();
+  setup.context.codec = &m_document.codec();
+  setup.context.makeCodec = [] { return std::make_unique<imaging::CodecBackend>(); };
+  setup.context.workers = 2;
+  setup.transform = transform;
+  const enhance::FilterParams applied = setup.context.params;
+  const std::optional<enhance::ApplicationRun> run = m_application->ask(std::move(setup));
+  if (!run) return;
+  m_applied = enhance::appliedFilterOf(applied);
+  m_folderChanged = m_folderChanged || run->folderViewRefresh;
+  if (run->globalFilterOn) m_document.changeSettings([](persist::Settings& s) { s.globalFilter = true; });
+  m_applicationRan = true;
+  if (run->originalsOverwritten) {
+    // The shown file itself changed: its size and picture are read again.
+    showIndex(m_index);
+  } else {
+    refilter();
+  }
+}
+
+void SlideShowWindow::chooseTransform(TransformCode code) {
+  std::vector<std::string> files;
+  for (const queue::QueueEntry& entry : m_document.printQueue().entries()) files.push_back(entry.fileName);
+  switch (classifyJpegQueue(files)) {
+    case JpegQueue::All: break;
+    case JpegQueue::Some:
+      if (QMessageBox::warning(this, windowTitle(), qs(mixedQueueWarning()), QMessageBox::Ok | QMessageBox::Cancel,
+                               QMessageBox::Ok) != QMessageBox::Ok) {
+        return;
+      }
+      break;
+    case JpegQueue::None: QMessageBox::critical(this, windowTitle(), qs(noJpegQueueError())); return;
+  }
+  openApplication(code);
+}
+
+namespace {
+
+// The filter file dialog opens in the start-up folder.
+QString chooseFilterFile(QWidget* parent, const std::filesystem::path& folder, bool save) {
+  QFileDialog dialog(parent, save ? QStringLiteral("Save Current Parameters to File")
+                                  : QStringLiteral("Load Filter Parameters From File"));
+  dialog.setObjectName(QStringLiteral("filterFileDialog"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setDirectory(qs(folder.string()));
+  dialog.setNameFilters({QStringLiteral("Lumora Pro Filter (*.flt)"), QStringLiteral("All Files (*)")});
+  dialog.setDefaultSuffix(QStringLiteral("flt"));
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first();
+}
+
+}  // namespace
+
+void SlideShowWindow::loadFilterFromFile() {
+  const QString chosen = chooseFilterFile(this, m_document.startupFolder(), false);
+  if (chosen.isEmpty()) return;
+  enhance::FilterParams params = m_panel->params();
+  // A loaded filter is not yet applied to the image: leaving still asks.
+  enhance::AppliedFilter notApplied;
+  if (!enhance::readFilterFile(chosen.toStdString(), params, {}, notApplied)) {
+    QMessageBox::critical(this, windowTitle(), chosen + QStringLiteral(" could not be read."));
+    return;
+  }
+  useFilter(params, true);
+}
+
+void SlideShowWindow::saveFilterToFile() {
+  const QString chosen = chooseFilterFile(this, m_document.startupFolder(), true);
+  if (chosen.isEmpty()) return;
+  if (!enhance::writeFilterFile(chosen.toStdString(), m_panel->params())) {
+    QMessageBox::critical(this, windowTitle(), qs(enhance::filterSaveFailedMessage(chosen.toStdString())));
+  }
+}
+
+void SlideShowWindow::openMagnifier(QPoint picturePixel) {
+  if (m_reference.empty()) return;
+  // The magnifier works on the picture at the image's own scale.
+  const std::string file = currentFile();
+  imaging::ReadResult read = m_document.codec().readImage(file);
+  if (!read.ok()) return;
+  enhance::applyGamma(read.image, m_document.monitorGamma());
+  const PixelPosition pixel = imagePixelOfShown(picturePixel.x(), picturePixel.y(), m_panel->params(),
+                                                {m_filtered.width(), m_filtered.height()},
+                                                {m_reference.width(), m_reference.height()}, m_editorImageSize);
+  const QPoint centre(pixel.x, pixel.y);
+  const QRect window = frameGeometry();
+  m_magnifier->showFor(std::move(read.image), m_panel->params(), centre, QPoint(window.left(), window.top() + 25));
+}
+
+void SlideShowWindow::blemishesEdited() {
+  m_panel->setBlemishes(m_blemishList->spots(), m_blemishList->mode());
+  m_panel->setBlemishCorrector(!m_blemishList->spots().empty());
+  m_panel->markFiltered(true);
+  refilter();
+}
+
+void SlideShowWindow::endEditing() {
+  enhance::FilterParams params = m_panel->params();
+  params.texts.rotation = std::string(1, '0');
+  m_panel->setParams(params);
+  clearCrop();
+  m_magnifier->close();
 }
 
 }  // namespace lumora::viewer::ui

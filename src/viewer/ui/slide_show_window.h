@@ -13,12 +13,22 @@
 
 #include "document/ui/commands.h"
 #include "document/ui/picture_source.h"
+#include "enhance/filter_application.h"
+#include "enhance/filter_params.h"
+#include "viewer/filter_editor.h"
 #include "viewer/slide_prefetch.h"
 
 class QCheckBox;
 class QLabel;
+class QMenuBar;
 class QPushButton;
 class QRadioButton;
+
+namespace lumora::enhance::ui {
+class FilterApplicationWindow;
+class BlemishMagnifier;
+class BlemishListWindow;
+}  // namespace lumora::enhance::ui
 
 namespace lumora::imaging::ui {
 class ImageView;
@@ -27,6 +37,7 @@ class ImageView;
 namespace lumora::viewer::ui {
 
 class FullScreenView;
+class FilterPanel;
 
 class SlideShowWindow : public QDialog {
   Q_OBJECT
@@ -55,6 +66,14 @@ class SlideShowWindow : public QDialog {
   [[nodiscard]] QString caption() const;
   [[nodiscard]] FullScreenView* fullScreenView() const { return m_fullScreen; }
   [[nodiscard]] imaging::ui::ImageView* pictureView() const { return m_picture; }
+  [[nodiscard]] FilterPanel* filterPanel() const { return m_panel; }
+  [[nodiscard]] enhance::ui::FilterApplicationWindow* applicationWindow() const { return m_application; }
+  [[nodiscard]] enhance::ui::BlemishMagnifier* magnifier() const { return m_magnifier; }
+  [[nodiscard]] enhance::ui::BlemishListWindow* blemishList() const { return m_blemishList; }
+  // The crop frame, in pixels of the picture shown.
+  [[nodiscard]] CropFrame cropFrame() const { return m_frame; }
+  // The editor holds changes not yet applied to any file.
+  [[nodiscard]] bool hasUnappliedChanges() const;
 
   void showNext();
   void showPrevious();
@@ -96,6 +115,27 @@ class SlideShowWindow : public QDialog {
   [[nodiscard]] std::string currentFile() const;
   [[nodiscard]] QRect screenArea() const;
 
+  // The editing mode.
+  void buildEditorMenus();
+  void loadEditor(bool readFilter);
+  void refilter();
+  void compose();
+  void useFilter(const enhance::FilterParams& params, bool filtered);
+  [[nodiscard]] QPoint picturePoint(QPoint widgetPoint) const;
+  void editorMousePressed(QPoint point, Qt::MouseButton button);
+  void editorMouseMoved(QPoint point, Qt::MouseButtons buttons);
+  void editorMouseReleased(QPoint point, Qt::MouseButton button);
+  void cropClicked(bool checked);
+  void clearCrop();
+  void settleChanges();
+  void openApplication(std::optional<TransformCode> transform);
+  void chooseTransform(TransformCode code);
+  void loadFilterFromFile();
+  void saveFilterToFile();
+  void openMagnifier(QPoint picturePixel);
+  void blemishesEdited();
+  void endEditing();
+
   document::ui::Commands& m_commands;
   document::PrintDocument& m_document;
   const document::ui::PictureSource& m_pictures;
@@ -129,6 +169,27 @@ class SlideShowWindow : public QDialog {
   QLabel* m_colourB = nullptr;
   QLabel* m_rightClick = nullptr;
   FullScreenView* m_fullScreen = nullptr;
+
+  // The editing mode: the unfiltered picture at the size shown, the same
+  // filtered, the image's own size, the crop frame and what was applied.
+  FilterPanel* m_panel = nullptr;
+  QMenuBar* m_menuBar = nullptr;
+  enhance::ui::FilterApplicationWindow* m_application = nullptr;
+  enhance::ui::BlemishMagnifier* m_magnifier = nullptr;
+  enhance::ui::BlemishListWindow* m_blemishList = nullptr;
+  imaging::Image m_reference;
+  imaging::Image m_filtered;
+  queue::ImageSize m_editorImageSize;
+  CropFrame m_frame;
+  enum class Drag { None, NewFrame, MoveFrame };
+  Drag m_drag = Drag::None;
+  QPoint m_dragFrom;
+  CropFrame m_frameAtDrag;
+  enhance::AppliedFilter m_applied;
+  bool m_rotationChanged = false;
+  bool m_folderChanged = false;
+  bool m_applicationRan = false;  // filter or image files may have changed
+  bool m_leaving = false;
 };
 
 }  // namespace lumora::viewer::ui
