@@ -903,3 +903,44 @@ TEST_F(MainWindowTest, APrinterProfileConvertsThePicturesOnTheirWayToThePage) {
 
 }  // namespace
 }  // namespace lumora::app::test
+
+namespace lumora::app::test {
+namespace {
+
+TEST_F(MainWindowTest, TheSoftProofShowsThePrintersColoursAndMarksWhatItCannotReach) {
+  selectFiles({"a_land.jpg"});
+  QTest::keyClick(child<QListWidget>("fileList"), Qt::Key_Insert);
+  auto* softProof = child<QCheckBox>("softProof");
+  // Nothing to proof against without a printer profile.
+  EXPECT_FALSE(softProof->isEnabled());
+  const fs::path profile = fs::path(LUMORA_FIXTURES_DIR) / "colour" / "small-gamut-printer.icc";
+  ASSERT_TRUE(window->document().setPrinterColour({profile}).ok());
+  ASSERT_TRUE(softProof->isEnabled());
+
+  auto* page = window->findChild<queue::ui::PagePreviewWidget*>();
+  const auto centre = [&] {
+    const queue::PreviewRect r =
+        queue::toPreview(window->printQueue().entry(1).placement, page->previewSize(), window->printerMetrics());
+    return page->image().pixelColor((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  const QColor plain = centre();
+  saveScreenshot(*window, "soft-proof-off");
+  softProof->click();
+  EXPECT_TRUE(window->document().softProof().on);
+  EXPECT_TRUE(softProof->isChecked());
+  const QColor proofed = centre();
+  saveScreenshot(*window, "soft-proof-on");
+  // The printer cannot make that red: the proof shows a duller one.
+  EXPECT_LT(proofed.red() - proofed.green(), plain.red() - plain.green() - 20)
+      << plain.name().toStdString() << " " << proofed.name().toStdString();
+  menuAction(QStringLiteral("Mark Colours the Printer Cannot Reach"))->trigger();
+  const QColor marked = centre();
+  EXPECT_NEAR(marked.red(), marked.green(), 4) << marked.name().toStdString();
+  EXPECT_NEAR(marked.green(), marked.blue(), 4) << marked.name().toStdString();
+  // Off again: the picture as it was.
+  softProof->click();
+  EXPECT_EQ(centre(), plain);
+}
+
+}  // namespace
+}  // namespace lumora::app::test

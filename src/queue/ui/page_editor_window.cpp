@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -316,7 +317,7 @@ PageEditorWindow::PageEditorWindow(document::ui::Commands& commands, const docum
   m_locationLabel->setObjectName(QStringLiteral("detailsLocation"));
   m_printResolutionLabel = new QLabel(image);
   m_printResolutionLabel->setObjectName(QStringLiteral("detailsPrintResolution"));
-  auto* details = new QPushButton(QStringLiteral("&Details"), image);
+  auto* details = new QPushButton(QStringLiteral("Deta&ils"), image);
   details->setObjectName(QStringLiteral("detailsButton"));
   details->setToolTip(QStringLiteral("Show the camera information of the selected image"));
   connect(details, &QPushButton::clicked, this, [this] {
@@ -345,11 +346,19 @@ PageEditorWindow::PageEditorWindow(document::ui::Commands& commands, const docum
   viewRow->addWidget(viewLabel);
   viewRow->addWidget(m_viewBox, 1);
   sideLayout->addLayout(viewRow);
+  auto* softProof = new QCheckBox(side);
+  softProof->setObjectName(QStringLiteral("softProof"));
+  m_commands.bind(softProof, document::ui::Command::SoftProof);
+  auto* markGamut = new QCheckBox(side);
+  markGamut->setObjectName(QStringLiteral("markGamut"));
+  m_commands.bind(markGamut, document::ui::Command::MarkGamut);
+  sideLayout->addWidget(softProof);
+  sideLayout->addWidget(markGamut);
 
   auto* editRow = new QHBoxLayout;
   auto* undoButton = new QPushButton(QStringLiteral("&Undo"), side);
   undoButton->setObjectName(QStringLiteral("undoButton"));
-  auto* redoButton = new QPushButton(QStringLiteral("&Redo"), side);
+  auto* redoButton = new QPushButton(QStringLiteral("Re&do"), side);
   redoButton->setObjectName(QStringLiteral("redoButton"));
   editRow->addWidget(undoButton);
   editRow->addWidget(redoButton);
@@ -488,8 +497,11 @@ void PageEditorWindow::done(int result) {
 
 void PageEditorWindow::showDocument(document::Changes changes) {
   if (!isVisible()) return;
-  if (changes & (changed::Entries | changed::Layout | changed::Options)) m_pictureCache.clear();
-  if (changes & (changed::Entries | changed::Layout | changed::Options | changed::Page)) scheduleRedraw();
+  // Settings hold the looks of the pictures: gamma, global filter, soft proof.
+  if (changes & (changed::Entries | changed::Layout | changed::Options | changed::Settings)) m_pictureCache.clear();
+  if (changes & (changed::Entries | changed::Layout | changed::Options | changed::Page | changed::Settings)) {
+    scheduleRedraw();
+  }
 }
 
 void PageEditorWindow::scheduleRedraw() {
