@@ -18,6 +18,7 @@
 #include "common/window_placement.h"
 #include "document/ui/commands.h"
 #include "document/ui/document_signals.h"
+#include "document/ui/monitor_profile.h"
 #include "document/ui/picture_source.h"
 #include "document/ui/text.h"
 #include "files/thumbnail_cache.h"
@@ -69,6 +70,8 @@ MainWindow::MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, f
   m_splitter = new QSplitter(Qt::Vertical, central);
   m_splitter->setObjectName(QStringLiteral("filePanelSplitter"));
   m_splitter->setHandleWidth(3);
+  // Pictures take the monitor's colours when the desktop publishes its profile.
+  m_pictures->setMonitorProfile(document::ui::monitorProfile());
   m_filePanel = new files::ui::FilePanel(*m_commands, *m_pictures, m_splitter);
   m_queuePanel = new queue::ui::QueuePanel(*m_commands, m_splitter);
   m_splitter->setChildrenCollapsible(false);
