@@ -42,6 +42,10 @@ int main(int argc, char** argv) {
     std::cerr << "lumora-cli: missing command (try lumora-cli --help)\n";
     return 2;
   }
+  if (std::string(argv[1]) == "--version") {
+    std::cout << "lumora-cli " << LUMORA_VERSION << '\n';
+    return 0;
+  }
   if (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
     std::cout << lumora::cli::usageText();
     return 0;
