@@ -64,6 +64,7 @@ RenameResult renameImage(const fs::path& file, std::string_view newName, const T
   const Status moved = transferFile(file, target, TransferMode::Move, false);
   if (!moved.ok())
     return fs::exists(fs::symlink_status(target, error)) ? RenameResult::TargetExists : RenameResult::Failed;
+  carryFilterFile(file, target, TransferMode::Move);
   cache.imageRenamed(file.string(), target.string());
   return RenameResult::Renamed;
 }
@@ -75,6 +76,7 @@ int autoRenameInPlace(const std::vector<fs::path>& files, std::string_view renam
     const fs::path target = autoRenameTarget(file, file.parent_path(), renameTemplate);
     if (target.empty()) continue;
     if (!transferFile(file, target, TransferMode::Move, false).ok()) continue;
+    carryFilterFile(file, target, TransferMode::Move);
     cache.imageRenamed(file.string(), target.string());
     ++renamed;
   }

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "common/line_file.h"
+#include "enhance/filter_file.h"
 #include "files/auto_rename.h"
 #include "files/thumbnail_cache.h"
 
@@ -232,6 +233,18 @@ Status transferFile(const fs::path& source, const fs::path& target, TransferMode
   return copyThrough(in.get(), from, source, target, mode, replace, targetExisted, seam);
 }
 
+void carryFilterFile(const fs::path& source, const fs::path& target, TransferMode mode) {
+  const fs::path from = enhance::filterFileOf(source.string());
+  const fs::path to = enhance::filterFileOf(target.string());
+  std::error_code error;
+  if (fs::exists(from, error)) {
+    (void)transferFile(from, to, mode, true);
+  } else if (fs::exists(to, error)) {
+    // The image that filter belonged to was just replaced.
+    fs::remove(to, error);
+  }
+}
+
 TransferRun transferFiles(const std::vector<fs::path>& sources, const fs::path& folder, TransferMode mode,
                           const std::string* renameTemplate, const TransferProgress& progress,
                           const TransferSeam& seam) {
@@ -252,7 +265,10 @@ TransferRun transferFiles(const std::vector<fs::path>& sources, const fs::path& 
       file.target = folder / source.filename();
       file.status = transferFile(source, file.target, mode, true, seam);
     }
-    if (file.status.ok()) ++run.done;
+    if (file.status.ok()) {
+      carryFilterFile(source, file.target, mode);
+      ++run.done;
+    }
     run.files.push_back(std::move(file));
     if (progress && !progress(run.done, run.total)) {
       run.stopped = run.files.size() < sources.size();

@@ -86,6 +86,11 @@ using TransferProgress = std::function<bool(int done, int total)>;
 [[nodiscard]] std::string transferProgressText(int done, int total, TransferMode mode);
 [[nodiscard]] std::string transferCompleteText(int done, int total, TransferMode mode);
 
+// An image's filter file goes where the image went: copied or moved with
+// it (over a filter file already there). When the image has none, a filter
+// file at the target, left by the image just replaced, is removed.
+void carryFilterFile(const std::filesystem::path& source, const std::filesystem::path& target, TransferMode mode);
+
 // Carries the cached thumbnails of the files that were transferred along
 // to their new paths (last to first), never over a cache file.
 void carryThumbnails(const ThumbnailCache& cache, const TransferRun& run, TransferMode mode);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "enhance/filter_file.h"
 #include "files/thumbnail_cache.h"
 #include "support/file_contents.h"
 #include "support/temp_dir.h"
@@ -45,6 +46,7 @@ TEST(RenameImage, RenamesWithTheThumbnailAndRefusesExistingNames) {
   writeFile(folder.path() / "IMG1.JPG", "one");
   writeFile(folder.path() / "IMG2.JPG", "two");
   writeFile(cache.cacheFileOf((folder.path() / "IMG1.JPG").string()), "thumb");
+  writeFile(enhance::filterFileOf((folder.path() / "IMG1.JPG").string()), "filter");
   EXPECT_EQ(renameImage(folder.path() / "IMG1.JPG", "img1.JPG", cache), RenameResult::Unchanged);
   EXPECT_EQ(renameImage(folder.path() / "IMG1.JPG", "IMG2.JPG", cache), RenameResult::TargetExists);
   EXPECT_EQ(renameImage(folder.path() / "IMG1.JPG", "../x.JPG", cache), RenameResult::Failed);
@@ -53,6 +55,9 @@ TEST(RenameImage, RenamesWithTheThumbnailAndRefusesExistingNames) {
   EXPECT_EQ(fs::file_size(folder.path() / "IMG2.JPG"), 3U);
   EXPECT_TRUE(fs::exists(cache.cacheFileOf((folder.path() / "beach.JPG").string())));
   EXPECT_FALSE(fs::exists(cache.cacheFileOf((folder.path() / "IMG1.JPG").string())));
+  // The filter keeps to its image.
+  EXPECT_EQ(test_support::readFile(enhance::filterFileOf((folder.path() / "beach.JPG").string())), "filter");
+  EXPECT_FALSE(fs::exists(enhance::filterFileOf((folder.path() / "IMG1.JPG").string())));
 }
 
 TEST(AutoRenameInPlace, OldNameTemplateGivesTheFirstSuffix) {

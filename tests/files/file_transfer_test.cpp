@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 
+#include "enhance/filter_file.h"
 #include "files/auto_rename.h"
 #include "files/file_grid.h"
 #include "files/thumbnail_cache.h"
@@ -204,6 +205,28 @@ TEST(TransferFiles, EmptyFilesFailAndStopEndsAfterTheCurrentFile) {
   EXPECT_TRUE(stopped.stopped);
   EXPECT_EQ(stopped.files.size(), 1U);
   EXPECT_EQ(folderContents(elsewhere.path()).size(), 1U);
+}
+
+TEST(TransferFiles, AnImagesFilterFileGoesWithItAndAReplacedImagesFilterGoes) {
+  TempDir from;
+  TempDir to;
+  writeFile(from.path() / "a.jpg", photo(1));
+  writeFile(enhance::filterFileOf((from.path() / "a.jpg").string()), "a's filter");
+  writeFile(from.path() / "b.jpg", photo(2));
+  // b.jpg replaces a b.jpg whose filter would otherwise apply to it.
+  writeFile(to.path() / "b.jpg", photo(9));
+  writeFile(enhance::filterFileOf((to.path() / "b.jpg").string()), "old b's filter");
+  const TransferRun moved = transferFiles({from.path() / "a.jpg", from.path() / "b.jpg"}, to.path(),
+                                          TransferMode::Move, nullptr, {});
+  ASSERT_EQ(moved.done, 2);
+  EXPECT_EQ(readFile(enhance::filterFileOf((to.path() / "a.jpg").string())), "a's filter");
+  EXPECT_FALSE(fs::exists(enhance::filterFileOf((from.path() / "a.jpg").string())));
+  EXPECT_FALSE(fs::exists(enhance::filterFileOf((to.path() / "b.jpg").string())));
+  // A copy leaves the original's filter where it was.
+  TempDir copies;
+  ASSERT_EQ(transferFiles({to.path() / "a.jpg"}, copies.path(), TransferMode::Copy, nullptr, {}).done, 1);
+  EXPECT_EQ(readFile(enhance::filterFileOf((copies.path() / "a.jpg").string())), "a's filter");
+  EXPECT_TRUE(fs::exists(enhance::filterFileOf((to.path() / "a.jpg").string())));
 }
 
 TEST(TransferFiles, AutoRenameNeverOverwritesAndCarriesThumbnails) {
