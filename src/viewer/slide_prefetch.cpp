@@ -6,14 +6,14 @@ namespace lumora::viewer {
 
 imaging::Image slidePicture(imaging::ImageCodec& codec, const SlideRequest& request) {
   enhance::DisplayImage shown =
-      enhance::loadDisplayImage(codec, request.file, request.wanted, true, request.monitorGamma, request.global);
+      loadScreenImage(codec, request.file, request.wanted, request.monitorGamma, request.global, request.colour);
   if (!shown.ok()) return {};
   return std::move(shown.picture);
 }
 
 bool sameSlide(const SlideRequest& a, const SlideRequest& b) {
   return a.file == b.file && a.wanted.width == b.wanted.width && a.wanted.height == b.wanted.height &&
-         a.monitorGamma == b.monitorGamma && a.global.on == b.global.on && a.global.file == b.global.file;
+         a.monitorGamma == b.monitorGamma && a.global.on == b.global.on && a.global.file == b.global.file && a.colour == b.colour;
 }
 
 SlidePrefetch::SlidePrefetch(std::unique_ptr<imaging::ImageCodec> codec) : m_codec(std::move(codec)) {}

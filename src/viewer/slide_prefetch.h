@@ -13,6 +13,7 @@
 #include "imaging/image.h"
 #include "imaging/image_codec.h"
 #include "queue/bound_fitting.h"
+#include "viewer/screen_colour.h"
 
 namespace lumora::viewer {
 
@@ -22,6 +23,7 @@ struct SlideRequest {
   queue::ImageSize wanted;  // the picture area, screen pixels
   double monitorGamma = 1.0;
   enhance::GlobalFilter global;
+  ScreenColour colour;
 };
 [[nodiscard]] bool sameSlide(const SlideRequest& a, const SlideRequest& b);
 

@@ -304,5 +304,26 @@ TEST_F(SlideShowTest, TheSlideShowButtonWaitsForAQueue) {
   EXPECT_TRUE(child<QPushButton>("slideShowButton")->isEnabled());
 }
 
+TEST_F(SlideShowTest, TheSoftProofShowsTheSlideInThePrintersColours) {
+  addFour();
+  const fs::path profile = fs::path(LUMORA_FIXTURES_DIR) / "colour" / "small-gamut-printer.icc";
+  ASSERT_TRUE(window->document().setPrinterColour({profile}).ok());
+  runShow([&](SlideShowWindow* show) {
+    const auto centre = [show] {
+      const QImage& shown = show->pictureView()->picture();
+      return shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    };
+    const QColor plain = centre();  // the red photo
+    auto* proof = in<QCheckBox>(show, "softProof");
+    ASSERT_TRUE(proof->isEnabled());
+    proof->click();
+    const QColor proofed = centre();
+    EXPECT_LT(proofed.red() - proofed.green(), plain.red() - plain.green() - 20)
+        << plain.name().toStdString() << " " << proofed.name().toStdString();
+    proof->click();
+    EXPECT_EQ(centre(), plain);
+  });
+}
+
 }  // namespace
 }  // namespace lumora::app

@@ -73,7 +73,7 @@ TEST(SlidePrefetch, GivesThePixelsOfTheDirectPathForTheSameRequestOnly) {
   auto owned = std::make_unique<test_support::FakeCodec>();
   addPhoto(*owned);
   SlidePrefetch prefetch(std::move(owned));
-  const SlideRequest request{"/photos/a.jpg", {32, 24}, 1.8, {}};
+  const SlideRequest request{"/photos/a.jpg", {32, 24}, 1.8, {}, {}};
   prefetch.start(request);
   const std::optional<imaging::Image> made = prefetch.take(request);
   ASSERT_TRUE(made.has_value());
@@ -86,10 +86,10 @@ TEST(SlidePrefetch, GivesThePixelsOfTheDirectPathForTheSameRequestOnly) {
   // Taken once; another size, gamma or file is not it.
   EXPECT_FALSE(prefetch.take(request).has_value());
   prefetch.start(request);
-  EXPECT_FALSE(prefetch.take({"/photos/a.jpg", {64, 48}, 1.8, {}}).has_value());
+  EXPECT_FALSE(prefetch.take({"/photos/a.jpg", {64, 48}, 1.8, {}, {}}).has_value());
   prefetch.start(request);
-  EXPECT_FALSE(prefetch.take({"/photos/a.jpg", {32, 24}, 1.0, {}}).has_value());
-  EXPECT_TRUE(slidePicture(direct, {"/photos/missing.jpg", {32, 24}, 1.0, {}}).empty());
+  EXPECT_FALSE(prefetch.take({"/photos/a.jpg", {32, 24}, 1.0, {}, {}}).has_value());
+  EXPECT_TRUE(slidePicture(direct, {"/photos/missing.jpg", {32, 24}, 1.0, {}, {}}).empty());
 }
 
 }  // namespace

@@ -187,14 +187,14 @@ void Commands::setRule(Command command, std::function<bool()> rule) {
   m_rules[index(command)] = std::move(rule);
 }
 
-void Commands::bind(QAbstractButton* button, Command command) {
+void Commands::bind(QAbstractButton* button, Command command, bool showCaption) {
   QAction* shown = action(command);
-  const auto follow = [button, shown] {
+  const auto follow = [button, shown, showCaption] {
     if (shown->isCheckable()) {
       button->setCheckable(true);
       button->setChecked(shown->isChecked());
     }
-    button->setText(shown->text());
+    if (showCaption) button->setText(shown->text());
     button->setToolTip(shown->toolTip());
     button->setEnabled(shown->isEnabled());
   };

@@ -104,7 +104,7 @@ class Commands : public QObject {
   void setRule(Command command, std::function<bool()> rule);
   // A push button that shows the command: caption, hint and enabled state
   // follow it, a click triggers it.
-  void bind(QAbstractButton* button, Command command);
+  void bind(QAbstractButton* button, Command command, bool showCaption = true);
 
   // Runs every rule and refreshes captions and check marks.
   void refresh();

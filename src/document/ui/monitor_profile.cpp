@@ -1,8 +1,8 @@
 #include "document/ui/monitor_profile.h"
 
-#include <QGuiApplication>
 #include <xcb/xcb.h>
 
+#include <QGuiApplication>
 #include <cstdlib>
 #include <cstring>
 

@@ -4,7 +4,6 @@
 
 #include "enhance/filtered_pipeline.h"
 #include "enhance/geometry_ops.h"
-#include "imaging/icc_profile.h"
 #include "queue/bound_fitting.h"
 #include "queue/page_preview.h"
 
@@ -23,41 +22,43 @@ PictureSource::PictureSource(const PrintDocument& document, const files::Thumbna
 namespace {
 
 // The filtered picture, or the cached thumbnail when it is at least half the
-// size shown. Decoded pictures take the screen's colours (or the soft
-// proof's) before the monitor gamma.
+// size shown, with the screen's colours.
 imaging::Image pictureFor(const PrintDocument& document, const files::ThumbnailCache& cache,
-                          const print::DisplayColour& display, const std::string& file, QSize size,
+                          const viewer::ScreenColour& colour, const std::string& file, QSize size,
                           bool fullImage = false) {
-  const PrintDocument::SoftProof proof = document.softProof();
-  const bool proofing = proof.on && document.printerColour().managed();
-  // Cached thumbnails were made for the plain screen.
-  if (!fullImage && !proofing && cache.isValid(file)) {
+  // Cached thumbnails were made for the plain screen, not for the proof.
+  if (!fullImage && !colour.proof && cache.isValid(file)) {
     if (std::optional<imaging::Image> cached = cache.load(file)) {
       const int longest = std::max(size.width(), size.height());
       if (std::max(cached->width(), cached->height()) * 2 >= longest) return std::move(*cached);
     }
   }
-  const std::optional<imaging::IccProfile> source = imaging::readEmbeddedProfile(file);
-  const bool colour = proofing || display.converts(source);
   enhance::DisplayImage shown =
-      enhance::loadDisplayImage(document.codec(), file, {std::max(size.width(), 1), std::max(size.height(), 1)}, true,
-                                colour ? 1.0 : document.monitorGamma(), document.globalFilter());
+      viewer::loadScreenImage(document.codec(), file, {std::max(size.width(), 1), std::max(size.height(), 1)},
+                              document.monitorGamma(), document.globalFilter(), colour);
   if (!shown.ok()) return {};
-  if (colour) {
-    if (proofing) {
-      (void)display.proofOnScreen(shown.picture, source, document.printerColour(), proof.markGamut);
-    } else {
-      display.toScreen(shown.picture, source);
-    }
-    enhance::applyGamma(shown.picture, document.monitorGamma());
-  }
   return std::move(shown.picture);
 }
 
 }  // namespace
 
+void PictureSource::setMonitorProfile(std::optional<imaging::IccProfile> monitor) {
+  m_display = monitor ? std::make_shared<const print::DisplayColour>(std::move(monitor)) : nullptr;
+}
+
+viewer::ScreenColour PictureSource::screenColour() const {
+  viewer::ScreenColour colour;
+  colour.display = m_display;
+  const PrintDocument::SoftProof proof = m_document.softProof();
+  if (proof.on && m_document.printerColour().managed()) {
+    colour.proof = m_document.printerColour();
+    colour.markGamut = proof.markGamut;
+  }
+  return colour;
+}
+
 QImage PictureSource::picture(const std::string& file, QSize size, bool fullImage) const {
-  return toQImage(pictureFor(m_document, m_cache, m_display, file, size, fullImage));
+  return toQImage(pictureFor(m_document, m_cache, screenColour(), file, size, fullImage));
 }
 
 QImage PictureSource::cachedThumbnail(const std::string& file) const {
@@ -67,7 +68,7 @@ QImage PictureSource::cachedThumbnail(const std::string& file) const {
 }
 
 QImage PictureSource::entryPicture(const queue::QueueEntry& entry, QSize size) const {
-  imaging::Image shown = pictureFor(m_document, m_cache, m_display, entry.fileName, size);
+  imaging::Image shown = pictureFor(m_document, m_cache, screenColour(), entry.fileName, size);
   if (shown.empty()) return {};
   const queue::PrinterMetrics& metrics = m_document.metrics();
   const queue::Placement& placement = entry.placement;

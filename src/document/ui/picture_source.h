@@ -14,6 +14,7 @@
 #include "files/file_grid.h"
 #include "files/thumbnail_cache.h"
 #include "print/colour_management.h"
+#include "viewer/screen_colour.h"
 
 namespace lumora::document::ui {
 
@@ -40,7 +41,10 @@ class PictureSource {
 
   // The monitor's colour profile (sRGB when none): decoded pictures are
   // converted to it from their own profile before the monitor gamma.
-  void setMonitorProfile(std::optional<imaging::IccProfile> monitor) { m_display = print::DisplayColour(std::move(monitor)); }
+  void setMonitorProfile(std::optional<imaging::IccProfile> monitor);
+  // How pictures take the screen's colours now: the monitor and the
+  // document's soft proof.
+  [[nodiscard]] viewer::ScreenColour screenColour() const;
 
   [[nodiscard]] const files::ThumbnailCache& cache() const { return m_cache; }
   [[nodiscard]] const PrintDocument& document() const { return m_document; }
@@ -48,7 +52,7 @@ class PictureSource {
  private:
   const PrintDocument& m_document;
   const files::ThumbnailCache& m_cache;
-  print::DisplayColour m_display;
+  std::shared_ptr<const print::DisplayColour> m_display;
 };
 
 }  // namespace lumora::document::ui

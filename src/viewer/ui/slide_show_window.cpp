@@ -112,9 +112,13 @@ SlideShowWindow::SlideShowWindow(document::ui::Commands& commands, const documen
   m_colourG = readout(QStringLiteral("000"), QStringLiteral("Green"), "colourG", this);
   m_colourB = readout(QStringLiteral("000"), QStringLiteral("Blue"), "colourB", this);
   m_rightClick = new QLabel(QStringLiteral("Right click=\nfull screen"), this);
+  // Its own caption: the shared one's mnemonic is taken here.
+  auto* softProof = new QCheckBox(QStringLiteral("S&oft proof"), this);
+  softProof->setObjectName(QStringLiteral("softProof"));
+  m_commands.bind(softProof, document::ui::Command::SoftProof, false);
 
   for (QWidget* w : std::initializer_list<QWidget*>{m_previous, m_next, m_done, m_inQueue, m_thumbs, m_images, turnLeft,
-                                                    turnRight, details}) {
+                                                    turnRight, details, softProof}) {
     panel->addWidget(w);
   }
   auto* monitor = new QGridLayout;
@@ -144,6 +148,16 @@ SlideShowWindow::SlideShowWindow(document::ui::Commands& commands, const documen
   connect(m_next, &QPushButton::clicked, this, &SlideShowWindow::showNext);
   connect(m_done, &QPushButton::clicked, this, &SlideShowWindow::reject);
   connect(m_inQueue, &QCheckBox::clicked, this, &SlideShowWindow::setInQueue);
+  m_shownColour = m_pictures.screenColour();
+  connect(&m_commands.documentSignals(), &document::ui::DocumentSignals::changed, this,
+          [this](document::Changes changes) {
+            // The soft proof switched: the slide is shown again in its colours.
+            if (!(changes & document::changed::Settings) || !isVisible()) return;
+            const ScreenColour now = m_pictures.screenColour();
+            if (now == m_shownColour) return;
+            m_shownColour = now;
+            redisplay();
+          });
   connect(m_thumbs, &QRadioButton::clicked, this, &SlideShowWindow::redisplay);
   connect(m_images, &QRadioButton::clicked, this, &SlideShowWindow::redisplay);
   connect(turnLeft, &QPushButton::clicked, this, [this] { turnView(1); });
@@ -237,7 +251,8 @@ SlideRequest SlideShowWindow::requestFor(int index, QSize wanted) const {
   return {m_document.printQueue().entry(index + 1).fileName,
           {std::max(wanted.width(), 1), std::max(wanted.height(), 1)},
           m_document.monitorGamma(),
-          m_document.globalFilter()};
+          m_document.globalFilter(),
+          m_pictures.screenColour()};
 }
 
 QImage SlideShowWindow::slide(const SlideRequest& request) {

@@ -139,6 +139,7 @@ class SlideShowWindow : public QDialog {
   document::ui::Commands& m_commands;
   document::PrintDocument& m_document;
   const document::ui::PictureSource& m_pictures;
+  ScreenColour m_shownColour;
   Mode m_mode = Mode::SlideShow;
   int m_index = 0;
   bool m_fullScreenShow = false;
