@@ -193,6 +193,43 @@ TEST_F(PageEditorTest, TemplatesOnlyDrawsOutlinesAndTheViewIsKept) {
   EXPECT_EQ(window->currentSettings().pageEditorDisplay, "Templates Only");
 }
 
+TEST_F(PageEditorTest, PagesChangeWithTheButtonsAndArrowKeysNudgeInFreehand) {
+  ASSERT_TRUE(window->document().chooseStandardSize(3));  // two prints a page
+  addThreeWithTwoCopies();
+  choosePage(QStringLiteral("1"));
+  const int32_t pages = window->printQueue().pageCount();
+  ASSERT_GE(pages, 3);
+  inEditor([&](PageEditorWindow* editor) {
+    QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("nextPage")), Qt::LeftButton);
+    settle(editor);
+    EXPECT_EQ(editor->page(), 2);
+    EXPECT_EQ(editor->windowTitle(), QString::fromStdString(queue::pageEditorTitle(2, pages)));
+    EXPECT_EQ(window->printQueue().entry(editor->selected()).pageNumber(), 2);
+    auto* goTo = editor->findChild<QSpinBox*>(QStringLiteral("goToPage"));
+    goTo->setValue(pages);
+    settle(editor);
+    EXPECT_EQ(editor->page(), pages);
+    EXPECT_FALSE(editor->findChild<QPushButton*>(QStringLiteral("nextPage"))->isEnabled());
+
+    // Outside Freehand the arrows move nothing; in Freehand a millimetre.
+    const int position = editor->selected();
+    const queue::Placement before = placementOf(position);
+    editor->canvas()->setFocus();
+    QTest::keyClick(editor->canvas(), Qt::Key_Right);
+    EXPECT_EQ(placementOf(position), before);
+    ASSERT_TRUE(window->document().setLayoutMode(queue::LayoutMode::Freehand));
+    settle(editor);
+    const queue::Placement freehand = placementOf(position);
+    QTest::keyClick(editor->canvas(), Qt::Key_Right);
+    QTest::keyClick(editor->canvas(), Qt::Key_Down);
+    settle(editor);
+    const int step = static_cast<int>(std::lround(window->printerMetrics().dpiX / 25.4));
+    EXPECT_EQ(placementOf(position).left, freehand.left + step);
+    EXPECT_EQ(placementOf(position).top, freehand.top + step);
+    EXPECT_EQ(placementOf(position).spanX(), freehand.spanX());
+  });
+}
+
 TEST_F(PageEditorTest, PrintPagePrintsOnlyTheEditorPage) {
   const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
   if (pdftoppm.isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
