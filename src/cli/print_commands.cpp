@@ -119,7 +119,11 @@ std::string runPrint(const std::vector<std::string>& arguments) {
   const queue::PrintQueue& queue = doc.printQueue();
   const queue::PrinterMetrics& metrics = doc.metrics();
 
-  print::PdfSurface surface(metrics.pageWidth, metrics.pageHeight, metrics.dpiX, metrics.dpiY, font.pointSize,
+  // Without --pdf the file is the job sent to the printer, by a name the
+  // queue shows.
+  const fs::path output =
+      pdf ? fs::path(*pdf) : fs::temp_directory_path() / ("lumora-print-" + std::to_string(::getpid()) + ".pdf");
+  print::PdfSurface surface(output, metrics.pageWidth, metrics.pageHeight, metrics.dpiX, metrics.dpiY, font.pointSize,
                             [&codec](const imaging::Image& picture) {
                               return codec.encodeJpeg(picture, 92).value_or(std::string());
                             });
@@ -134,9 +138,7 @@ std::string runPrint(const std::vector<std::string>& arguments) {
     for (const std::string& file : result.unreadable) files += (files.empty() ? "" : ", ") + file;
     throw std::runtime_error("nothing could be printed: no picture could be read (" + files + ")");
   }
-
-  fs::path output = pdf ? fs::path(*pdf) : fs::temp_directory_path() / ("lumora-print-" + std::to_string(::getpid()) + ".pdf");
-  const Status saved = surface.save(output);
+  const Status saved = surface.finish();
   if (!saved.ok()) throw UsageError(saved.message());
   if (printer) {
     sendToPrinter(*printer, output);

@@ -15,6 +15,7 @@
 #include "common/line_file.h"
 #include "imaging/bmp_file.h"
 #include "imaging/image_type.h"
+#include "imaging/jpeg_frame.h"
 
 namespace lumora::imaging {
 
@@ -218,59 +219,19 @@ std::optional<JpegHeader> jpegHeader(tjhandle handle, std::string_view bytes) {
   return header;
 }
 
-// The frame header of a JPEG: size, component count and whether it is
-// progressive (whose decoder holds every coefficient of the image at once).
-struct JpegFrame {
-  int64_t width = 0;
-  int64_t height = 0;
-  int components = 0;
-  bool progressive = false;
-};
-
-std::optional<JpegFrame> jpegFrame(std::string_view bytes) {
-  const auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
-  size_t at = 2;
-  while (at + 4 <= bytes.size()) {
-    // The decoder skips stray bytes up to the next marker; so does this.
-    if (byte(at) != 0xFF) {
-      ++at;
-      continue;
-    }
-    const unsigned char marker = byte(at + 1);
-    if (marker == 0xFF || marker == 0x00) {
-      ++at;
-      continue;
-    }
-    const size_t length = (static_cast<size_t>(byte(at + 2)) << 8) | byte(at + 3);
-    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (frame) {
-      if (at + 10 > bytes.size()) return std::nullopt;
-      JpegFrame result;
-      result.height = (static_cast<int64_t>(byte(at + 5)) << 8) | byte(at + 6);
-      result.width = (static_cast<int64_t>(byte(at + 7)) << 8) | byte(at + 8);
-      result.components = byte(at + 9);
-      result.progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
-      return result;
-    }
-    if (marker == 0xDA) return std::nullopt;
-    at += 2 + std::max<size_t>(length, 2);
-  }
-  return std::nullopt;
-}
-
 // What decoding a JPEG may take; beyond this budget the file is refused
 // before the decoder allocates (a hostile header can ask for many GB).
 constexpr int64_t kJpegDecodeBudget = 1'500'000'000;
 
 std::optional<std::string> jpegTooDemanding(std::string_view bytes) {
-  const std::optional<JpegFrame> frame = jpegFrame(bytes);
+  const std::optional<JpegFrame> frame = readJpegFrame(bytes);
   if (!frame) return std::nullopt;  // the decoder will say what is wrong
   const int64_t samples = frame->width * frame->height * std::max(frame->components, 1);
-  const int64_t bytesNeeded = frame->progressive ? samples * 2 : samples;
+  const int64_t bytesNeeded = frame->progressive() ? samples * 2 : samples;
   if (frame->components > 4 || bytesNeeded > kJpegDecodeBudget || !fitsLimits(frame->width, frame->height)) {
     return "image too large to decode (" + std::to_string(frame->width) + " x " + std::to_string(frame->height) +
            " pixels, " + std::to_string(frame->components) + " components" +
-           (frame->progressive ? ", progressive)" : ")");
+           (frame->progressive() ? ", progressive)" : ")");
   }
   return std::nullopt;
 }

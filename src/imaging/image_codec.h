@@ -23,6 +23,10 @@
 
 namespace lumora::imaging {
 
+// Largest image the codec accepts, in pixels (a 24-bit image of this size
+// takes 600 MB); larger headers are refused before any allocation.
+inline constexpr int64_t kMaxImagePixels = 200'000'000;
+
 // Files shorter than this are refused without asking a codec.
 inline constexpr int64_t kMinimumImageFileSize = 50;
 

@@ -19,6 +19,7 @@
 #include "common/line_file.h"
 #include "enhance/filter_file.h"
 #include "imaging/bmp_file.h"
+#include "imaging/codec_backend.h"
 #include "files/thumbnail_cache.h"
 #include "support/cups_outbox.h"
 #include "support/temp_dir.h"
@@ -820,6 +821,97 @@ TEST(CliPrint, ASessionWithNothingReadableSaysSoAndWritesNoPdf) {
                              garbage + ")\n");
   EXPECT_EQ(printed.out, "");
   EXPECT_FALSE(fs::exists(pdf));
+}
+
+}  // namespace
+
+namespace {
+
+// Red, green, blue and yellow quadrants (top left, top right, bottom left,
+// bottom right), so a page shows where each corner went.
+std::string quadrantJpeg(int32_t width, int32_t height) {
+  Image image(width, height);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const bool right = x >= width / 2;
+      const bool bottom = y >= height / 2;
+      const Image::Bgr colour = bottom ? (right ? Image::Bgr{30, 220, 220} : Image::Bgr{220, 30, 30})
+                                       : (right ? Image::Bgr{30, 200, 30} : Image::Bgr{30, 30, 220});
+      image.setPixel(x, y, colour);
+    }
+  }
+  lumora::imaging::CodecBackend codec;
+  return codec.encodeJpeg(image, 95).value();
+}
+
+// Unfiltered JPEG files go into the PDF as their own bytes, and the page
+// shows what printing their decoded pixels shows: each photo at its
+// placement, turned where the layout turns it, cut to the placement in
+// "Crop Image".
+TEST(CliPrint, UnfilteredJpegsArePlacedAsTheirOwnBytesWhereTheDecodedPicturesPrint) {
+  TempDir dir;
+  const std::string wide = (dir.path() / "wide.jpg").string();
+  const std::string tall = (dir.path() / "tall.jpg").string();
+  const std::string wideBytes = quadrantJpeg(400, 300);
+  const std::string tallBytes = quadrantJpeg(300, 400);
+  std::ofstream(wide, std::ios::binary) << wideBytes;
+  std::ofstream(tall, std::ios::binary) << tallBytes;
+  constexpr std::array<int, 3> red{220, 30, 30}, green{30, 200, 30}, blue{30, 30, 220}, yellow{220, 220, 30};
+  struct Case {
+    const char* fitMode;
+    // What each quadrant of the two 2 x 3 inch placements shows:
+    // top left, top right, bottom left, bottom right.
+    std::array<std::array<int, 3>, 4> wideShows;
+    std::array<std::array<int, 3>, 4> tallShows;
+  };
+  // Turned a quarter clockwise, the wide photo's bottom left comes to the
+  // top left. Cut to 2 : 3, it keeps its middle, where the quadrants meet.
+  const Case cases[] = {
+      {"Rotate Image", {blue, red, yellow, green}, {red, green, blue, yellow}},
+      {"Crop Image", {blue, red, yellow, green}, {red, green, blue, yellow}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fitMode);
+    const auto session = dir.path() / "job.ses";
+    std::ofstream(session, std::ios::binary)
+        << " 2.00\r\n 3.00\r\nPortrait\r\n" << c.fitMode << "\r\nFALSE\r\nCompact\r\n0.00\r\n0.00\r\n"
+        << wide << " <2.00 x 3.00>\r\n\r\n0\r\n0\r\n599\r\n899\r\n1\r\n"
+        << tall << " <2.00 x 3.00>\r\n\r\n600\r\n0\r\n1199\r\n899\r\n1\r\n300\r\n300\r\n";
+    std::array<Ppm, 2> pages;
+    // The default threshold leaves the pixels as they are; 1000 dpi makes
+    // the job enlarge, so it decodes and draws the pixels.
+    for (const char* threshold : {"160", "1000"}) {
+      const auto pdf = dir.path() / (std::string("job-") + threshold + ".pdf");
+      const Result printed = runCli({"print", session.string(), "--pdf", pdf.string(), "--threshold", threshold});
+      ASSERT_EQ(printed.status, 0) << printed.err;
+      const std::string bytes = lumora::readWholeFile(pdf).value_or("");
+      const bool placed = std::string(threshold) == "160";
+      EXPECT_EQ(bytes.find(wideBytes) != std::string::npos, placed);
+      EXPECT_EQ(bytes.find(tallBytes) != std::string::npos, placed);
+      const std::string prefix = (dir.path() / (std::string("page-") + threshold)).string();
+      ASSERT_EQ(std::system(("pdftoppm -r 100 -singlefile " + quote(pdf.string()) + " " + quote(prefix)).c_str()), 0);
+      pages[placed ? 0 : 1] = readPpm(lumora::readWholeFile(prefix + ".ppm").value_or(""));
+      ASSERT_EQ(pages[placed ? 0 : 1].width, 850);
+    }
+    // At 100 dpi each placement is 200 x 300; its quadrants' middles.
+    for (int photo = 0; photo < 2; ++photo) {
+      const auto& shows = photo == 0 ? c.wideShows : c.tallShows;
+      for (int quadrant = 0; quadrant < 4; ++quadrant) {
+        SCOPED_TRACE(photo * 4 + quadrant);
+        const int x = 200 * photo + (quadrant % 2 == 0 ? 50 : 150);
+        const int y = quadrant < 2 ? 75 : 225;
+        EXPECT_TRUE(near(pages[0].at(x, y), shows[quadrant]));
+        EXPECT_TRUE(near(pages[1].at(x, y), shows[quadrant]));
+      }
+    }
+    // Every pixel of the page agrees between the two, up to the edges the
+    // enlargement softens.
+    int differing = 0;
+    for (int y = 0; y < pages[0].height; ++y) {
+      for (int x = 0; x < pages[0].width; ++x) differing += near(pages[0].at(x, y), pages[1].at(x, y)) ? 0 : 1;
+    }
+    EXPECT_LT(differing, 850 * 1100 / 200);
+  }
 }
 
 }  // namespace
