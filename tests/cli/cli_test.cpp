@@ -915,3 +915,37 @@ TEST(CliPrint, UnfilteredJpegsArePlacedAsTheirOwnBytesWhereTheDecodedPicturesPri
 }
 
 }  // namespace
+
+namespace {
+
+// Work on JPEG files never loads the general codec library: the module
+// that holds it is opened by the first file that needs it.
+TEST(CliCodecModule, JpegWorkLoadsNoGeneralCodecAndOtherTypesLoadIt) {
+  TempDir dir;
+  const std::string jpeg = (dir.path() / "photo.jpg").string();
+  std::ofstream(jpeg, std::ios::binary) << quadrantJpeg(320, 240);
+  const std::string bmp = (dir.path() / "photo.bmp").string();
+  const std::string png = (dir.path() / "photo.png").string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool loadsModule;
+  };
+  const Case cases[] = {
+      {"thumb of a JPEG", {"thumb", jpeg, "--cell", "68x50", "-o", (dir.path() / "t.bmp").string()}, false},
+      {"turn of a JPEG", {"xform", jpeg, "-o", (dir.path() / "t.jpg").string(), "--op", "rot90"}, false},
+      {"JPEG to BMP", {"decode", jpeg, "-o", bmp}, false},
+      {"PNG written", {"filter", bmp, "-o", png, "--no-filter"}, true},
+      {"PNG read", {"decode", png, "-o", (dir.path() / "back.bmp").string()}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The dynamic loader lists every library it opens on standard error.
+    const Result result = runCli(c.args, "LD_DEBUG=files ");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err.find("liblumora_magick") != std::string::npos, c.loadsModule);
+    EXPECT_EQ(result.err.find("libGraphicsMagick") != std::string::npos, c.loadsModule);
+  }
+}
+
+}  // namespace
