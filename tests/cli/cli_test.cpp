@@ -22,6 +22,8 @@
 #include "imaging/codec_backend.h"
 #include "files/thumbnail_cache.h"
 #include "support/cups_outbox.h"
+#include "support/image_fixtures.h"
+#include "support/ppm.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -590,41 +592,9 @@ TEST(CliPrepare, TurnsCropsInterpolatesAndPrescales) {
 
 namespace {
 
-// The pixels of a binary PPM (P6) file.
-struct Ppm {
-  int width = 0;
-  int height = 0;
-  std::string pixels;
-  [[nodiscard]] std::array<int, 3> at(int x, int y) const {
-    const size_t i = (static_cast<size_t>(y) * width + x) * 3;
-    return {static_cast<unsigned char>(pixels[i]), static_cast<unsigned char>(pixels[i + 1]),
-            static_cast<unsigned char>(pixels[i + 2])};
-  }
-};
-
-Ppm readPpm(const std::string& bytes) {
-  Ppm ppm;
-  size_t at = 0;
-  const auto token = [&] {
-    while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
-    const size_t start = at;
-    while (at < bytes.size() && !std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
-    return bytes.substr(start, at - start);
-  };
-  if (token() != "P6") return ppm;
-  ppm.width = std::stoi(token());
-  ppm.height = std::stoi(token());
-  (void)token();  // max value
-  ppm.pixels = bytes.substr(at + 1);
-  return ppm;
-}
-
-bool near(const std::array<int, 3>& got, const std::array<int, 3>& want) {
-  for (int i = 0; i < 3; ++i) {
-    if (std::abs(got[i] - want[i]) > 40) return false;
-  }
-  return true;
-}
+using lumora::test_support::near;
+using lumora::test_support::Ppm;
+using lumora::test_support::readPpm;
 
 TEST(CliPrint, APrintedSessionShowsEachPhotoInItsPlacementAndItsCaption) {
   TempDir dir;
@@ -827,21 +797,9 @@ TEST(CliPrint, ASessionWithNothingReadableSaysSoAndWritesNoPdf) {
 
 namespace {
 
-// Red, green, blue and yellow quadrants (top left, top right, bottom left,
-// bottom right), so a page shows where each corner went.
 std::string quadrantJpeg(int32_t width, int32_t height) {
-  Image image(width, height);
-  for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) {
-      const bool right = x >= width / 2;
-      const bool bottom = y >= height / 2;
-      const Image::Bgr colour = bottom ? (right ? Image::Bgr{30, 220, 220} : Image::Bgr{220, 30, 30})
-                                       : (right ? Image::Bgr{30, 200, 30} : Image::Bgr{30, 30, 220});
-      image.setPixel(x, y, colour);
-    }
-  }
   lumora::imaging::CodecBackend codec;
-  return codec.encodeJpeg(image, 95).value();
+  return codec.encodeJpeg(lumora::test_support::quadrantImage(width, height), 95).value();
 }
 
 // Unfiltered JPEG files go into the PDF as their own bytes, and the page

@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <algorithm>
 
+#include "imaging/codec_backend.h"
+#include "print/printer_queue_surface.h"
 #include "print/ui/interpolation_window.h"
 #include "print/ui/qt_print_device.h"
 #include "print/ui/qt_print_surface.h"
@@ -88,7 +90,39 @@ std::unique_ptr<PrintSurface> PrintCommands::surfaceForJob() {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);
   }
-  return std::make_unique<QtPrintSurface>(printer, m_document.printerFont());
+  const bool toFile = printer.outputFormat() == QPrinter::PdfFormat || !printer.outputFileName().isEmpty();
+  if (toFile) return std::make_unique<QtPrintSurface>(printer, m_document.printerFont());
+  return queueSurface(printer);
+}
+
+std::unique_ptr<PrintSurface> PrintCommands::queueSurface(QPrinter& printer) {
+  // Our own PDF pages, one job each, with what the print dialog chose.
+  PrinterQueueJob job;
+  job.printer = printer.printerName().toStdString();
+  job.copies = std::max(printer.copyCount(), 1);
+  switch (printer.duplex()) {
+    case QPrinter::DuplexNone: job.options.emplace_back("sides=one-sided"); break;
+    case QPrinter::DuplexLongSide: job.options.emplace_back("sides=two-sided-long-edge"); break;
+    case QPrinter::DuplexShortSide: job.options.emplace_back("sides=two-sided-short-edge"); break;
+    case QPrinter::DuplexAuto: break;
+  }
+  if (printer.colorMode() == QPrinter::GrayScale) job.options.emplace_back("print-color-mode=monochrome");
+  const QString media = printer.pageLayout().pageSize().key();
+  if (!media.isEmpty()) job.options.push_back("media=" + media.toStdString());
+  CairoPageGeometry page;
+  const QRectF paper = printer.pageLayout().fullRectPoints();
+  const QRectF printable = printer.pageLayout().paintRectPoints();
+  page.paperWidthPoints = paper.width();
+  page.paperHeightPoints = paper.height();
+  page.originXPoints = printable.left();
+  page.originYPoints = printable.top();
+  page.dpiX = m_device.dpiX();
+  page.dpiY = m_device.dpiY();
+  return std::make_unique<PrinterQueueSurface>(std::move(job), page, m_document.printerFont(),
+                                               [codec = std::make_shared<imaging::CodecBackend>()](
+                                                   const imaging::Image& picture) {
+                                                 return codec->encodeJpeg(picture, 92).value_or(std::string());
+                                               });
 }
 
 void PrintCommands::printQueue() {
@@ -107,7 +141,13 @@ void PrintCommands::printQueue() {
   };
   const std::optional<PrintJobResult> result = m_document.print(*surface, events);
   if (auto* qtSurface = dynamic_cast<QtPrintSurface*>(surface.get())) qtSurface->finish();
+  QString queueFailure;
+  if (auto* queued = dynamic_cast<PrinterQueueSurface*>(surface.get())) queueFailure = qs(queued->failure());
   surface.reset();
+  if (!queueFailure.isEmpty()) {
+    QMessageBox::warning(m_window, m_window->windowTitle(), QStringLiteral("A page could not be sent to the printer: %1").arg(queueFailure));
+    return;
+  }
   if (result && result->nothingPrinted) {
     QMessageBox::warning(m_window, m_window->windowTitle(), nothingPrintedMessage(*result));
   } else if (result && !result->stopped && result->documents == 0) {

@@ -6,6 +6,7 @@
 // says so and offers a PDF file instead.
 
 #include <QObject>
+#include <QPrinter>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -44,6 +45,8 @@ class PrintCommands : public QObject {
   void editInterpolation();
   void choosePrinterFont();
   [[nodiscard]] std::unique_ptr<PrintSurface> surfaceForJob();
+  // A printer (not a file): our PDF pages sent to its queue.
+  [[nodiscard]] std::unique_ptr<PrintSurface> queueSurface(QPrinter& printer);
 
   document::ui::Commands& m_commands;
   document::PrintDocument& m_document;
