@@ -53,6 +53,8 @@ void initializeLibraries() {
   });
 }
 
+// The library's format names. (The program's own names, typeText, differ
+// for TIFF; image_type.cpp is not part of this module.)
 const char* magickName(ImageType type) {
   switch (type) {
     case ImageType::Bmp: return "BMP";
