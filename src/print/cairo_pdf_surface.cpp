@@ -119,13 +119,15 @@ void CairoPdfSurface::drawJpeg(const JpegData& jpeg, const PictureFit& fit, cons
 }
 
 void CairoPdfSurface::drawPicture(const imaging::Image& picture, const queue::Placement& rect) {
+  drawFittedPicture(picture, wholePicture(picture), rect);
+}
+
+void CairoPdfSurface::drawFittedPicture(const imaging::Image& picture, const PictureFit& fit,
+                                        const queue::Placement& rect) {
   if (!m_open || picture.empty() || !m_encodeJpeg) return;
   cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.width(), picture.height());
   attach(image, CAIRO_MIME_TYPE_JPEG, m_encodeJpeg(picture));
-  PictureFit whole;
-  whole.whole = whole.prepared = {picture.width(), picture.height()};
-  whole.part = {0, 0, picture.width(), picture.height()};
-  place(image, whole, rect);
+  place(image, fit, rect);
   cairo_surface_destroy(image);
 }
 

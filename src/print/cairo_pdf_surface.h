@@ -46,6 +46,7 @@ class CairoPdfSurface : public PrintSurface {
   void drawPicture(const imaging::Image& picture, const queue::Placement& rect) override;
   [[nodiscard]] bool placesJpeg() const override { return true; }
   void drawJpeg(const JpegData& jpeg, const PictureFit& fit, const queue::Placement& rect) override;
+  void drawFittedPicture(const imaging::Image& picture, const PictureFit& fit, const queue::Placement& rect) override;
   void drawText(int32_t x, int32_t y, const std::string& text) override;
   [[nodiscard]] int32_t textWidth(const std::string& text) override;
   void drawFrame(const queue::Placement& rect) override;

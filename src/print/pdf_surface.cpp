@@ -154,14 +154,13 @@ void PdfSurface::placeImage(int image, const PictureFit& fit, const queue::Place
 }
 
 void PdfSurface::drawPicture(const imaging::Image& picture, const queue::Placement& rect) {
+  drawFittedPicture(picture, wholePicture(picture), rect);
+}
+
+void PdfSurface::drawFittedPicture(const imaging::Image& picture, const PictureFit& fit, const queue::Placement& rect) {
   if (!m_open || picture.empty() || !m_encodeJpeg) return;
   const std::string jpeg = m_encodeJpeg(picture);
-  const int image = writeJpegObject(picture.width(), picture.height(), false, jpeg);
-  PictureFit whole;
-  whole.prepared = {picture.width(), picture.height()};
-  whole.whole = whole.prepared;
-  whole.part = {0, 0, picture.width(), picture.height()};
-  placeImage(image, whole, rect);
+  placeImage(writeJpegObject(picture.width(), picture.height(), false, jpeg), fit, rect);
 }
 
 void PdfSurface::drawJpeg(const JpegData& jpeg, const PictureFit& fit, const queue::Placement& rect) {

@@ -50,6 +50,8 @@ PrintJobResult runPrintJob(const queue::PrintQueue& queue, const PrintJobSetting
   // The prepared picture, or the JPEG data placed as it is, and the key
   // under which it can serve again.
   std::optional<LoadedPicture> working;
+  // Set while `working` is as loaded and the surface turns and cuts it.
+  std::optional<PictureFit> workingFit;
   std::optional<JpegData> original;
   PictureFit originalFit;
   std::string lastFileName;
@@ -66,8 +68,16 @@ PrintJobResult runPrintJob(const queue::PrintQueue& queue, const PrintJobSetting
     } else {
       working = events.load ? events.load(entry.fileName) : std::nullopt;
     }
+    workingFit.reset();
     if (working && !working->picture.empty()) {
-      (void)preparePrintImage(working->picture, entry.placement, settings.dpiX, settings.dpiY, settings.preparation);
+      if (surface.placesJpeg()) {
+        workingFit = fitWithoutResampling({working->picture.width(), working->picture.height()}, entry.placement,
+                                          settings.dpiX, settings.dpiY, settings.preparation);
+      }
+      if (!workingFit) {
+        (void)preparePrintImage(working->picture, entry.placement, settings.dpiX, settings.dpiY,
+                                settings.preparation);
+      }
       ++result.picturesPrepared;
       if (!working->warning.empty()) result.damaged.push_back(entry.fileName);
     } else {
@@ -119,8 +129,9 @@ PrintJobResult runPrintJob(const queue::PrintQueue& queue, const PrintJobSetting
     }
     status("printing " + name + "...");
 
-    const int32_t imageWidth = working ? working->picture.width() : original ? originalFit.prepared.width : 0;
-    const int32_t imageHeight = working ? working->picture.height() : original ? originalFit.prepared.height : 0;
+    const std::optional<PictureFit>& fit = original ? std::optional<PictureFit>(originalFit) : workingFit;
+    const int32_t imageWidth = fit ? fit->prepared.width : working ? working->picture.width() : 0;
+    const int32_t imageHeight = fit ? fit->prepared.height : working ? working->picture.height() : 0;
     const CaptionBand band = captionBand(settings.printInformation, !entry.annotation.empty(), settings.captionHeight,
                                          imageWidth, imageHeight);
     const queue::Placement rect = pictureRect(placement, band);
@@ -134,8 +145,15 @@ PrintJobResult runPrintJob(const queue::PrintQueue& queue, const PrintJobSetting
     if (working || original) {
       // The first begin failing means the printer could not start the job.
       if (!openPage()) return stop(result.documents > 0);
+      if (workingFit && settings.prescaling && prescaleSize(workingFit->prepared, rect)) {
+        // Prescaling resamples the prepared pixels: they are made here.
+        (void)preparePrintImage(working->picture, placement, settings.dpiX, settings.dpiY, settings.preparation);
+        workingFit.reset();
+      }
       if (original) {
         surface.drawJpeg(*original, originalFit, rect);
+      } else if (workingFit) {
+        surface.drawFittedPicture(working->picture, *workingFit, rect);
       } else {
         if (settings.prescaling) {
           // Prescaling changes the picture only for this rectangle; copies

@@ -44,6 +44,10 @@ class PrintSurface {
   // onto the inclusive rectangle: what drawPicture draws of the picture
   // prepared from the decoded file.
   virtual void drawJpeg(const JpegData& /*jpeg*/, const PictureFit& /*fit*/, const queue::Placement& /*rect*/) {}
+  // The same for a decoded picture not yet turned or cut: the surface turns
+  // and cuts it as it draws. Asked only where placesJpeg() is true.
+  virtual void drawFittedPicture(const imaging::Image& /*picture*/, const PictureFit& /*fit*/,
+                                 const queue::Placement& /*rect*/) {}
   // Text with its top left corner at (x, y), in the printer font.
   virtual void drawText(int32_t x, int32_t y, const std::string& text) = 0;
   [[nodiscard]] virtual int32_t textWidth(const std::string& text) = 0;

@@ -95,6 +95,13 @@ PreparedSteps preparePrintImage(Image& image, const queue::Placement& placement,
   return steps;
 }
 
+PictureFit wholePicture(const Image& picture) {
+  PictureFit fit;
+  fit.whole = fit.prepared = sizeOf(picture);
+  fit.part = {0, 0, picture.width(), picture.height()};
+  return fit;
+}
+
 std::optional<PictureFit> fitWithoutResampling(queue::ImageSize picture, const queue::Placement& placement,
                                                int32_t dpiX, int32_t dpiY, const PrintOptions& options) {
   if (picture.width <= 0 || picture.height <= 0) return std::nullopt;

@@ -87,6 +87,9 @@ struct PictureFit {
   enhance::PixelRect part;    // in the turned picture; right and bottom exclusive
 };
 
+// The fit that leaves a picture as it is: not turned, all of it.
+[[nodiscard]] PictureFit wholePicture(const imaging::Image& picture);
+
 // preparePrintImage's turn and crop for a picture of `picture`'s size,
 // without its pixels; std::nullopt when the preparation would resample it
 // (interpolation).

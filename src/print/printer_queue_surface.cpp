@@ -48,6 +48,11 @@ void PrinterQueueSurface::drawJpeg(const JpegData& jpeg, const PictureFit& fit, 
   if (m_current) m_current->drawJpeg(jpeg, fit, rect);
 }
 
+void PrinterQueueSurface::drawFittedPicture(const imaging::Image& picture, const PictureFit& fit,
+                                            const queue::Placement& rect) {
+  if (m_current) m_current->drawFittedPicture(picture, fit, rect);
+}
+
 void PrinterQueueSurface::drawText(int32_t x, int32_t y, const std::string& text) {
   if (m_current) m_current->drawText(x, y, text);
 }

@@ -835,21 +835,40 @@ TEST(CliPrint, UnfilteredJpegsArePlacedAsTheirOwnBytesWhereTheDecodedPicturesPri
         << " 2.00\r\n 3.00\r\nPortrait\r\n" << c.fitMode << "\r\nFALSE\r\nCompact\r\n0.00\r\n0.00\r\n"
         << wide << " <2.00 x 3.00>\r\n\r\n0\r\n0\r\n599\r\n899\r\n1\r\n"
         << tall << " <2.00 x 3.00>\r\n\r\n600\r\n0\r\n1199\r\n899\r\n1\r\n300\r\n300\r\n";
-    std::array<Ppm, 2> pages;
-    // The default threshold leaves the pixels as they are; 1000 dpi makes
-    // the job enlarge, so it decodes and draws the pixels.
-    for (const char* threshold : {"160", "1000"}) {
-      const auto pdf = dir.path() / (std::string("job-") + threshold + ".pdf");
-      const Result printed = runCli({"print", session.string(), "--pdf", pdf.string(), "--threshold", threshold});
+    // Three runs: the files as they are (placed as their own data); a
+    // threshold of 1000 dpi, so the job enlarges the decoded pixels; and a
+    // slight brightening filter, so the decoded pixels print unenlarged
+    // and the page turns and cuts them.
+    struct Run {
+      const char* threshold;
+      bool filtered;
+    };
+    const Run runs[] = {{"160", false}, {"1000", false}, {"160", true}};
+    std::array<Ppm, 3> pages;
+    for (size_t run = 0; run < 3; ++run) {
+      SCOPED_TRACE(run);
+      lumora::enhance::FilterParams brighter;
+      brighter.texts.brightness = "3";
+      lumora::enhance::parseFilterParams(brighter);
+      for (const std::string& photo : {wide, tall}) {
+        const std::string filter = lumora::enhance::filterFileOf(photo);
+        if (runs[run].filtered) {
+          ASSERT_TRUE(lumora::enhance::writeFilterFile(filter, brighter));
+        } else {
+          fs::remove(filter);
+        }
+      }
+      const auto pdf = dir.path() / ("job-" + std::to_string(run) + ".pdf");
+      const Result printed =
+          runCli({"print", session.string(), "--pdf", pdf.string(), "--threshold", runs[run].threshold});
       ASSERT_EQ(printed.status, 0) << printed.err;
       const std::string bytes = lumora::readWholeFile(pdf).value_or("");
-      const bool placed = std::string(threshold) == "160";
-      EXPECT_EQ(bytes.find(wideBytes) != std::string::npos, placed);
-      EXPECT_EQ(bytes.find(tallBytes) != std::string::npos, placed);
-      const std::string prefix = (dir.path() / (std::string("page-") + threshold)).string();
+      EXPECT_EQ(bytes.find(wideBytes) != std::string::npos, run == 0);
+      EXPECT_EQ(bytes.find(tallBytes) != std::string::npos, run == 0);
+      const std::string prefix = (dir.path() / ("page-" + std::to_string(run))).string();
       ASSERT_EQ(std::system(("pdftoppm -r 100 -singlefile " + quote(pdf.string()) + " " + quote(prefix)).c_str()), 0);
-      pages[placed ? 0 : 1] = readPpm(lumora::readWholeFile(prefix + ".ppm").value_or(""));
-      ASSERT_EQ(pages[placed ? 0 : 1].width, 850);
+      pages[run] = readPpm(lumora::readWholeFile(prefix + ".ppm").value_or(""));
+      ASSERT_EQ(pages[run].width, 850);
     }
     // At 100 dpi each placement is 200 x 300; its quadrants' middles.
     for (int photo = 0; photo < 2; ++photo) {
@@ -858,17 +877,18 @@ TEST(CliPrint, UnfilteredJpegsArePlacedAsTheirOwnBytesWhereTheDecodedPicturesPri
         SCOPED_TRACE(photo * 4 + quadrant);
         const int x = 200 * photo + (quadrant % 2 == 0 ? 50 : 150);
         const int y = quadrant < 2 ? 75 : 225;
-        EXPECT_TRUE(near(pages[0].at(x, y), shows[quadrant]));
-        EXPECT_TRUE(near(pages[1].at(x, y), shows[quadrant]));
+        for (const Ppm& page : pages) EXPECT_TRUE(near(page.at(x, y), shows[quadrant]));
       }
     }
-    // Every pixel of the page agrees between the two, up to the edges the
+    // Every pixel of the page agrees between the runs, up to the edges the
     // enlargement softens.
-    int differing = 0;
-    for (int y = 0; y < pages[0].height; ++y) {
-      for (int x = 0; x < pages[0].width; ++x) differing += near(pages[0].at(x, y), pages[1].at(x, y)) ? 0 : 1;
+    for (size_t run = 1; run < 3; ++run) {
+      int differing = 0;
+      for (int y = 0; y < pages[0].height; ++y) {
+        for (int x = 0; x < pages[0].width; ++x) differing += near(pages[0].at(x, y), pages[run].at(x, y)) ? 0 : 1;
+      }
+      EXPECT_LT(differing, 850 * 1100 / 200) << run;
     }
-    EXPECT_LT(differing, 850 * 1100 / 200);
   }
 }
 
