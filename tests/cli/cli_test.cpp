@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/json_writer.h"
 #include "common/line_file.h"
 #include "enhance/filter_file.h"
 #include "imaging/bmp_file.h"
@@ -924,6 +926,27 @@ TEST(CliCodecModule, JpegWorkLoadsNoGeneralCodecAndOtherTypesLoadIt) {
     EXPECT_EQ(result.err.find("liblumora_magick") != std::string::npos, c.loadsModule);
     EXPECT_EQ(result.err.find("libGraphicsMagick") != std::string::npos, c.loadsModule);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The writer keeps the order of the calls, nests as they nest, and always
+// gives a document that parses.
+TEST(JsonWriter, NestsInCallOrderAndAlwaysParses) {
+  lumora::cli::JsonWriter json;
+  json.beginObject();
+  json.key("z").value(1);
+  json.key("a").beginArray().value(4.0).value(4.015748031496063).value(std::nan("")).endArray();
+  json.key("nested").beginObject().key("ok").value(true).endObject();
+  json.key("text").value(std::string_view("tab\there \"quoted\" \xff end"));
+  json.endObject();
+  EXPECT_EQ(json.text(),
+            R"({"z":1,"a":[4,4.015748031496063,null],"nested":{"ok":true},"text":"tab\there \"quoted\" )"
+            "\xEF\xBF\xBD"
+            R"( end"})");
+  EXPECT_EQ(lumora::cli::jsonString("a\nb"), R"("a\nb")");
 }
 
 }  // namespace
