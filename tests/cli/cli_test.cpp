@@ -950,3 +950,35 @@ TEST(JsonWriter, NestsInCallOrderAndAlwaysParses) {
 }
 
 }  // namespace
+
+namespace {
+
+// The PDF is written as the pages finish; a write that fails part way
+// leaves neither the file nor its temporary behind and says why.
+TEST(CliPrint, APdfThatCannotBeWrittenWholeLeavesNothingBehind) {
+  TempDir dir;
+  Image noise(400, 400);
+  uint32_t state = 11;
+  for (int32_t y = 0; y < 400; ++y) {
+    for (int32_t x = 0; x < 400; ++x) {
+      state = state * 1664525u + 1013904223u;
+      noise.setPixel(x, y, {static_cast<uint8_t>(state >> 24), static_cast<uint8_t>(state >> 16), 40});
+    }
+  }
+  const std::string photo = (dir.path() / "noise.jpg").string();
+  std::ofstream(photo, std::ios::binary) << lumora::imaging::CodecBackend().encodeJpeg(noise, 95).value();
+  const auto session = dir.path() / "job.ses";
+  std::ofstream(session, std::ios::binary) << " 2.00\r\n 2.00\r\nPortrait\r\nRotate Image\r\nFALSE\r\nCompact\r\n"
+                                              "0.00\r\n0.00\r\n"
+                                           << photo << " <2.00 x 2.00>\r\n\r\n0\r\n0\r\n599\r\n599\r\n1\r\n300\r\n300\r\n";
+  const std::string pdf = (dir.path() / "job.pdf").string();
+  const Result printed = runCli({"print", session.string(), "--pdf", pdf}, "ulimit -f 32; ");
+  EXPECT_EQ(printed.status, 2);
+  EXPECT_EQ(printed.err, "lumora-cli print: " + pdf + ": could not be written (file too large)\n");
+  std::vector<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{session.string(), photo}));
+}
+
+}  // namespace
