@@ -56,7 +56,9 @@ now() { date +%s%N; }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 pages() { "$cli" print "$1" --pdf probe.pdf | sed -n 's/.*"pages":\([0-9]*\).*/\1/p'; }
 
-# Median wall time (ns) of a print; the peak memory (KB) of its last run.
+# Median and least wall time (ns) of a print; the peak memory (KB) of its
+# last run. On a machine shared with other work the least time shows the
+# cost without the others' interference.
 timed_print() {
   local ses=$1 times=() start
   for ((i = 0; i < runs; i++)); do
@@ -64,7 +66,7 @@ timed_print() {
     /usr/bin/time -f %M -o mem.txt "$cli" print "$ses" --pdf out.pdf > /dev/null
     times+=($(( $(now) - start )))
   done
-  echo "$(printf '%s\n' "${times[@]}" | median) $(cat mem.txt)"
+  echo "$(printf '%s\n' "${times[@]}" | median) $(cat mem.txt) $(printf '%s\n' "${times[@]}" | sort -n | head -1)"
 }
 
 per_page() {
@@ -72,12 +74,12 @@ per_page() {
   local p6 p30 six thirty
   p6=$(pages six.ses)
   p30=$(pages thirty.ses)
-  read -r six six_mem < <(timed_print six.ses)
-  read -r thirty thirty_mem < <(timed_print thirty.ses)
+  read -r six six_mem six_least < <(timed_print six.ses)
+  read -r thirty thirty_mem thirty_least < <(timed_print thirty.ses)
   awk -v label="$label" -v a="$six" -v b="$thirty" -v p6="$p6" -v p30="$p30" -v m6="$six_mem" -v m30="$thirty_mem" \
-    -v goal="$goal" 'BEGIN {
+    -v la="$six_least" -v lb="$thirty_least" -v goal="$goal" 'BEGIN {
     printf "%-11s 6 photos %d pages %6.2f s %5.0f MB   30 photos %d pages %6.2f s %5.0f MB\n", label, p6, a / 1e9, m6 / 1024, p30, b / 1e9, m30 / 1024
-    printf "%-11s per page %.3f s (goal <= %s)   memory 30/6 %.2f (goal <= 1.3, < 300 MB)\n", label, (b - a) / 1e9 / (p30 - p6), goal, m30 / m6 }'
+    printf "%-11s per page %.3f s (medians), %.3f s (least times) (goal <= %s)   memory 30/6 %.2f (goal <= 1.3, < 300 MB)\n", label, (b - a) / 1e9 / (p30 - p6), (lb - la) / 1e9 / (p30 - p6), goal, m30 / m6 }'
 }
 
 per_page unfiltered 0.1

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "common/line_file.h"
 #include "common/numeric.h"
@@ -86,12 +87,23 @@ void PdfSurface::writeObject(int number, const std::string& body, std::string_vi
 
 int PdfSurface::writeJpegObject(int32_t width, int32_t height, bool gray, std::string_view jpeg) {
   const int number = reserveObject();
+  writeJpegObject(number, width, height, gray, jpeg);
+  return number;
+}
+
+void PdfSurface::writeJpegObject(int number, int32_t width, int32_t height, bool gray, std::string_view jpeg) {
   writeObject(number,
               "<< /Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
                   std::to_string(height) + " /ColorSpace " + (gray ? "/DeviceGray" : "/DeviceRGB") +
                   " /BitsPerComponent 8 /Filter /DCTDecode /Length " + std::to_string(jpeg.size()) + " >>",
               jpeg);
-  return number;
+}
+
+void PdfSurface::writePending() {
+  if (!m_pending) return;
+  const std::string jpeg = m_pending->jpeg.get();
+  writeJpegObject(m_pending->object, m_pending->width, m_pending->height, false, jpeg);
+  m_pending.reset();
 }
 
 bool PdfSurface::beginDocument() {
@@ -159,8 +171,14 @@ void PdfSurface::drawPicture(const imaging::Image& picture, const queue::Placeme
 
 void PdfSurface::drawFittedPicture(const imaging::Image& picture, const PictureFit& fit, const queue::Placement& rect) {
   if (!m_open || picture.empty() || !m_encodeJpeg) return;
-  const std::string jpeg = m_encodeJpeg(picture);
-  placeImage(writeJpegObject(picture.width(), picture.height(), false, jpeg), fit, rect);
+  // The encoder runs beside the job, which meanwhile loads and prepares the
+  // next picture; one picture at a time, so one copy is all it holds.
+  writePending();
+  const int image = reserveObject();
+  auto copy = std::make_shared<imaging::Image>(picture.clone());
+  m_pending = PendingImage{image, picture.width(), picture.height(),
+                           std::async(std::launch::async, [encode = m_encodeJpeg, copy] { return encode(*copy); })};
+  placeImage(image, fit, rect);
 }
 
 void PdfSurface::drawJpeg(const JpegData& jpeg, const PictureFit& fit, const queue::Placement& rect) {
@@ -195,6 +213,7 @@ void PdfSurface::drawFrame(const queue::Placement& rect) {
 
 Status PdfSurface::finish() {
   endDocument();
+  writePending();
   std::string kids;
   for (int page : m_pageObjects) kids += std::to_string(page) + " 0 R ";
   writeObject(kPagesObject,

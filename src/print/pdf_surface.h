@@ -11,7 +11,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,17 @@ class PdfSurface : public PrintSurface {
   [[nodiscard]] Status finish();
 
  private:
+  // A decoded picture being encoded while the job goes on; its object
+  // number is already in the page that shows it.
+  struct PendingImage {
+    int object = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::future<std::string> jpeg;
+  };
+  // Writes the picture being encoded, once it is.
+  void writePending();
+
   [[nodiscard]] double x(double devicePixels) const;
   [[nodiscard]] double y(double devicePixels) const;
   // A new object number; its offset is set when it is written.
@@ -52,6 +65,7 @@ class PdfSurface : public PrintSurface {
   void writeObject(int number, const std::string& body, std::string_view stream = {});
   // An image XObject of JPEG data; its object number.
   int writeJpegObject(int32_t width, int32_t height, bool gray, std::string_view jpeg);
+  void writeJpegObject(int number, int32_t width, int32_t height, bool gray, std::string_view jpeg);
   // Draws image object `image` (width x height) turned and cut by `fit`.
   void placeImage(int image, const PictureFit& fit, const queue::Placement& rect);
 
@@ -68,6 +82,7 @@ class PdfSurface : public PrintSurface {
   // The open page: its content stream and the image objects it uses.
   std::string m_content;
   std::vector<int> m_images;
+  std::optional<PendingImage> m_pending;
   bool m_open = false;
 };
 
