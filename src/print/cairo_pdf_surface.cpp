@@ -31,21 +31,22 @@ CairoPdfSurface::CairoPdfSurface(const std::filesystem::path& file, const CairoP
     : m_file(file), m_page(page), m_font(font), m_encodeJpeg(std::move(encodeJpeg)) {
   m_page.dpiX = std::max(m_page.dpiX, 1);
   m_page.dpiY = std::max(m_page.dpiY, 1);
-  m_surface = file.empty() ? cairo_pdf_surface_create_for_stream(
-                                 [](void*, const unsigned char*, unsigned int) { return CAIRO_STATUS_SUCCESS; },
-                                 nullptr, m_page.paperWidthPoints, m_page.paperHeightPoints)
-                           : cairo_pdf_surface_create(file.c_str(), m_page.paperWidthPoints, m_page.paperHeightPoints);
+  const auto write = [](void* closure, const unsigned char* data, unsigned int length) {
+    auto* writer = static_cast<AtomicFileWriter*>(closure);
+    if (writer == nullptr) return CAIRO_STATUS_SUCCESS;  // measuring only
+    return writer->write(std::string_view(reinterpret_cast<const char*>(data), length)) ? CAIRO_STATUS_SUCCESS
+                                                                                        : CAIRO_STATUS_WRITE_ERROR;
+  };
+  if (!file.empty()) m_writer = std::make_unique<AtomicFileWriter>(file);
+  m_surface =
+      cairo_pdf_surface_create_for_stream(write, m_writer.get(), m_page.paperWidthPoints, m_page.paperHeightPoints);
   m_cairo = cairo_create(m_surface);
 }
 
 CairoPdfSurface::~CairoPdfSurface() {
   if (m_cairo != nullptr) cairo_destroy(m_cairo);
   if (m_surface != nullptr) cairo_surface_destroy(m_surface);
-  // A file never finished is no PDF: it goes.
-  if (!m_finished && !m_file.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove(m_file, ignored);
-  }
+  // Unfinished, the temporary file goes and the path keeps what it had.
 }
 
 bool CairoPdfSurface::beginDocument() {
@@ -172,11 +173,11 @@ Status CairoPdfSurface::finish() {
   const cairo_status_t status = cairo_surface_status(m_surface);
   cairo_surface_destroy(m_surface);
   m_surface = nullptr;
-  if (status != CAIRO_STATUS_SUCCESS) {
-    return Status::failure(m_file.string() + ": could not be written (" + cairo_status_to_string(status) + ")");
-  }
-  m_finished = true;
-  return {};
+  if (!m_writer) return {};
+  // A write error is the writer's to explain (it names the file and why).
+  if (status == CAIRO_STATUS_SUCCESS || status == CAIRO_STATUS_WRITE_ERROR) return m_writer->commit();
+  m_writer->discard();
+  return Status::failure(m_file.string() + ": could not be written (" + cairo_status_to_string(status) + ")");
 }
 
 }  // namespace lumora::print

@@ -9,8 +9,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "common/line_file.h"
 #include "common/status.h"
 #include "print/print_job.h"
 #include "queue/print_device.h"
@@ -52,7 +54,7 @@ class CairoPdfSurface : public PrintSurface {
   void drawFrame(const queue::Placement& rect) override;
 
   [[nodiscard]] int pageCount() const { return m_pages; }
-  // Ends the file; the first error cairo met otherwise.
+  // Ends the file and puts it at its path; the first error met otherwise.
   [[nodiscard]] Status finish();
 
  private:
@@ -60,6 +62,9 @@ class CairoPdfSurface : public PrintSurface {
   void place(cairo_surface_t* image, const PictureFit& fit, const queue::Placement& rect);
 
   std::filesystem::path m_file;
+  // The file's bytes go to a temporary beside it, renamed over it by
+  // finish(): a job that fails or prints nothing leaves the file as it was.
+  std::unique_ptr<AtomicFileWriter> m_writer;
   CairoPageGeometry m_page;
   queue::PrinterFont m_font;
   JpegEncoder m_encodeJpeg;
@@ -67,7 +72,6 @@ class CairoPdfSurface : public PrintSurface {
   cairo_t* m_cairo = nullptr;
   int m_pages = 0;
   bool m_open = false;
-  bool m_finished = false;
 };
 
 }  // namespace lumora::print

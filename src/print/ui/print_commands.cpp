@@ -18,7 +18,6 @@
 #include "print/printer_queue_surface.h"
 #include "print/ui/interpolation_window.h"
 #include "print/ui/qt_print_device.h"
-#include "print/ui/qt_print_surface.h"
 
 namespace lumora::print {
 
@@ -91,8 +90,31 @@ std::unique_ptr<PrintSurface> PrintCommands::surfaceForJob() {
     printer.setOutputFileName(file);
   }
   const bool toFile = printer.outputFormat() == QPrinter::PdfFormat || !printer.outputFileName().isEmpty();
-  if (toFile) return std::make_unique<QtPrintSurface>(printer, m_document.printerFont());
+  if (toFile) {
+    // The same PDF pages as a printer gets, all in the chosen file.
+    return std::make_unique<CairoPdfSurface>(printer.outputFileName().toStdString(), pageGeometry(printer),
+                                             m_document.printerFont(), jpegEncoder());
+  }
   return queueSurface(printer);
+}
+
+CairoPageGeometry PrintCommands::pageGeometry(const QPrinter& printer) const {
+  CairoPageGeometry page;
+  const QRectF paper = printer.pageLayout().fullRectPoints();
+  const QRectF printable = printer.pageLayout().paintRectPoints();
+  page.paperWidthPoints = paper.width();
+  page.paperHeightPoints = paper.height();
+  page.originXPoints = printable.left();
+  page.originYPoints = printable.top();
+  page.dpiX = m_device.dpiX();
+  page.dpiY = m_device.dpiY();
+  return page;
+}
+
+CairoPdfSurface::JpegEncoder PrintCommands::jpegEncoder() {
+  return [codec = std::make_shared<imaging::CodecBackend>()](const imaging::Image& picture) {
+    return codec->encodeJpeg(picture, 92).value_or(std::string());
+  };
 }
 
 std::unique_ptr<PrintSurface> PrintCommands::queueSurface(QPrinter& printer) {
@@ -109,20 +131,8 @@ std::unique_ptr<PrintSurface> PrintCommands::queueSurface(QPrinter& printer) {
   if (printer.colorMode() == QPrinter::GrayScale) job.options.emplace_back("print-color-mode=monochrome");
   const QString media = printer.pageLayout().pageSize().key();
   if (!media.isEmpty()) job.options.push_back("media=" + media.toStdString());
-  CairoPageGeometry page;
-  const QRectF paper = printer.pageLayout().fullRectPoints();
-  const QRectF printable = printer.pageLayout().paintRectPoints();
-  page.paperWidthPoints = paper.width();
-  page.paperHeightPoints = paper.height();
-  page.originXPoints = printable.left();
-  page.originYPoints = printable.top();
-  page.dpiX = m_device.dpiX();
-  page.dpiY = m_device.dpiY();
-  return std::make_unique<PrinterQueueSurface>(std::move(job), page, m_document.printerFont(),
-                                               [codec = std::make_shared<imaging::CodecBackend>()](
-                                                   const imaging::Image& picture) {
-                                                 return codec->encodeJpeg(picture, 92).value_or(std::string());
-                                               });
+  return std::make_unique<PrinterQueueSurface>(std::move(job), pageGeometry(printer), m_document.printerFont(),
+                                               jpegEncoder());
 }
 
 void PrintCommands::printQueue() {
@@ -140,12 +150,21 @@ void PrintCommands::printQueue() {
     return m_stopRequested;
   };
   const std::optional<PrintJobResult> result = m_document.print(*surface, events);
-  if (auto* qtSurface = dynamic_cast<QtPrintSurface*>(surface.get())) qtSurface->finish();
-  QString queueFailure;
-  if (auto* queued = dynamic_cast<PrinterQueueSurface*>(surface.get())) queueFailure = qs(queued->failure());
+  QString failure;
+  if (auto* file = dynamic_cast<CairoPdfSurface*>(surface.get())) {
+    // A file is kept only when something was printed into it.
+    if (result && result->documents > 0) {
+      const Status written = file->finish();
+      if (!written.ok()) failure = qs(written.message());
+    }
+  }
+  if (auto* queued = dynamic_cast<PrinterQueueSurface*>(surface.get())) {
+    if (!queued->failure().empty())
+      failure = QStringLiteral("A page could not be sent to the printer: %1").arg(qs(queued->failure()));
+  }
   surface.reset();
-  if (!queueFailure.isEmpty()) {
-    QMessageBox::warning(m_window, m_window->windowTitle(), QStringLiteral("A page could not be sent to the printer: %1").arg(queueFailure));
+  if (!failure.isEmpty()) {
+    QMessageBox::warning(m_window, m_window->windowTitle(), failure);
     return;
   }
   if (result && result->nothingPrinted) {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "document/ui/commands.h"
+#include "print/cairo_pdf_surface.h"
 #include "print/print_job.h"
 
 class QWidget;
@@ -47,6 +48,9 @@ class PrintCommands : public QObject {
   [[nodiscard]] std::unique_ptr<PrintSurface> surfaceForJob();
   // A printer (not a file): our PDF pages sent to its queue.
   [[nodiscard]] std::unique_ptr<PrintSurface> queueSurface(QPrinter& printer);
+  // The printer's paper, printable area and resolution for our PDF pages.
+  [[nodiscard]] CairoPageGeometry pageGeometry(const QPrinter& printer) const;
+  [[nodiscard]] static CairoPdfSurface::JpegEncoder jpegEncoder();
 
   document::ui::Commands& m_commands;
   document::PrintDocument& m_document;
