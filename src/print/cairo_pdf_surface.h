@@ -3,9 +3,9 @@
 // A print surface on cairo's PDF surface: pages are streamed to the file as
 // they end, JPEG data is embedded unchanged (as the picture's JPEG
 // rendition), and the captions' font, any font the system has, is embedded.
-// The window prints through it to a printer queue; the PDF of lumora-cli,
-// whose captions use the standard Courier, comes from PdfSurface, which
-// measured faster (bench/pdf_writers_bench.cpp).
+// The window prints through it, to a printer queue or a PDF file; the PDF
+// of lumora-cli, whose captions use the standard Courier, comes from
+// PdfSurface, which measured faster and leaner (bench/pdf_writers.sh).
 
 #include <filesystem>
 #include <functional>

@@ -957,16 +957,9 @@ namespace {
 // leaves neither the file nor its temporary behind and says why.
 TEST(CliPrint, APdfThatCannotBeWrittenWholeLeavesNothingBehind) {
   TempDir dir;
-  Image noise(400, 400);
-  uint32_t state = 11;
-  for (int32_t y = 0; y < 400; ++y) {
-    for (int32_t x = 0; x < 400; ++x) {
-      state = state * 1664525u + 1013904223u;
-      noise.setPixel(x, y, {static_cast<uint8_t>(state >> 24), static_cast<uint8_t>(state >> 16), 40});
-    }
-  }
   const std::string photo = (dir.path() / "noise.jpg").string();
-  std::ofstream(photo, std::ios::binary) << lumora::imaging::CodecBackend().encodeJpeg(noise, 95).value();
+  std::ofstream(photo, std::ios::binary)
+      << lumora::imaging::CodecBackend().encodeJpeg(lumora::test_support::noiseImage(400, 400, 11), 95).value();
   const auto session = dir.path() / "job.ses";
   std::ofstream(session, std::ios::binary) << " 2.00\r\n 2.00\r\nPortrait\r\nRotate Image\r\nFALSE\r\nCompact\r\n"
                                               "0.00\r\n0.00\r\n"
