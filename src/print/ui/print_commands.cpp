@@ -117,8 +117,7 @@ CairoPdfSurface::JpegEncoder PrintCommands::jpegEncoder() {
   };
 }
 
-std::unique_ptr<PrintSurface> PrintCommands::queueSurface(QPrinter& printer) {
-  // Our own PDF pages, one job each, with what the print dialog chose.
+PrinterQueueJob PrintCommands::queueJob(const QPrinter& printer) {
   PrinterQueueJob job;
   job.printer = printer.printerName().toStdString();
   job.copies = std::max(printer.copyCount(), 1);
@@ -126,12 +125,17 @@ std::unique_ptr<PrintSurface> PrintCommands::queueSurface(QPrinter& printer) {
     case QPrinter::DuplexNone: job.options.emplace_back("sides=one-sided"); break;
     case QPrinter::DuplexLongSide: job.options.emplace_back("sides=two-sided-long-edge"); break;
     case QPrinter::DuplexShortSide: job.options.emplace_back("sides=two-sided-short-edge"); break;
-    case QPrinter::DuplexAuto: break;
+    case QPrinter::DuplexAuto: break;  // the queue's own default
   }
   if (printer.colorMode() == QPrinter::GrayScale) job.options.emplace_back("print-color-mode=monochrome");
   const QString media = printer.pageLayout().pageSize().key();
   if (!media.isEmpty()) job.options.push_back("media=" + media.toStdString());
-  return std::make_unique<PrinterQueueSurface>(std::move(job), pageGeometry(printer), m_document.printerFont(),
+  return job;
+}
+
+std::unique_ptr<PrintSurface> PrintCommands::queueSurface(QPrinter& printer) {
+  // Our own PDF pages, one job each, with what the print dialog chose.
+  return std::make_unique<PrinterQueueSurface>(queueJob(printer), pageGeometry(printer), m_document.printerFont(),
                                                jpegEncoder());
 }
 

@@ -14,6 +14,7 @@
 #include "document/ui/commands.h"
 #include "print/cairo_pdf_surface.h"
 #include "print/print_job.h"
+#include "print/printer_queue_job.h"
 
 class QWidget;
 
@@ -34,6 +35,10 @@ class PrintCommands : public QObject {
   void setPrinterInstalled(std::function<bool()> installed) { m_printerInstalled = std::move(installed); }
   // Asks for the PDF file to print to, starting in `folder`; empty: cancelled.
   void setPdfFileChooser(std::function<QString(const QString& folder)> chooser) { m_choosePdf = std::move(chooser); }
+
+  // The job a printer queue gets for the printer's settings: its name, the
+  // copies, and lp options for two-sided printing, grey printing and paper.
+  [[nodiscard]] static PrinterQueueJob queueJob(const QPrinter& printer);
 
   // "No printer is installed. ..." as the user reads it.
   [[nodiscard]] static QString noPrinterMessage();
