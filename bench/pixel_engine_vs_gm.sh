@@ -32,7 +32,7 @@ printf '%s\r\n' v5.5 10 20 3 20 0 -10 15 0 0 3 \
   ' 0.00000000000000E+0000' ' 0.00000000000000E+0000' ' 0.00000000000000E+0000' ' 0.00000000000000E+0000' \
   TRUE TRUE TRUE TRUE Always 3 1000 1000 8 3000 2000 15 5000 3000 -12 TRUE > every_switch.flt
 
-cli="$build/src/cli/lumora-cli"
+cli=${LUMORA_CLI:-$build/src/cli/lumora-cli}
 now() { date +%s%N; }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 

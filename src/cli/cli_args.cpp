@@ -1,5 +1,6 @@
 #include "cli/cli_args.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -9,20 +10,42 @@ namespace lumora::cli {
 
 Options::Options(const std::vector<std::string>& args, const std::set<std::string>& valued,
                  const std::set<std::string>& switches) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (valued.count(arg)) {
-      if (i + 1 >= args.size()) throw UsageError("option " + arg + " needs a value");
-      m_values[arg] = args[++i];
-    } else if (switches.count(arg)) {
-      m_switches.insert(arg);
-    } else {
-      throw UsageError("unknown option '" + arg + "'");
+  // CLI11 parses; anything it does not know is left over and refused here
+  // by our own words, the first of it named.
+  CLI::App parser;
+  parser.allow_extras(true);
+  std::map<std::string, CLI::Option*> options;
+  for (const std::string& name : valued) {
+    options[name] = parser.add_option(name, m_values[name])->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  }
+  std::map<std::string, CLI::Option*> flags;
+  for (const std::string& name : switches) flags[name] = parser.add_flag(name);
+  // CLI11 takes the arguments last first.
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    parser.parse(reversed);
+  } catch (const CLI::ParseError& error) {
+    // A valued option last, or right before another option, has no value.
+    for (size_t i = 0; i < args.size(); ++i) {
+      const bool beforeOption = i + 1 < args.size() && (valued.count(args[i + 1]) || switches.count(args[i + 1]));
+      if (valued.count(args[i]) && (i + 1 == args.size() || beforeOption)) {
+        throw UsageError("option " + args[i] + " needs a value");
+      }
     }
+    throw UsageError(error.what());
+  }
+  if (!parser.remaining().empty()) throw UsageError("unknown option '" + parser.remaining().front() + "'");
+  for (const auto& [name, option] : options) {
+    if (option->count() == 0) m_values.erase(name);
+  }
+  for (const auto& [name, flag] : flags) {
+    if (flag->count() > 0) m_switches.insert(name);
   }
 }
 
-bool Options::has(const std::string& name) const { return m_switches.count(name) || m_values.count(name); }
+bool Options::has(const std::string& name) const {
+  return m_switches.count(name) || m_values.count(name);
+}
 
 std::optional<std::string> Options::value(const std::string& name) const {
   const auto found = m_values.find(name);

@@ -1,8 +1,11 @@
 #pragma once
 
-// A small writer for the one-line JSON documents lumora-cli prints.
+// The one-line JSON documents lumora-cli prints, written in the order of
+// the calls; the document is held and printed by the JSON library
+// (nlohmann-json), which this header keeps out of the commands' builds.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -10,6 +13,11 @@ namespace lumora::cli {
 
 class JsonWriter {
  public:
+  JsonWriter();
+  ~JsonWriter();
+  JsonWriter(const JsonWriter&) = delete;
+  JsonWriter& operator=(const JsonWriter&) = delete;
+
   JsonWriter& beginObject();
   JsonWriter& endObject();
   JsonWriter& beginArray();
@@ -19,15 +27,16 @@ class JsonWriter {
   JsonWriter& value(const char* text) { return value(std::string_view(text)); }
   JsonWriter& value(int64_t number);
   JsonWriter& value(int32_t number) { return value(static_cast<int64_t>(number)); }
+  // Whole numbers print without a fraction; NaN and infinities as null.
   JsonWriter& value(double number);
   JsonWriter& value(bool flag);
 
-  [[nodiscard]] const std::string& text() const { return m_text; }
+  // The document on one line.
+  [[nodiscard]] const std::string& text() const;
 
  private:
-  void separate();
-  std::string m_text;
-  bool m_needComma = false;
+  struct Tree;
+  std::unique_ptr<Tree> m_tree;
 };
 
 // Quotes and escapes `text` as a JSON string; bytes that are not valid

@@ -1,7 +1,6 @@
 // print: a session laid out for a page and printed into one PDF file, or
 // sent to a CUPS queue.
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -18,6 +17,7 @@
 #include "persist/layout_file.h"
 #include "print/pdf_surface.h"
 #include "print/print_job.h"
+#include "print/printer_queue_job.h"
 
 namespace lumora::cli {
 
@@ -46,22 +46,6 @@ const Paper& paperNamed(const std::string& name) {
     if (name == paper.name) return paper;
   }
   throw UsageError("option --paper: unknown paper '" + name + "' (Letter, Legal, A4, A5, A3, 4x6 or 5x7)");
-}
-
-// Sends a file to a CUPS queue with lp; the queue's error on failure.
-void sendToPrinter(const std::string& printer, const fs::path& file) {
-  const pid_t child = ::fork();
-  if (child < 0) throw UsageError("cannot start lp");
-  if (child == 0) {
-    ::execlp("lp", "lp", "-s", "-d", printer.c_str(), file.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw UsageError("printer " + printer + ": lp could not queue the job (exit status " +
-                     std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
-  }
 }
 
 }  // namespace
@@ -119,7 +103,11 @@ std::string runPrint(const std::vector<std::string>& arguments) {
   const queue::PrintQueue& queue = doc.printQueue();
   const queue::PrinterMetrics& metrics = doc.metrics();
 
-  print::PdfSurface surface(metrics.pageWidth, metrics.pageHeight, metrics.dpiX, metrics.dpiY, font.pointSize,
+  // Without --pdf the file is the job sent to the printer, by a name the
+  // queue shows.
+  const fs::path output =
+      pdf ? fs::path(*pdf) : fs::temp_directory_path() / ("lumora-print-" + std::to_string(::getpid()) + ".pdf");
+  print::PdfSurface surface(output, metrics.pageWidth, metrics.pageHeight, metrics.dpiX, metrics.dpiY, font.pointSize,
                             [&codec](const imaging::Image& picture) {
                               return codec.encodeJpeg(picture, 92).value_or(std::string());
                             });
@@ -134,16 +122,15 @@ std::string runPrint(const std::vector<std::string>& arguments) {
     for (const std::string& file : result.unreadable) files += (files.empty() ? "" : ", ") + file;
     throw std::runtime_error("nothing could be printed: no picture could be read (" + files + ")");
   }
-
-  fs::path output = pdf ? fs::path(*pdf) : fs::temp_directory_path() / ("lumora-print-" + std::to_string(::getpid()) + ".pdf");
-  const Status saved = surface.save(output);
+  const Status saved = surface.finish();
   if (!saved.ok()) throw UsageError(saved.message());
   if (printer) {
-    sendToPrinter(*printer, output);
+    const Status sent = print::sendToPrinterQueue({*printer, 1, {}, "lumora-print"}, output.filename().string(), output);
     if (!pdf) {
       std::error_code ignored;
       fs::remove(output, ignored);
     }
+    if (!sent.ok()) throw UsageError(sent.message());
   }
 
   JsonWriter json;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "common/numeric.h"
 
@@ -139,25 +140,52 @@ std::filesystem::path temporaryPathBeside(const std::filesystem::path& path) {
 }
 
 Status writeFileAtomically(const std::filesystem::path& path, std::string_view content) {
-  const auto failure = [&](const std::string& why) {
-    return Status::failure(path.string() + ": could not be written (" + why + ")");
+  AtomicFileWriter file(path);
+  file.write(content);
+  return file.commit();
+}
+
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path path) : m_path(std::move(path)) {
+  m_temp = temporaryPathBeside(m_path);
+  m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (m_fd < 0) {
+    m_error = errno;
+    m_finished = true;  // nothing of ours to remove
+  }
+}
+
+AtomicFileWriter::~AtomicFileWriter() { discard(); }
+
+bool AtomicFileWriter::write(std::string_view piece) {
+  if (m_finished || m_error != 0) return false;
+  if (!writeAll(m_fd, piece)) {
+    m_error = errno != 0 ? errno : EIO;
+    return false;
+  }
+  m_size += piece.size();
+  return true;
+}
+
+Status AtomicFileWriter::commit() {
+  const auto failure = [&](int error) {
+    discard();
+    return Status::failure(m_path.string() + ": could not be written (" + describeErrno(error) + ")");
   };
-  const std::filesystem::path temp = temporaryPathBeside(path);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return failure(describeErrno(errno));
-  const bool written = writeAll(fd, content) && ::fsync(fd) == 0;
-  const int writeError = errno;
-  if (::close(fd) != 0 || !written) {
-    const int error = written ? errno : writeError;
-    ::unlink(temp.c_str());
-    return failure(describeErrno(error));
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    return failure(describeErrno(error));
-  }
+  if (m_finished && m_error == 0) m_error = EBADF;  // committed or discarded before
+  if (m_error != 0) return failure(m_error);
+  if (::fsync(m_fd) != 0) return failure(errno);
+  const int fd = std::exchange(m_fd, -1);
+  if (::close(fd) != 0) return failure(errno);
+  if (::rename(m_temp.c_str(), m_path.c_str()) != 0) return failure(errno);
+  m_finished = true;
   return {};
+}
+
+void AtomicFileWriter::discard() {
+  if (m_finished) return;
+  m_finished = true;
+  if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
+  ::unlink(m_temp.c_str());
 }
 
 Status appendToFile(const std::filesystem::path& path, std::string_view content) {

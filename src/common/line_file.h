@@ -80,6 +80,35 @@ class LineWriter {
 // and no partial file behind. The message names the file on failure.
 [[nodiscard]] Status writeFileAtomically(const std::filesystem::path& path, std::string_view content);
 
+// writeFileAtomically piece by piece, for files too large to hold in
+// memory: the pieces go to the temporary file as they come, and commit()
+// flushes it and renames it over `path`. Without a successful commit the
+// temporary file is removed and `path` stays as it was.
+class AtomicFileWriter {
+ public:
+  explicit AtomicFileWriter(std::filesystem::path path);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  // False once any write has failed; later pieces are dropped.
+  bool write(std::string_view piece);
+  // Bytes written so far.
+  [[nodiscard]] uint64_t size() const { return m_size; }
+  // The first failure, or the rename's; the message names the file.
+  [[nodiscard]] Status commit();
+  // Removes the temporary file; `path` stays as it was.
+  void discard();
+
+ private:
+  std::filesystem::path m_path;
+  std::filesystem::path m_temp;
+  int m_fd = -1;
+  int m_error = 0;
+  bool m_finished = false;  // committed or discarded
+  uint64_t m_size = 0;
+};
+
 // Appends `content` to `path` (creating it when missing).
 [[nodiscard]] Status appendToFile(const std::filesystem::path& path, std::string_view content);
 

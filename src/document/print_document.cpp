@@ -1,5 +1,8 @@
 #include "document/print_document.h"
 
+#include "common/line_file.h"
+#include "imaging/jpeg_frame.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -645,16 +648,29 @@ Status PrintDocument::setPrinterColour(const print::PrinterColour& colour) {
 std::optional<print::PrintJobResult> PrintDocument::print(print::PrintSurface& surface, print::PrintJobEvents events,
                                                           std::optional<int32_t> onlyPage) {
   if (m_printing || m_queue.empty()) return std::nullopt;
-  if (!events.load) {
-    events.load = [codec = &m_codec, global = globalFilter(),
-                   colour = m_colourConverter](const std::string& file) -> std::optional<print::LoadedPicture> {
-      enhance::FilteredImage loaded = enhance::loadFilteredDib(*codec, file, global);
+  if (!events.load && !events.loadReduced) {
+    events.loadReduced = [codec = &m_codec, global = globalFilter(), colour = m_colourConverter](
+                             const std::string& file,
+                             const print::PrintJobEvents::SizeCheck& serves) -> std::optional<print::LoadedPicture> {
+      enhance::FilteredImage loaded = enhance::loadFilteredDib(*codec, file, global, serves);
       if (!loaded.ok() || loaded.image.empty()) return std::nullopt;
       // From the photo's own profile to the printer's, before any resampling.
       if (colour) (void)colour->toPrinter(loaded.image, imaging::readEmbeddedProfile(file));
-      const int32_t width = loaded.image.width();
-      const int32_t height = loaded.image.height();
-      return print::LoadedPicture{std::move(loaded.image), width, height, std::move(loaded.warning)};
+      return print::LoadedPicture{std::move(loaded.image), loaded.fullSize.width, loaded.fullSize.height,
+                                  std::move(loaded.warning)};
+    };
+  }
+  // A photo placed as its own JPEG data keeps its own colours: with a
+  // printer profile every picture is converted instead.
+  if (!events.original && !m_colourConverter) {
+    events.original = [global = globalFilter()](const std::string& file) -> std::optional<print::JpegData> {
+      if (enhance::filterChangesPixels(file, global)) return std::nullopt;
+      std::optional<std::string> bytes = readWholeFile(file);
+      if (!bytes) return std::nullopt;
+      const std::optional<imaging::JpegFrame> frame = imaging::placeableJpegFrame(*bytes);
+      if (!frame) return std::nullopt;
+      return print::JpegData{file, std::move(*bytes), static_cast<int32_t>(frame->width),
+                             static_cast<int32_t>(frame->height), frame->components == 1};
     };
   }
   if (!events.fileDate) events.fileDate = [](const std::string& file) { return print::fileDateText(file); };

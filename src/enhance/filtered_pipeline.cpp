@@ -43,14 +43,30 @@ FilteredImage filteredFrom(imaging::ReadResult read, const FilterParams* params)
   result.image = std::move(read.image);
   result.warning = std::move(read.warning);
   result.sizeBeforeFilter = sizeOf(result.image);
-  if (params == nullptr) return result;
-  if (!filterGuarded(result.image, *params, FilterScope::Whole, result.message)) {
-    result.failure = FailureKind::Unreadable;
-    result.image = Image();
-    return result;
+  if (params != nullptr) {
+    if (!filterGuarded(result.image, *params, FilterScope::Whole, result.message)) {
+      result.failure = FailureKind::Unreadable;
+      result.image = Image();
+      return result;
+    }
+    result.filtered = true;
   }
-  result.filtered = true;
+  result.fullSize = sizeOf(result.image);
   return result;
+}
+
+// The filter for a picture decoded at 1/scale: the blemish spots, given in
+// pixels of the whole picture, moved onto the reduced one.
+FilterParams atScale(FilterParams params, int scale) {
+  const auto scaled = [scale](const std::string& text, int least) {
+    return std::to_string(std::max(readLeadingInt(text) / scale, least));
+  };
+  for (BlemishSpot& spot : params.blemishes) {
+    spot.x = scaled(spot.x, 0);
+    spot.y = scaled(spot.y, 0);
+    spot.radius = scaled(spot.radius, 1);
+  }
+  return params;
 }
 
 // The image's own filter, else the global one; std::nullopt with neither.
@@ -116,6 +132,47 @@ FilteredImage loadFilteredDib(imaging::ImageCodec& codec, const std::string& ima
   if (!read.ok()) return filteredFrom(std::move(read), nullptr);
   const std::optional<FilterParams> params = filterOf(imagePath, global);
   return filteredFrom(std::move(read), params ? &*params : nullptr);
+}
+
+queue::ImageSize filteredSize(queue::ImageSize picture, const FilterParams& params) {
+  for (const FilterStep& step : filterPlan(params, FilterScope::Whole)) {
+    if (picture.width <= 0 || picture.height <= 0) break;
+    PixelRect bounds{0, 0, picture.width, picture.height};
+    if (step.op == FilterOp::Rotate) bounds = rotatedBounds(picture.width, picture.height, step.first);
+    if (step.op == FilterOp::Crop) {
+      bounds = croppedBounds(picture.width, picture.height, cropRectOf(picture.width, picture.height, params));
+    }
+    picture = {bounds.width(), bounds.height()};
+  }
+  return picture;
+}
+
+FilteredImage loadFilteredDib(imaging::ImageCodec& codec, const std::string& imagePath, const GlobalFilter& global,
+                              const ReducedSizeCheck& serves) {
+  const std::optional<FilterParams> params = filterOf(imagePath, global);
+  const imaging::ImageFileInfo info = codec.readFileInfo(imagePath);
+  if (serves && info.typeText == "JPEG" && info.width > 0 && info.height > 0) {
+    const queue::ImageSize header{info.width, info.height};
+    const queue::ImageSize full = params ? filteredSize(header, *params) : header;
+    for (const int scale : {8, 4, 2}) {
+      // The decoder rounds reduced sides up.
+      const queue::ImageSize decoded{(info.width + scale - 1) / scale, (info.height + scale - 1) / scale};
+      if (!serves(full, params ? filteredSize(decoded, *params) : decoded)) continue;
+      imaging::ReadResult read = codec.decodeJpeg(imagePath, scale);
+      if (!read.ok() || read.image.width() != decoded.width || read.image.height() != decoded.height) break;
+      const std::optional<FilterParams> reduced = params ? std::optional(atScale(*params, scale)) : std::nullopt;
+      FilteredImage result = filteredFrom(std::move(read), reduced ? &*reduced : nullptr);
+      result.decodeScale = scale;
+      result.fullSize = full;
+      return result;
+    }
+  }
+  return filteredFrom(codec.readImage(imagePath), params ? &*params : nullptr);
+}
+
+bool filterChangesPixels(const std::string& imagePath, const GlobalFilter& global) {
+  const std::optional<FilterParams> params = filterOf(imagePath, global);
+  return params && !filterPlan(*params, FilterScope::Whole).empty();
 }
 
 FilteredImage loadFilteredDib(imaging::ImageCodec& codec, const std::string& imagePath,

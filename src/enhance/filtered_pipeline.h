@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,8 +77,16 @@ struct FilteredImage {
   queue::ImageSize sizeBeforeFilter;  // the picture as read
   bool filtered = false;              // a filter was found (or given) and applied
   std::string warning;                // the decoder's warning: the picture is damaged
+  int decodeScale = 1;                // a JPEG decoded at 1/decodeScale of its size
+  queue::ImageSize fullSize;          // the result's size had the file been decoded whole
   [[nodiscard]] bool ok() const { return failure == imaging::FailureKind::None; }
 };
+
+// The size applyFilter(Whole) gives a picture of `picture`'s size.
+[[nodiscard]] queue::ImageSize filteredSize(queue::ImageSize picture, const FilterParams& params);
+
+// Accepts a reduced picture: its filtered size beside the full one's.
+using ReducedSizeCheck = std::function<bool(queue::ImageSize full, queue::ImageSize reduced)>;
 
 // The DIB form: reads `imagePath` at full size and applies its own filter
 // file, or the global filter when it has none and `global` is on; without
@@ -85,6 +94,17 @@ struct FilteredImage {
 // fails with a message instead of throwing.
 [[nodiscard]] FilteredImage loadFilteredDib(imaging::ImageCodec& codec, const std::string& imagePath,
                                             const GlobalFilter& global);
+
+// The DIB form for a picture wanted at a known size: a JPEG file is
+// decoded at the smallest scale (1/8, 1/4, 1/2) whose filtered size
+// `serves` accepts, and filtered there with its blemish spots moved to that
+// scale; other files, and JPEG files no scale serves, as loadFilteredDib.
+[[nodiscard]] FilteredImage loadFilteredDib(imaging::ImageCodec& codec, const std::string& imagePath,
+                                            const GlobalFilter& global, const ReducedSizeCheck& serves);
+
+// Whether loadFilteredDib would change the picture's pixels: its own
+// filter file, or the global one, makes at least one step.
+[[nodiscard]] bool filterChangesPixels(const std::string& imagePath, const GlobalFilter& global);
 
 // The same with the editor's parsed values instead of any filter file.
 [[nodiscard]] FilteredImage loadFilteredDib(imaging::ImageCodec& codec, const std::string& imagePath,

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "common/numeric.h"
 #include "common/parallel.h"
@@ -95,15 +96,30 @@ int64_t toFixed(double value) {
   return static_cast<int64_t>(std::floor(value * kFixedOne + 0.5));
 }
 
+// The bounding box of a w x h picture turned by an angle of cosine c and
+// sine s.
+std::pair<int64_t, int64_t> bilinearCanvas(int32_t w, int32_t h, double c, double s) {
+  const long double outWReal = w * std::fabs(c) + h * std::fabs(s);
+  const long double outHReal = w * std::fabs(s) + h * std::fabs(c);
+  return {std::max<int64_t>(1, roundToInt(outWReal)), std::max<int64_t>(1, roundToInt(outHReal))};
+}
+
+constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+
+// The turn rotateImage makes of `degrees`: in [0, 360); NaN when not finite.
+double normalTurn(double degrees) {
+  if (!std::isfinite(degrees)) return std::nan("");
+  double turn = std::fmod(degrees, 360.0);
+  if (turn < 0) turn += 360.0;
+  return turn;
+}
+
 Image rotateBilinear(const Image& source, double radians) {
   const int32_t w = source.width();
   const int32_t h = source.height();
   const double c = std::cos(radians);
   const double s = std::sin(radians);
-  const long double outWReal = w * std::fabs(c) + h * std::fabs(s);
-  const long double outHReal = w * std::fabs(s) + h * std::fabs(c);
-  const int64_t outW = std::max<int64_t>(1, roundToInt(outWReal));
-  const int64_t outH = std::max<int64_t>(1, roundToInt(outHReal));
+  const auto [outW, outH] = bilinearCanvas(w, h, c, s);
   if (outW * outH > kMaxRotatedPixels) {
     throw std::length_error("rotated image too large (" + std::to_string(outW) + " x " + std::to_string(outH) +
                             " pixels)");
@@ -173,12 +189,19 @@ PixelRect cropRectOf(int32_t width, int32_t height, const FilterParams& params) 
   return rect;
 }
 
-Image cropImage(const Image& image, PixelRect rect) {
+PixelRect croppedBounds(int32_t width, int32_t height, PixelRect rect) {
   rect.left = std::max(rect.left, 0);
   rect.top = std::max(rect.top, 0);
-  rect.right = std::min(rect.right, image.width());
-  rect.bottom = std::min(rect.bottom, image.height());
-  if (rect.width() <= 0 || rect.height() <= 0) return image.clone();
+  rect.right = std::min(rect.right, width);
+  rect.bottom = std::min(rect.bottom, height);
+  if (rect.width() <= 0 || rect.height() <= 0) return {0, 0, width, height};
+  return rect;
+}
+
+Image cropImage(const Image& image, PixelRect rect) {
+  const PixelRect whole{0, 0, image.width(), image.height()};
+  rect = croppedBounds(image.width(), image.height(), rect);
+  if (rect == whole) return image.clone();
   Image out(rect.width(), rect.height());
   const size_t rowBytes = 3 * static_cast<size_t>(rect.width());
   for (int32_t y = 0; y < out.height(); ++y) {
@@ -200,14 +223,21 @@ void mirrorImage(Image& image) {
 }
 
 Image rotateImage(const Image& image, double degrees) {
-  if (image.empty() || !std::isfinite(degrees)) return image.clone();
-  double turn = std::fmod(degrees, 360.0);
-  if (turn < 0) turn += 360.0;
-  if (turn == 0) return image.clone();
+  const double turn = normalTurn(degrees);
+  if (image.empty() || std::isnan(turn) || turn == 0) return image.clone();
   if (turn == 90) return quarterTurn(image, 1);
   if (turn == 180) return quarterTurn(image, 2);
   if (turn == 270) return quarterTurn(image, 3);
-  return rotateBilinear(image, turn * (3.14159265358979323846 / 180.0));
+  return rotateBilinear(image, turn * kRadiansPerDegree);
+}
+
+PixelRect rotatedBounds(int32_t width, int32_t height, double degrees) {
+  const double turn = normalTurn(degrees);
+  if (width <= 0 || height <= 0 || std::isnan(turn) || turn == 0 || turn == 180) return {0, 0, width, height};
+  if (turn == 90 || turn == 270) return {0, 0, height, width};
+  const double radians = turn * kRadiansPerDegree;
+  const auto [w, h] = bilinearCanvas(width, height, std::cos(radians), std::sin(radians));
+  return {0, 0, saturate(w), saturate(h)};
 }
 
 }  // namespace lumora::enhance

@@ -60,4 +60,10 @@ inline constexpr int64_t kMaxRotatedPixels = 400'000'000;
 // copy.
 [[nodiscard]] imaging::Image rotateImage(const imaging::Image& image, double degrees);
 
+// The size rotateImage gives a width x height picture, without its pixels.
+[[nodiscard]] PixelRect rotatedBounds(int32_t width, int32_t height, double degrees);
+
+// The rectangle cropImage takes of a width x height picture.
+[[nodiscard]] PixelRect croppedBounds(int32_t width, int32_t height, PixelRect rect);
+
 }  // namespace lumora::enhance

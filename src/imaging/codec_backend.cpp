@@ -1,76 +1,81 @@
 #include "imaging/codec_backend.h"
 
-#include <Magick++.h>
-#include <tiffio.h>
+#include <dlfcn.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <new>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "common/line_file.h"
 #include "imaging/bmp_file.h"
 #include "imaging/image_type.h"
+#include "imaging/jpeg_frame.h"
+#include "imaging/magick_codec.h"
 
 namespace lumora::imaging {
 
 namespace fs = std::filesystem;
 
-std::string_view libraryFaultMessage() {
-  return "An exception error occured in the imagelib dll. We recommend to exit the application and to restart it "
-         "by clicking its icon!";
-}
-
 namespace {
 
+// The module with the general codec library, opened on first use; the
+// reason it could not be opened otherwise.
+struct MagickModule {
+  MagickCodec* codec = nullptr;
+  std::string error;
+};
+
+std::vector<fs::path> magickModuleCandidates() {
+  std::vector<fs::path> candidates;
+  // Installed, the module sits beside the programs.
+  std::error_code error;
+  const fs::path program = fs::read_symlink("/proc/self/exe", error);
+  if (!error) candidates.push_back(program.parent_path() / kMagickModuleFile);
+#ifdef LUMORA_MAGICK_MODULE_BUILD_PATH
+  // In the build tree, programs and tests sit in folders of their own.
+  candidates.emplace_back(LUMORA_MAGICK_MODULE_BUILD_PATH);
+#endif
+  return candidates;
+}
+
+const MagickModule& magickModule() {
+  static const MagickModule module = [] {
+    MagickModule opened;
+    for (const fs::path& candidate : magickModuleCandidates()) {
+      std::error_code error;
+      if (!fs::exists(candidate, error)) continue;
+      // Never closed: the codec it makes lives as long as the process.
+      void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (handle == nullptr) {
+        const char* why = ::dlerror();
+        opened.error = why != nullptr ? why : candidate.string();
+        continue;
+      }
+      const auto create = reinterpret_cast<CreateMagickCodec>(::dlsym(handle, kMagickModuleEntry));
+      opened.codec = create != nullptr ? create() : nullptr;
+      if (opened.codec != nullptr) return opened;
+      opened.error = candidate.string() + ": no codec in the module";
+    }
+    if (opened.error.empty()) opened.error = std::string(kMagickModuleFile) + " was not found beside the program";
+    return opened;
+  }();
+  return module;
+}
+
+// The module's codec, or an Unreadable result naming why it is missing.
 template <typename Result>
-Result unreadable(std::string message) {
-  Result result;
-  result.failure = FailureKind::Unreadable;
-  result.message = std::move(message);
-  return result;
-}
-
-template <typename Result>
-Result libraryFault() {
-  Result result;
-  result.failure = FailureKind::LibraryFault;
-  result.message = std::string(libraryFaultMessage());
-  return result;
-}
-
-// Runs a codec call; a library error becomes Unreadable with the library's
-// own text, any other exception a LibraryFault.
-template <typename Result, typename Call>
-Result guarded(Call&& call) {
-  try {
-    return call();
-  } catch (const Magick::Error& error) {
-    return unreadable<Result>(error.what());
-  } catch (const std::exception&) {
-    return libraryFault<Result>();
-  } catch (...) {
-    // Nothing to tell beyond the fault itself: a foreign exception has no text.
-    return libraryFault<Result>();
-  }
-}
-
-void initializeLibraries() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    Magick::InitializeMagick(nullptr);
-    // Refuse decompression bombs before they allocate.
-    MagickLib::SetMagickResourceLimit(MagickLib::PixelsResource, kMaxImagePixels);
-    MagickLib::SetMagickResourceLimit(MagickLib::WidthResource, 1000000);
-    MagickLib::SetMagickResourceLimit(MagickLib::HeightResource, 1000000);
-    // libtiff would print to the terminal; the callers report failures.
-    TIFFSetWarningHandler(nullptr);
-    TIFFSetErrorHandler(nullptr);
-  });
+Result withMagick(const std::function<Result(MagickCodec&)>& call) {
+  const MagickModule& module = magickModule();
+  if (module.codec == nullptr)
+    return unreadable<Result>("the codec for this file type cannot be loaded (" + module.error + ")");
+  return call(*module.codec);
 }
 
 struct FileBytes {
@@ -98,83 +103,6 @@ FileBytes readImageFile(const fs::path& file) {
   result.bytes = std::move(*bytes);
   return result;
 }
-
-bool fitsLimits(int64_t width, int64_t height) {
-  return width > 0 && height > 0 && width <= 1'000'000 && height <= 1'000'000 && width * height <= kMaxImagePixels;
-}
-
-std::string typeTextOfMagick(const std::string& magick) {
-  if (magick == "JPEG" || magick == "JPG") return "JPEG";
-  if (magick.rfind("BMP", 0) == 0) return "BMP";
-  if (magick.rfind("GIF", 0) == 0) return "GIF";
-  if (magick.rfind("PNG", 0) == 0) return "PNG";
-  if (magick.rfind("TIF", 0) == 0 || magick == "PTIF") return "TIF";
-  if (magick == "TGA" || magick == "ICB" || magick == "VDA" || magick == "VST") return "TGA";
-  if (magick.rfind("PCD", 0) == 0) return "PCD";
-  if (magick == "PCX" || magick == "DCX") return "PCX";
-  return magick;
-}
-
-std::string compressionTextOfMagick(Magick::CompressionType type) {
-  switch (type) {
-    case MagickLib::NoCompression: return "NONE";
-    case MagickLib::JPEGCompression: return "JPEG";
-    case MagickLib::LZWCompression: return "LZW";
-    case MagickLib::RLECompression: return "RLE";
-    case MagickLib::ZipCompression: return "ZIP";
-    default: return "UNKNOWN";
-  }
-}
-
-std::string tiffCompressionText(uint16_t code) {
-  switch (code) {
-    case 1: return "NONE";
-    case 2: return "CCITT3";
-    case 3: return "FAXCCITT3";
-    case 4: return "FAXCCITT4";
-    case 5: return "LZW";
-    case 32773: return "PACKBITS";
-    default: return "UNKNOWN";
-  }
-}
-
-// libtiff reading from memory, so no file name is ever interpreted.
-struct MemoryTiff {
-  std::string_view bytes;
-  toff_t position = 0;
-
-  static tsize_t read(thandle_t handle, tdata_t buffer, tsize_t size) {
-    auto* self = static_cast<MemoryTiff*>(handle);
-    if (self->position >= self->bytes.size() || size <= 0) return 0;
-    const auto count = std::min<toff_t>(static_cast<toff_t>(size), self->bytes.size() - self->position);
-    std::memcpy(buffer, self->bytes.data() + self->position, count);
-    self->position += count;
-    return static_cast<tsize_t>(count);
-  }
-  static tsize_t write(thandle_t, tdata_t, tsize_t) { return -1; }
-  static toff_t seek(thandle_t handle, toff_t offset, int whence) {
-    auto* self = static_cast<MemoryTiff*>(handle);
-    const auto size = static_cast<toff_t>(self->bytes.size());
-    toff_t base = 0;
-    if (whence == SEEK_CUR) base = self->position;
-    if (whence == SEEK_END) base = size;
-    self->position = base + offset;
-    return self->position;
-  }
-  static int close(thandle_t) { return 0; }
-  static toff_t size(thandle_t handle) { return static_cast<MemoryTiff*>(handle)->bytes.size(); }
-  static int map(thandle_t, tdata_t*, toff_t*) { return 0; }
-  static void unmap(thandle_t, tdata_t, toff_t) {}
-
-  TIFF* open() {
-    return TIFFClientOpen("memory", "rm", this, read, write, seek, close, size, map, unmap);
-  }
-};
-
-struct TiffCloser {
-  void operator()(TIFF* tiff) const { TIFFClose(tiff); }
-};
-using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 
 struct TurboFree {
   void operator()(unsigned char* buffer) const { tjFree(buffer); }
@@ -211,51 +139,11 @@ struct JpegHeader {
 std::optional<JpegHeader> jpegHeader(tjhandle handle, std::string_view bytes) {
   JpegHeader header;
   if (tjDecompressHeader3(handle, reinterpret_cast<const unsigned char*>(bytes.data()),
-                          static_cast<unsigned long>(bytes.size()), &header.width, &header.height,
-                          &header.subsampling, &header.colorspace) != 0) {
+                          static_cast<unsigned long>(bytes.size()), &header.width, &header.height, &header.subsampling,
+                          &header.colorspace) != 0) {
     return std::nullopt;
   }
   return header;
-}
-
-// The frame header of a JPEG: size, component count and whether it is
-// progressive (whose decoder holds every coefficient of the image at once).
-struct JpegFrame {
-  int64_t width = 0;
-  int64_t height = 0;
-  int components = 0;
-  bool progressive = false;
-};
-
-std::optional<JpegFrame> jpegFrame(std::string_view bytes) {
-  const auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
-  size_t at = 2;
-  while (at + 4 <= bytes.size()) {
-    // The decoder skips stray bytes up to the next marker; so does this.
-    if (byte(at) != 0xFF) {
-      ++at;
-      continue;
-    }
-    const unsigned char marker = byte(at + 1);
-    if (marker == 0xFF || marker == 0x00) {
-      ++at;
-      continue;
-    }
-    const size_t length = (static_cast<size_t>(byte(at + 2)) << 8) | byte(at + 3);
-    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (frame) {
-      if (at + 10 > bytes.size()) return std::nullopt;
-      JpegFrame result;
-      result.height = (static_cast<int64_t>(byte(at + 5)) << 8) | byte(at + 6);
-      result.width = (static_cast<int64_t>(byte(at + 7)) << 8) | byte(at + 8);
-      result.components = byte(at + 9);
-      result.progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
-      return result;
-    }
-    if (marker == 0xDA) return std::nullopt;
-    at += 2 + std::max<size_t>(length, 2);
-  }
-  return std::nullopt;
 }
 
 // What decoding a JPEG may take; beyond this budget the file is refused
@@ -263,14 +151,14 @@ std::optional<JpegFrame> jpegFrame(std::string_view bytes) {
 constexpr int64_t kJpegDecodeBudget = 1'500'000'000;
 
 std::optional<std::string> jpegTooDemanding(std::string_view bytes) {
-  const std::optional<JpegFrame> frame = jpegFrame(bytes);
+  const std::optional<JpegFrame> frame = readJpegFrame(bytes);
   if (!frame) return std::nullopt;  // the decoder will say what is wrong
   const int64_t samples = frame->width * frame->height * std::max(frame->components, 1);
-  const int64_t bytesNeeded = frame->progressive ? samples * 2 : samples;
-  if (frame->components > 4 || bytesNeeded > kJpegDecodeBudget || !fitsLimits(frame->width, frame->height)) {
+  const int64_t bytesNeeded = frame->progressive() ? samples * 2 : samples;
+  if (frame->components > 4 || bytesNeeded > kJpegDecodeBudget || !fitsImageLimits(frame->width, frame->height)) {
     return "image too large to decode (" + std::to_string(frame->width) + " x " + std::to_string(frame->height) +
            " pixels, " + std::to_string(frame->components) + " components" +
-           (frame->progressive ? ", progressive)" : ")");
+           (frame->progressive() ? ", progressive)" : ")");
   }
   return std::nullopt;
 }
@@ -289,20 +177,6 @@ std::optional<ImageType> typeOfContent(std::string_view bytes, std::optional<Ima
   if (byName == ImageType::Tga || byName == ImageType::Pcd) return byName;
   if (!bytes.empty() && static_cast<unsigned char>(bytes[0]) == 0x0A && byName == ImageType::Pcx) return ImageType::Pcx;
   return std::nullopt;
-}
-
-const char* magickName(ImageType type) {
-  switch (type) {
-    case ImageType::Bmp: return "BMP";
-    case ImageType::Gif: return "GIF";
-    case ImageType::Jpeg: return "JPEG";
-    case ImageType::Pcd: return "PCD";
-    case ImageType::Pcx: return "PCX";
-    case ImageType::Png: return "PNG";
-    case ImageType::Tga: return "TGA";
-    case ImageType::Tif: return "TIFF";
-  }
-  return "BMP";
 }
 
 // A JPEG starts with the start-of-image marker and the next marker's lead
@@ -326,7 +200,7 @@ ReadResult decodeJpegBytes(tjhandle handle, std::string_view bytes, int scale) {
   if (const std::optional<std::string> refusal = jpegTooDemanding(bytes)) return unreadable<ReadResult>(*refusal);
   const std::optional<JpegHeader> header = jpegHeader(handle, bytes);
   if (!header) return unreadable<ReadResult>(tjGetErrorStr2(handle));
-  if (!fitsLimits(header->width, header->height)) {
+  if (!fitsImageLimits(header->width, header->height)) {
     return unreadable<ReadResult>("image too large (" + std::to_string(header->width) + " x " +
                                   std::to_string(header->height) + " pixels)");
   }
@@ -353,47 +227,14 @@ ReadResult decodeJpegBytes(tjhandle handle, std::string_view bytes, int scale) {
   return result;
 }
 
-// One of the eight types through GraphicsMagick, flattened onto white, as
-// 24-bit BGR.
+// One of the eight types through the general codec library.
 ReadResult decodeWithMagick(std::string_view bytes, std::optional<ImageType> byName) {
   const std::optional<ImageType> type = typeOfContent(bytes, byName);
   if (!type) return unreadable<ReadResult>("not an image of a supported type");
   if (*type == ImageType::Jpeg) {
     if (const std::optional<std::string> refusal = jpegTooDemanding(bytes)) return unreadable<ReadResult>(*refusal);
   }
-  initializeLibraries();
-  return guarded<ReadResult>([&] {
-    Magick::Image picture;
-    // Warnings are thrown too, after the picture is in place: a damaged
-    // file still shows what could be decoded, and its warning is passed on.
-    // Other warnings (an unknown TIFF tag, say) leave the picture whole.
-    picture.quiet(false);
-    picture.subRange(1);
-    picture.magick(magickName(*type));
-    std::string warning;
-    try {
-      picture.read(Magick::Blob(bytes.data(), bytes.size()));
-    } catch (const Magick::WarningCorruptImage& caught) {
-      warning = caught.what();
-    } catch (const Magick::Warning&) {
-    }
-    if (!fitsLimits(picture.columns(), picture.rows())) {
-      return unreadable<ReadResult>("image too large or empty (" + std::to_string(picture.columns()) + " x " +
-                                    std::to_string(picture.rows()) + " pixels)");
-    }
-    if (picture.matte()) {
-      Magick::Image white(Magick::Geometry(picture.columns(), picture.rows()), Magick::Color("white"));
-      white.composite(picture, 0, 0, MagickLib::OverCompositeOp);
-      picture = white;
-    }
-    ReadResult result;
-    result.warning = std::move(warning);
-    result.image = Image(static_cast<int32_t>(picture.columns()), static_cast<int32_t>(picture.rows()));
-    for (int32_t y = 0; y < result.image.height(); ++y) {
-      picture.write(0, y, picture.columns(), 1, "BGR", Magick::CharPixel, result.image.row(y));
-    }
-    return result;
-  });
+  return withMagick<ReadResult>([&](MagickCodec& codec) { return codec.decode(bytes, *type); });
 }
 
 }  // namespace
@@ -404,8 +245,7 @@ ReadResult CodecBackend::readImageBytes(std::string_view bytes, std::string_view
   }
   const std::optional<ImageType> type = imageTypeOfPath(nameForType);
   const bool looksJpeg = bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-                         static_cast<unsigned char>(bytes[1]) == 0xD8 &&
-                         static_cast<unsigned char>(bytes[2]) == 0xFF;
+                         static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
   if (looksJpeg && m_turbo->decompressor) {
     ReadResult turbo = decodeJpegBytes(m_turbo->decompressor, bytes, 1);
     if (turbo.ok()) return turbo;
@@ -443,7 +283,6 @@ ReadResult CodecBackend::decodeJpeg(const fs::path& file, int scale) {
 }
 
 ImageFileInfo CodecBackend::readFileInfo(const fs::path& file) {
-  initializeLibraries();
   ImageFileInfo info;
   std::error_code error;
   const auto size = fs::file_size(file, error);
@@ -470,54 +309,15 @@ ImageFileInfo CodecBackend::readFileInfo(const fs::path& file) {
   }
   // TIFF: libtiff reads the first directory.
   if (type == ImageType::Tif || bytes->rfind("II*", 0) == 0 || bytes->rfind("MM", 0) == 0) {
-    MemoryTiff memory{*bytes};
-    if (TiffPtr tiff{memory.open()}) {
-      uint32_t width = 0;
-      uint32_t height = 0;
-      uint16_t bits = 1;
-      uint16_t samples = 1;
-      uint16_t compression = 1;
-      uint16_t photometric = 0;
-      TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
-      TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
-      TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bits);
-      TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
-      TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_COMPRESSION, &compression);
-      TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric);
-      info.typeText = "TIF";
-      info.width = static_cast<int32_t>(std::min<uint32_t>(width, INT32_MAX));
-      info.height = static_cast<int32_t>(std::min<uint32_t>(height, INT32_MAX));
-      info.bitsPerPixel = bits * samples;
-      info.compressionText = tiffCompressionText(compression);
-      info.colourType = photometric == PHOTOMETRIC_SEPARATED ? "CMYK"
-                        : photometric <= PHOTOMETRIC_MINISBLACK ? "Gray"
-                        : photometric == PHOTOMETRIC_PALETTE     ? "Palette"
-                                                                 : "RGB";
-      return info;
-    }
+    const MagickModule& module = magickModule();
+    if (module.codec != nullptr && module.codec->tiffInfo(*bytes, info)) return info;
   }
   // Everything else: the general decoder reads the header only, of one of
   // the eight types.
   const std::optional<ImageType> contentType = typeOfContent(*bytes, type);
   if (!contentType) return info;
-  const CodecResult pinged = guarded<CodecResult>([&] {
-    Magick::Image picture;
-    picture.quiet(true);
-    picture.subRange(1);
-    picture.magick(magickName(*contentType));
-    picture.ping(Magick::Blob(bytes->data(), bytes->size()));
-    info.typeText = typeTextOfMagick(picture.magick());
-    info.width = static_cast<int32_t>(std::min<size_t>(picture.columns(), INT32_MAX));
-    info.height = static_cast<int32_t>(std::min<size_t>(picture.rows(), INT32_MAX));
-    const int depth = static_cast<int>(picture.depth());
-    const bool palette = picture.classType() == MagickLib::PseudoClass;
-    const bool gray = picture.colorSpace() == MagickLib::GRAYColorspace;
-    const bool cmyk = picture.colorSpace() == MagickLib::CMYKColorspace;
-    info.bitsPerPixel = palette ? 8 : gray ? depth : cmyk ? 4 * depth : (picture.matte() ? 4 : 3) * depth;
-    info.colourType = palette ? "Palette" : gray ? "Gray" : cmyk ? "CMYK" : "RGB";
-    info.compressionText = compressionTextOfMagick(picture.compressType());
-    return CodecResult{};
-  });
+  const CodecResult pinged =
+      withMagick<CodecResult>([&](MagickCodec& codec) { return codec.ping(*bytes, *contentType, info); });
   if (!pinged.ok()) {
     const int64_t fileSize = info.fileSize;
     info = ImageFileInfo{};
@@ -559,78 +359,37 @@ CodecResult CodecBackend::writeJpeg(const fs::path& file, const Image& image, in
 
 namespace {
 
-// Writes `image` through the general codec library in the format that
-// `format` sets. The library's picture is filled row by row, so no second
-// packed copy of the photo is made.
-CodecResult writeThroughMagick(const fs::path& file, const Image& image,
-                               const std::function<void(Magick::Image&)>& format) {
+// Writes `image` through the general codec library in `format`.
+CodecResult writeThroughMagick(const fs::path& file, const Image& image, ImageType format) {
   if (image.empty()) return unreadable<CodecResult>(file.string() + ": no picture to write");
-  initializeLibraries();
-  Magick::Blob blob;
-  const CodecResult encoded = guarded<CodecResult>([&] {
-    Magick::Image picture(Magick::Geometry(static_cast<unsigned>(image.width()), static_cast<unsigned>(image.height())),
-                          Magick::Color("white"));
-    picture.type(Magick::TrueColorType);
-    picture.modifyImage();
-    constexpr unsigned kQuantumPerLevel = std::numeric_limits<MagickLib::Quantum>::max() / 255u;
-    for (int32_t y = 0; y < image.height(); ++y) {
-      Magick::PixelPacket* pixels = picture.getPixels(0, y, static_cast<unsigned>(image.width()), 1);
-      if (pixels == nullptr) return libraryFault<CodecResult>();
-      const uint8_t* row = image.row(y);
-      for (int32_t x = 0; x < image.width(); ++x, row += 3) {
-        pixels[x].blue = static_cast<MagickLib::Quantum>(row[0] * kQuantumPerLevel);
-        pixels[x].green = static_cast<MagickLib::Quantum>(row[1] * kQuantumPerLevel);
-        pixels[x].red = static_cast<MagickLib::Quantum>(row[2] * kQuantumPerLevel);
-      }
-      picture.syncPixels();
-    }
-    picture.depth(8);
-    format(picture);
-    picture.write(&blob);
-    return CodecResult{};
-  });
+  std::string bytes;
+  const CodecResult encoded =
+      withMagick<CodecResult>([&](MagickCodec& codec) { return codec.encode(image, format, bytes); });
   if (!encoded.ok()) {
     CodecResult failed = encoded;
     if (failed.failure == FailureKind::Unreadable) failed.message = file.string() + ": " + failed.message;
     return failed;
   }
-  const Status written =
-      writeFileAtomically(file, std::string_view(static_cast<const char*>(blob.data()), blob.length()));
+  const Status written = writeFileAtomically(file, bytes);
   return written.ok() ? CodecResult{} : unreadable<CodecResult>(written.message());
 }
 
 }  // namespace
 
 CodecResult CodecBackend::writeTiff(const fs::path& file, const Image& image) {
-  return writeThroughMagick(file, image, [](Magick::Image& picture) {
-    picture.compressType(MagickLib::LZWCompression);
-    picture.magick("TIFF");
-  });
+  return writeThroughMagick(file, image, ImageType::Tif);
 }
 
 CodecResult CodecBackend::writePng(const fs::path& file, const Image& image) {
-  return writeThroughMagick(file, image, [](Magick::Image& picture) {
-    // zlib level 1 with adaptive row filters: photos compress nearly as
-    // well as at the default level, several times faster.
-    picture.quality(15);
-    picture.magick("PNG");
-  });
+  return writeThroughMagick(file, image, ImageType::Png);
 }
 
 std::optional<TiffTags> CodecBackend::readTiffTags(const fs::path& file) {
-  initializeLibraries();
   const std::optional<std::string> bytes = readWholeFile(file);
   if (!bytes) return std::nullopt;
-  MemoryTiff memory{*bytes};
-  const TiffPtr tiff{memory.open()};
-  if (!tiff) return std::nullopt;
-  TiffTags tags;
-  uint16_t extraCount = 0;
-  uint16_t* extraValues = nullptr;
-  tags.hasExtraSamples = TIFFGetField(tiff.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extraValues) == 1;
-  uint32_t subfileType = 0;
-  if (TIFFGetField(tiff.get(), TIFFTAG_SUBFILETYPE, &subfileType) == 1) tags.newSubfileType = subfileType;
-  return tags;
+  const MagickModule& module = magickModule();
+  if (module.codec == nullptr) return std::nullopt;
+  return module.codec->tiffTags(*bytes);
 }
 
 TransformResult CodecBackend::transformJpeg(std::string_view jpeg, JpegTransform transform) {
@@ -683,9 +442,8 @@ TransformResult CodecBackend::transformJpeg(std::string_view jpeg, JpegTransform
     return unreadable<TransformResult>(tjGetErrorStr2(m_turbo->transformer));
   }
   TransformResult result;
-  result.data = std::shared_ptr<const unsigned char>(output, [](const unsigned char* buffer) {
-    tjFree(const_cast<unsigned char*>(buffer));
-  });
+  result.data = std::shared_ptr<const unsigned char>(
+      output, [](const unsigned char* buffer) { tjFree(const_cast<unsigned char*>(buffer)); });
   result.size = outputSize;
   return result;
 }

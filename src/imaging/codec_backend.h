@@ -11,10 +11,6 @@
 
 namespace lumora::imaging {
 
-// Largest image the codec accepts, in pixels (a 24-bit image of this size
-// takes 600 MB); larger headers are refused before any allocation.
-inline constexpr int64_t kMaxImagePixels = 200'000'000;
-
 class CodecBackend final : public ImageCodec {
  public:
   CodecBackend();

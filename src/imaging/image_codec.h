@@ -23,6 +23,15 @@
 
 namespace lumora::imaging {
 
+// Largest image the codec accepts, in pixels (a 24-bit image of this size
+// takes 600 MB); larger headers are refused before any allocation.
+inline constexpr int64_t kMaxImagePixels = 200'000'000;
+
+// Sides of at most a million pixels and at most kMaxImagePixels in all.
+[[nodiscard]] inline bool fitsImageLimits(int64_t width, int64_t height) {
+  return width > 0 && height > 0 && width <= 1'000'000 && height <= 1'000'000 && width * height <= kMaxImagePixels;
+}
+
 // Files shorter than this are refused without asking a codec.
 inline constexpr int64_t kMinimumImageFileSize = 50;
 

@@ -1,15 +1,23 @@
 #pragma once
 
 // A print surface that writes a PDF file of our own: one page per print
-// document, pictures as JPEG streams at their own resolution stretched onto
-// their rectangles, captions in the standard Courier font (exact widths, no
-// font embedded). Used by lumora-cli; the program prints through Qt.
+// document, captions in the standard Courier font (exact widths, no font
+// embedded). Pages go to the file as they are finished and pictures as
+// they are drawn, so memory does not grow with the job: only object
+// offsets and the names of the JPEG files already placed stay. A JPEG
+// file's own data is placed unchanged, turned and clipped by the page's
+// drawing operators; other pictures become JPEG streams at their own
+// resolution. The file appears at its path only when finish() succeeds.
 
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/line_file.h"
 #include "common/status.h"
 #include "print/print_job.h"
 
@@ -20,42 +28,61 @@ class PdfSurface : public PrintSurface {
   // Pages of `pageWidth` x `pageHeight` device pixels at `dpi`; text of
   // `fontPoints`. `encodeJpeg` turns a picture into JPEG bytes.
   using JpegEncoder = std::function<std::string(const imaging::Image&)>;
-  PdfSurface(int32_t pageWidth, int32_t pageHeight, int32_t dpiX, int32_t dpiY, double fontPoints,
-             JpegEncoder encodeJpeg);
+  PdfSurface(const std::filesystem::path& file, int32_t pageWidth, int32_t pageHeight, int32_t dpiX, int32_t dpiY,
+             double fontPoints, JpegEncoder encodeJpeg);
 
   bool beginDocument() override;
   void endDocument() override;
   void drawPicture(const imaging::Image& picture, const queue::Placement& rect) override;
+  [[nodiscard]] bool placesJpeg() const override { return true; }
+  void drawJpeg(const JpegData& jpeg, const PictureFit& fit, const queue::Placement& rect) override;
+  void drawFittedPicture(const imaging::Image& picture, const PictureFit& fit, const queue::Placement& rect) override;
   void drawText(int32_t x, int32_t y, const std::string& text) override;
   [[nodiscard]] int32_t textWidth(const std::string& text) override;
   void drawFrame(const queue::Placement& rect) override;
 
-  [[nodiscard]] int pageCount() const { return static_cast<int>(m_pages.size()); }
-  // The whole file, written at once (or not at all).
-  [[nodiscard]] Status save(const std::filesystem::path& file) const;
-  [[nodiscard]] std::string bytes() const;
+  [[nodiscard]] int pageCount() const { return static_cast<int>(m_pageObjects.size()); }
+  // Ends the file (page tree, cross-reference table) and puts it at its
+  // path; the first write failure otherwise, and the path stays as it was.
+  [[nodiscard]] Status finish();
 
  private:
-  struct Page {
-    std::string content;
-    std::vector<int> images;  // indexes into m_images
+  // A decoded picture being encoded while the job goes on; its object
+  // number is already in the page that shows it.
+  struct PendingImage {
+    int object = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::future<std::string> jpeg;
   };
-  struct PdfImage {
-    int32_t width;
-    int32_t height;
-    std::string jpeg;
-  };
+  // Writes the picture being encoded, once it is.
+  void writePending();
+
   [[nodiscard]] double x(double devicePixels) const;
   [[nodiscard]] double y(double devicePixels) const;
+  // A new object number; its offset is set when it is written.
+  int reserveObject();
+  void writeObject(int number, const std::string& body, std::string_view stream = {});
+  // An image XObject of JPEG data; its object number.
+  int writeJpegObject(int32_t width, int32_t height, bool gray, std::string_view jpeg);
+  void writeJpegObject(int number, int32_t width, int32_t height, bool gray, std::string_view jpeg);
+  // Draws image object `image` (width x height) turned and cut by `fit`.
+  void placeImage(int image, const PictureFit& fit, const queue::Placement& rect);
 
+  AtomicFileWriter m_file;
   int32_t m_pageWidth;
   int32_t m_pageHeight;
   int32_t m_dpiX;
   int32_t m_dpiY;
   double m_fontPoints;
   JpegEncoder m_encodeJpeg;
-  std::vector<Page> m_pages;
-  std::vector<PdfImage> m_images;
+  std::vector<uint64_t> m_offsets;  // by object number - 1
+  std::vector<int> m_pageObjects;
+  std::map<std::string, int> m_placedJpegs;  // file name -> image object
+  // The open page: its content stream and the image objects it uses.
+  std::string m_content;
+  std::vector<int> m_images;
+  std::optional<PendingImage> m_pending;
   bool m_open = false;
 };
 

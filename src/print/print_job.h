@@ -18,6 +18,15 @@
 
 namespace lumora::print {
 
+// A JPEG file's own compressed data, for surfaces that place it as it is.
+struct JpegData {
+  std::string key;  // the file's name: every placement of one file shares its data
+  std::string bytes;
+  int32_t width = 0;
+  int32_t height = 0;
+  bool gray = false;  // one component; else three (YCbCr)
+};
+
 // Where the job draws: the Qt printer, a PDF file, or a recording device in
 // tests. Coordinates are device pixels from the printable area's origin.
 class PrintSurface {
@@ -28,6 +37,17 @@ class PrintSurface {
   virtual void endDocument() = 0;
   // The whole picture stretched onto the inclusive rectangle.
   virtual void drawPicture(const imaging::Image& picture, const queue::Placement& rect) = 0;
+  // Whether drawJpeg may be called: the surface places compressed JPEG
+  // data itself, so pictures that print as they are need no decoding.
+  [[nodiscard]] virtual bool placesJpeg() const { return false; }
+  // The JPEG's picture turned and cut as `fit` says, the part stretched
+  // onto the inclusive rectangle: what drawPicture draws of the picture
+  // prepared from the decoded file.
+  virtual void drawJpeg(const JpegData& /*jpeg*/, const PictureFit& /*fit*/, const queue::Placement& /*rect*/) {}
+  // The same for a decoded picture not yet turned or cut: the surface turns
+  // and cuts it as it draws. Asked only where placesJpeg() is true.
+  virtual void drawFittedPicture(const imaging::Image& /*picture*/, const PictureFit& /*fit*/,
+                                 const queue::Placement& /*rect*/) {}
   // Text with its top left corner at (x, y), in the printer font.
   virtual void drawText(int32_t x, int32_t y, const std::string& text) = 0;
   [[nodiscard]] virtual int32_t textWidth(const std::string& text) = 0;
@@ -62,6 +82,16 @@ struct PrintJobEvents {
   // Entry `position` (1-based) is being printed (the queue list selects it).
   std::function<void(int)> entryStarted;
   std::function<std::optional<LoadedPicture>(const std::string& file)> load;
+  // `load` for a picture that may come smaller than its file: `serves`
+  // tells whether a filtered size can stand for the full one at this
+  // placement. Used in place of `load` when set; filteredWidth and
+  // filteredHeight stay the full picture's.
+  using SizeCheck = std::function<bool(queue::ImageSize full, queue::ImageSize reduced)>;
+  std::function<std::optional<LoadedPicture>(const std::string& file, const SizeCheck& serves)> loadReduced;
+  // The file's own data when it is a JPEG that prints unfiltered, complete
+  // and of a kind a surface can place as it is; std::nullopt sends it
+  // through `load`. Asked only of surfaces that place JPEG data.
+  std::function<std::optional<JpegData>(const std::string& file)> original;
   // The file's last-write time as the platform shows dates.
   std::function<std::string(const std::string& file)> fileDate;
 };

@@ -95,4 +95,43 @@ PreparedSteps preparePrintImage(Image& image, const queue::Placement& placement,
   return steps;
 }
 
+PictureFit wholePicture(const Image& picture) {
+  PictureFit fit;
+  fit.whole = fit.prepared = sizeOf(picture);
+  fit.part = {0, 0, picture.width(), picture.height()};
+  return fit;
+}
+
+std::optional<PictureFit> fitWithoutResampling(queue::ImageSize picture, const queue::Placement& placement,
+                                               int32_t dpiX, int32_t dpiY, const PrintOptions& options) {
+  if (picture.width <= 0 || picture.height <= 0) return std::nullopt;
+  PictureFit fit;
+  fit.turned = dpiX > 0 && dpiY > 0 && queue::turnsAtDrawTime(placement, dpiX, dpiY, picture);
+  const queue::ImageSize turned = fit.turned ? queue::ImageSize{picture.height, picture.width} : picture;
+  fit.whole = turned;
+  fit.part = {0, 0, turned.width, turned.height};
+  if (options.fitMode == queue::FitMode::CropImage && dpiX > 0 && dpiY > 0) {
+    if (std::optional<enhance::PixelRect> crop = placementCrop(turned, placement, dpiX, dpiY)) {
+      // Held to the picture as cropImage holds it; an empty cut keeps all.
+      crop->left = std::max(crop->left, 0);
+      crop->top = std::max(crop->top, 0);
+      crop->right = std::min(crop->right, turned.width);
+      crop->bottom = std::min(crop->bottom, turned.height);
+      if (crop->width() > 0 && crop->height() > 0) fit.part = *crop;
+    }
+  }
+  fit.prepared = {fit.part.width(), fit.part.height()};
+  if (interpolationSize(fit.prepared, placement, dpiX, dpiY, options.threshold)) return std::nullopt;
+  return fit;
+}
+
+bool reducedPictureServes(queue::ImageSize full, queue::ImageSize reduced, const queue::Placement& placement,
+                          int32_t dpiX, int32_t dpiY, const PrintOptions& options) {
+  const std::optional<PictureFit> whole = fitWithoutResampling(full, placement, dpiX, dpiY, options);
+  const std::optional<PictureFit> part = fitWithoutResampling(reduced, placement, dpiX, dpiY, options);
+  if (!whole || !part || whole->turned != part->turned) return false;
+  return part->prepared.width >= int64_t{placement.right} - placement.left + 1 &&
+         part->prepared.height >= int64_t{placement.bottom} - placement.top + 1;
+}
+
 }  // namespace lumora::print

@@ -77,6 +77,34 @@ struct PreparedSteps {
   bool interpolated = false;
 };
 
+// The preparation of a W x H picture that leaves its pixels as they are:
+// the turn, and the part of the turned picture that prints (all of it, or
+// the crop to the placement in "Crop Image").
+struct PictureFit {
+  bool turned = false;
+  queue::ImageSize whole;     // the turned picture's size
+  queue::ImageSize prepared;  // the turned and cut picture's size
+  enhance::PixelRect part;    // in the turned picture; right and bottom exclusive
+};
+
+// The fit that leaves a picture as it is: not turned, all of it.
+[[nodiscard]] PictureFit wholePicture(const imaging::Image& picture);
+
+// preparePrintImage's turn and crop for a picture of `picture`'s size,
+// without its pixels; std::nullopt when the preparation would resample it
+// (interpolation).
+[[nodiscard]] std::optional<PictureFit> fitWithoutResampling(queue::ImageSize picture,
+                                                             const queue::Placement& placement, int32_t dpiX,
+                                                             int32_t dpiY, const PrintOptions& options);
+
+// Whether a picture of `reduced` size can stand for one of `full` size at
+// the placement: both turn alike, neither is interpolated, and the turned
+// and cut reduced picture still has a pixel for every printer pixel of the
+// placement, so the printer only ever reduces it.
+[[nodiscard]] bool reducedPictureServes(queue::ImageSize full, queue::ImageSize reduced,
+                                        const queue::Placement& placement, int32_t dpiX, int32_t dpiY,
+                                        const PrintOptions& options);
+
 // What the print job does to a freshly loaded picture, in order: the
 // orientation match, the crop to the placement (in "Crop Image" only) and
 // the interpolation.

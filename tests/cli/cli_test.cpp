@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -16,11 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "cli/json_writer.h"
 #include "common/line_file.h"
 #include "enhance/filter_file.h"
 #include "imaging/bmp_file.h"
+#include "imaging/codec_backend.h"
 #include "files/thumbnail_cache.h"
 #include "support/cups_outbox.h"
+#include "support/image_fixtures.h"
+#include "support/ppm.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -619,41 +624,9 @@ TEST(CliPrepare, TurnsCropsInterpolatesAndPrescales) {
 
 namespace {
 
-// The pixels of a binary PPM (P6) file.
-struct Ppm {
-  int width = 0;
-  int height = 0;
-  std::string pixels;
-  [[nodiscard]] std::array<int, 3> at(int x, int y) const {
-    const size_t i = (static_cast<size_t>(y) * width + x) * 3;
-    return {static_cast<unsigned char>(pixels[i]), static_cast<unsigned char>(pixels[i + 1]),
-            static_cast<unsigned char>(pixels[i + 2])};
-  }
-};
-
-Ppm readPpm(const std::string& bytes) {
-  Ppm ppm;
-  size_t at = 0;
-  const auto token = [&] {
-    while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
-    const size_t start = at;
-    while (at < bytes.size() && !std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
-    return bytes.substr(start, at - start);
-  };
-  if (token() != "P6") return ppm;
-  ppm.width = std::stoi(token());
-  ppm.height = std::stoi(token());
-  (void)token();  // max value
-  ppm.pixels = bytes.substr(at + 1);
-  return ppm;
-}
-
-bool near(const std::array<int, 3>& got, const std::array<int, 3>& want) {
-  for (int i = 0; i < 3; ++i) {
-    if (std::abs(got[i] - want[i]) > 40) return false;
-  }
-  return true;
-}
+using lumora::test_support::near;
+using lumora::test_support::Ppm;
+using lumora::test_support::readPpm;
 
 TEST(CliPrint, APrintedSessionShowsEachPhotoInItsPlacementAndItsCaption) {
   TempDir dir;
@@ -915,6 +888,185 @@ TEST(CliTransfer, BadInputAndAnEmptyFile) {
   EXPECT_EQ(partial.status, 1);
   EXPECT_NE(partial.out.find(R"("total":1,"done":0)"), std::string::npos);
   EXPECT_NE(partial.err.find("Not all files were copied/moved."), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+std::string quadrantJpeg(int32_t width, int32_t height) {
+  lumora::imaging::CodecBackend codec;
+  return codec.encodeJpeg(lumora::test_support::quadrantImage(width, height), 95).value();
+}
+
+// Unfiltered JPEG files go into the PDF as their own bytes, and the page
+// shows what printing their decoded pixels shows: each photo at its
+// placement, turned where the layout turns it, cut to the placement in
+// "Crop Image".
+TEST(CliPrint, UnfilteredJpegsArePlacedAsTheirOwnBytesWhereTheDecodedPicturesPrint) {
+  TempDir dir;
+  const std::string wide = (dir.path() / "wide.jpg").string();
+  const std::string tall = (dir.path() / "tall.jpg").string();
+  const std::string wideBytes = quadrantJpeg(400, 300);
+  const std::string tallBytes = quadrantJpeg(300, 400);
+  std::ofstream(wide, std::ios::binary) << wideBytes;
+  std::ofstream(tall, std::ios::binary) << tallBytes;
+  constexpr std::array<int, 3> red{220, 30, 30}, green{30, 200, 30}, blue{30, 30, 220}, yellow{220, 220, 30};
+  struct Case {
+    const char* fitMode;
+    // What each quadrant of the two 2 x 3 inch placements shows:
+    // top left, top right, bottom left, bottom right.
+    std::array<std::array<int, 3>, 4> wideShows;
+    std::array<std::array<int, 3>, 4> tallShows;
+  };
+  // Turned a quarter clockwise, the wide photo's bottom left comes to the
+  // top left. Cut to 2 : 3, it keeps its middle, where the quadrants meet.
+  const Case cases[] = {
+      {"Rotate Image", {blue, red, yellow, green}, {red, green, blue, yellow}},
+      {"Crop Image", {blue, red, yellow, green}, {red, green, blue, yellow}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fitMode);
+    const auto session = dir.path() / "job.ses";
+    std::ofstream(session, std::ios::binary)
+        << " 2.00\r\n 3.00\r\nPortrait\r\n" << c.fitMode << "\r\nFALSE\r\nCompact\r\n0.00\r\n0.00\r\n"
+        << wide << " <2.00 x 3.00>\r\n\r\n0\r\n0\r\n599\r\n899\r\n1\r\n"
+        << tall << " <2.00 x 3.00>\r\n\r\n600\r\n0\r\n1199\r\n899\r\n1\r\n300\r\n300\r\n";
+    // Three runs: the files as they are (placed as their own data); a
+    // threshold of 1000 dpi, so the job enlarges the decoded pixels; and a
+    // slight brightening filter, so the decoded pixels print unenlarged
+    // and the page turns and cuts them.
+    struct Run {
+      const char* threshold;
+      bool filtered;
+    };
+    const Run runs[] = {{"160", false}, {"1000", false}, {"160", true}};
+    std::array<Ppm, 3> pages;
+    for (size_t run = 0; run < 3; ++run) {
+      SCOPED_TRACE(run);
+      lumora::enhance::FilterParams brighter;
+      brighter.texts.brightness = "3";
+      lumora::enhance::parseFilterParams(brighter);
+      for (const std::string& photo : {wide, tall}) {
+        const std::string filter = lumora::enhance::filterFileOf(photo);
+        if (runs[run].filtered) {
+          ASSERT_TRUE(lumora::enhance::writeFilterFile(filter, brighter));
+        } else {
+          fs::remove(filter);
+        }
+      }
+      const auto pdf = dir.path() / ("job-" + std::to_string(run) + ".pdf");
+      const Result printed =
+          runCli({"print", session.string(), "--pdf", pdf.string(), "--threshold", runs[run].threshold});
+      ASSERT_EQ(printed.status, 0) << printed.err;
+      const std::string bytes = lumora::readWholeFile(pdf).value_or("");
+      EXPECT_EQ(bytes.find(wideBytes) != std::string::npos, run == 0);
+      EXPECT_EQ(bytes.find(tallBytes) != std::string::npos, run == 0);
+      const std::string prefix = (dir.path() / ("page-" + std::to_string(run))).string();
+      ASSERT_EQ(std::system(("pdftoppm -r 100 -singlefile " + quote(pdf.string()) + " " + quote(prefix)).c_str()), 0);
+      pages[run] = readPpm(lumora::readWholeFile(prefix + ".ppm").value_or(""));
+      ASSERT_EQ(pages[run].width, 850);
+    }
+    // At 100 dpi each placement is 200 x 300; its quadrants' middles.
+    for (int photo = 0; photo < 2; ++photo) {
+      const auto& shows = photo == 0 ? c.wideShows : c.tallShows;
+      for (int quadrant = 0; quadrant < 4; ++quadrant) {
+        SCOPED_TRACE(photo * 4 + quadrant);
+        const int x = 200 * photo + (quadrant % 2 == 0 ? 50 : 150);
+        const int y = quadrant < 2 ? 75 : 225;
+        for (const Ppm& page : pages) EXPECT_TRUE(near(page.at(x, y), shows[quadrant]));
+      }
+    }
+    // Every pixel of the page agrees between the runs, up to the edges the
+    // enlargement softens.
+    for (size_t run = 1; run < 3; ++run) {
+      int differing = 0;
+      for (int y = 0; y < pages[0].height; ++y) {
+        for (int x = 0; x < pages[0].width; ++x) differing += near(pages[0].at(x, y), pages[run].at(x, y)) ? 0 : 1;
+      }
+      EXPECT_LT(differing, 850 * 1100 / 200) << run;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Work on JPEG files never loads the general codec library: the module
+// that holds it is opened by the first file that needs it.
+TEST(CliCodecModule, JpegWorkLoadsNoGeneralCodecAndOtherTypesLoadIt) {
+  TempDir dir;
+  const std::string jpeg = (dir.path() / "photo.jpg").string();
+  std::ofstream(jpeg, std::ios::binary) << quadrantJpeg(320, 240);
+  const std::string bmp = (dir.path() / "photo.bmp").string();
+  const std::string png = (dir.path() / "photo.png").string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool loadsModule;
+  };
+  const Case cases[] = {
+      {"thumb of a JPEG", {"thumb", jpeg, "--cell", "68x50", "-o", (dir.path() / "t.bmp").string()}, false},
+      {"turn of a JPEG", {"xform", jpeg, "-o", (dir.path() / "t.jpg").string(), "--op", "rot90"}, false},
+      {"JPEG to BMP", {"decode", jpeg, "-o", bmp}, false},
+      {"PNG written", {"filter", bmp, "-o", png, "--no-filter"}, true},
+      {"PNG read", {"decode", png, "-o", (dir.path() / "back.bmp").string()}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The dynamic loader lists every library it opens on standard error.
+    const Result result = runCli(c.args, "LD_DEBUG=files ");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err.find("liblumora_magick") != std::string::npos, c.loadsModule);
+    EXPECT_EQ(result.err.find("libGraphicsMagick") != std::string::npos, c.loadsModule);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The writer keeps the order of the calls, nests as they nest, and always
+// gives a document that parses.
+TEST(JsonWriter, NestsInCallOrderAndAlwaysParses) {
+  lumora::cli::JsonWriter json;
+  json.beginObject();
+  json.key("z").value(1);
+  json.key("a").beginArray().value(4.0).value(4.015748031496063).value(std::nan("")).endArray();
+  json.key("nested").beginObject().key("ok").value(true).endObject();
+  json.key("text").value(std::string_view("tab\there \"quoted\" \xff end"));
+  json.endObject();
+  EXPECT_EQ(json.text(),
+            R"({"z":1,"a":[4,4.015748031496063,null],"nested":{"ok":true},"text":"tab\there \"quoted\" )"
+            "\xEF\xBF\xBD"
+            R"( end"})");
+  EXPECT_EQ(lumora::cli::jsonString("a\nb"), R"("a\nb")");
+}
+
+}  // namespace
+
+namespace {
+
+// The PDF is written as the pages finish; a write that fails part way
+// leaves neither the file nor its temporary behind and says why.
+TEST(CliPrint, APdfThatCannotBeWrittenWholeLeavesNothingBehind) {
+  TempDir dir;
+  const std::string photo = (dir.path() / "noise.jpg").string();
+  std::ofstream(photo, std::ios::binary)
+      << lumora::imaging::CodecBackend().encodeJpeg(lumora::test_support::noiseImage(400, 400, 11), 95).value();
+  const auto session = dir.path() / "job.ses";
+  std::ofstream(session, std::ios::binary) << " 2.00\r\n 2.00\r\nPortrait\r\nRotate Image\r\nFALSE\r\nCompact\r\n"
+                                              "0.00\r\n0.00\r\n"
+                                           << photo << " <2.00 x 2.00>\r\n\r\n0\r\n0\r\n599\r\n599\r\n1\r\n300\r\n300\r\n";
+  const std::string pdf = (dir.path() / "job.pdf").string();
+  const Result printed = runCli({"print", session.string(), "--pdf", pdf}, "ulimit -f 32; ");
+  EXPECT_EQ(printed.status, 2);
+  EXPECT_EQ(printed.err, "lumora-cli print: " + pdf + ": could not be written (file too large)\n");
+  std::vector<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{session.string(), photo}));
 }
 
 }  // namespace

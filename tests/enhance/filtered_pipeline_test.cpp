@@ -171,6 +171,63 @@ TEST_F(PipelineFiles, LoadFilteredDibUsesTheOwnFilterThenTheGlobalOne) {
   EXPECT_TRUE(missing.image.empty());
 }
 
+// For printing, a JPEG decodes at the smallest scale the caller accepts;
+// the filter runs there with its spots moved to that scale, and the result
+// tells the size the whole picture would have had.
+TEST_F(PipelineFiles, PrintFormDecodesAtTheSmallestScaleThatServes) {
+  FakeCodec codec;
+  const std::string photo = imagePath("photo.jpg");
+  Image picture = filledImage(80, 60, {100, 100, 100});
+  for (int32_t y = 40; y < 44; ++y) {
+    for (int32_t x = 48; x < 52; ++x) picture.setPixel(x, y, {0, 0, 0});  // a spot at (50, 42)
+  }
+  codec.add(photo, picture.clone(), "JPEG");
+  FilterParams filter = everything();
+  filter.blemishes = {{"50", "42", "6"}};
+  ASSERT_TRUE(writeFilterFile(filterFileOf(photo), parsed(filter)));
+  const GlobalFilter none;
+
+  const FilteredImage whole = loadFilteredDib(codec, photo, none);
+  ASSERT_TRUE(whole.ok());
+  EXPECT_EQ(filteredSize({80, 60}, parsed(filter)).width, whole.image.width());
+  EXPECT_EQ(filteredSize({80, 60}, parsed(filter)).height, whole.image.height());
+
+  std::vector<std::pair<int32_t, int32_t>> asked;
+  const FilteredImage half = loadFilteredDib(codec, photo, none, [&](queue::ImageSize full, queue::ImageSize reduced) {
+    EXPECT_EQ(full.width, whole.image.width());
+    asked.emplace_back(reduced.width, reduced.height);
+    return reduced.width >= 30;
+  });
+  ASSERT_TRUE(half.ok());
+  EXPECT_EQ(codec.decodeScales, std::vector<int>{2});
+  EXPECT_EQ(half.decodeScale, 2);
+  EXPECT_EQ(half.fullSize.width, whole.image.width());
+  EXPECT_EQ(half.fullSize.height, whole.image.height());
+  // Each size offered was the filtered size of that scale.
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[2], std::make_pair(half.image.width(), half.image.height()));
+  // The spot, moved to (25, 21), is mended there as it is in the whole.
+  Image spotless = picture.clone();
+  for (int32_t y = 40; y < 44; ++y) {
+    for (int32_t x = 48; x < 52; ++x) spotless.setPixel(x, y, {100, 100, 100});
+  }
+  codec.add(imagePath("spotless.jpg"), std::move(spotless), "JPEG");
+  ASSERT_TRUE(writeFilterFile(filterFileOf(imagePath("spotless.jpg")), parsed(filter)));
+  const FilteredImage clean =
+      loadFilteredDib(codec, imagePath("spotless.jpg"), none,
+                      [](queue::ImageSize, queue::ImageSize reduced) { return reduced.width >= 30; });
+  EXPECT_TRUE(sameImage(half.image, clean.image));
+
+  // Other files, and JPEG files no scale serves, decode whole.
+  codec.decodeScales.clear();
+  codec.add(imagePath("photo.bmp"), picture.clone());
+  const auto always = [](queue::ImageSize, queue::ImageSize) { return true; };
+  EXPECT_EQ(loadFilteredDib(codec, imagePath("photo.bmp"), none, always).decodeScale, 1);
+  const auto never = [](queue::ImageSize, queue::ImageSize) { return false; };
+  EXPECT_EQ(loadFilteredDib(codec, photo, none, never).image.width(), whole.image.width());
+  EXPECT_TRUE(codec.decodeScales.empty());
+}
+
 TEST(DisplaySizing, WantedSizeForACropAndTheJpegScale) {
   FilterParams crop;
   crop.cropLeft = crop.cropTop = 0.25;

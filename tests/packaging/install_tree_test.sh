@@ -37,6 +37,22 @@ done
 "$prefix/bin/lumora" --version | grep -q '^lumora ' || fail "installed lumora --version"
 "$prefix/bin/lumora-cli" --help | grep -q '^usage: lumora-cli' || fail "installed lumora-cli --help"
 
+# The general codec module sits beside the programs, and the installed
+# command opens it from there for a file that needs it (a BMP written as a
+# PNG), while JPEG work needs none of it.
+module="$prefix/bin/liblumora_magick.so"
+if [ -f "$module" ]; then
+  # A 2 x 2 24-bit BMP, rows padded to 8 bytes.
+  printf 'BM\106\000\000\000\000\000\000\000\066\000\000\000\050\000\000\000\002\000\000\000\002\000\000\000\001\000\030\000\000\000\000\000\020\000\000\000\023\013\000\000\023\013\000\000\000\000\000\000\000\000\000\000' >"$prefix/dot.bmp"
+  printf '\377\000\000\000\377\000\000\000\000\000\377\377\377\377\000\000' >>"$prefix/dot.bmp"
+  LD_DEBUG=files "$prefix/bin/lumora-cli" filter "$prefix/dot.bmp" -o "$prefix/dot.png" --no-filter 2>"$prefix/loaded.txt" >/dev/null \
+    || fail "installed lumora-cli could not write a PNG"
+  grep -q "file=$module " "$prefix/loaded.txt" || fail "installed lumora-cli did not open the module beside it"
+  rm -f "$prefix/dot.bmp" "$prefix/dot.png" "$prefix/loaded.txt"
+else
+  fail "bin/liblumora_magick.so is missing"
+fi
+
 desktop="$prefix/share/applications/lumora.desktop"
 if [ -f "$desktop" ]; then
   desktop-file-validate "$desktop" || fail "desktop-file-validate $desktop"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "enhance/geometry_ops.h"
 #include "support/image_fixtures.h"
 
 namespace lumora::print {
@@ -137,6 +138,86 @@ TEST(PrintPreparation, TurnsCropsThenInterpolates) {
   const PreparedSteps plain = preparePrintImage(kept, {0, 0, 299, 199}, 100, 100, options);
   EXPECT_FALSE(plain.turned);
   EXPECT_FALSE(plain.cropped);
+}
+
+// The fit without pixels describes exactly what preparePrintImage makes of
+// the pixels: the same turn, and the same part of the turned picture.
+TEST(PictureFit, DescribesThePreparedPictureWithoutItsPixels) {
+  struct Case {
+    const char* name;
+    ImageSize picture;
+    Placement placement;
+    queue::FitMode mode;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"turned into a portrait placement", {600, 300}, {0, 0, 199, 299}, queue::FitMode::RotateImage, true},
+      {"turned and cut to 2 : 3", {600, 300}, {0, 0, 199, 299}, queue::FitMode::CropImage, true},
+      {"cut, not turned", {900, 300}, {0, 0, 299, 199}, queue::FitMode::CropImage, true},
+      {"proportions within 1 %", {300, 200}, {0, 0, 300, 199}, queue::FitMode::CropImage, true},
+      {"too few pixels: interpolated", {6, 3}, {0, 0, 199, 299}, queue::FitMode::RotateImage, false},
+  };
+  PrintOptions options;
+  options.threshold = 21;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    options.fitMode = c.mode;
+    const std::optional<PictureFit> fit = fitWithoutResampling(c.picture, c.placement, 100, 100, options);
+    ASSERT_EQ(fit.has_value(), c.fits);
+    if (!fit) continue;
+    Image prepared = positionalImage(c.picture.width, c.picture.height);
+    const PreparedSteps steps = preparePrintImage(prepared, c.placement, 100, 100, options);
+    EXPECT_FALSE(steps.interpolated);
+    EXPECT_EQ(fit->turned, steps.turned);
+    Image expected = positionalImage(c.picture.width, c.picture.height);
+    if (fit->turned) expected = enhance::rotateImage(expected, 90.0);
+    EXPECT_EQ(fit->whole.width, expected.width());
+    expected = enhance::cropImage(expected, fit->part);
+    EXPECT_EQ(fit->prepared.width, prepared.width());
+    EXPECT_EQ(fit->prepared.height, prepared.height());
+    EXPECT_TRUE(test_support::sameImage(prepared, expected));
+  }
+}
+
+// A reduced picture stands for the whole one only where it still has a
+// pixel for every printer pixel and is prepared alike.
+TEST(ReducedPicture, ServesWhileItFillsThePlacementAndIsPreparedAlike) {
+  struct Case {
+    const char* name;
+    ImageSize full;
+    ImageSize reduced;
+    Placement placement;
+    queue::FitMode mode;
+    int32_t threshold;
+    bool serves;
+  };
+  // A 1 x 1.5 inch portrait placement at 200 dpi: 200 x 300 printer pixels.
+  const Placement portrait{0, 0, 199, 299};
+  const Case cases[] = {
+      {"turned, 300 x 400 covers 200 x 300",
+       {1600, 1200},
+       {400, 300},
+       portrait,
+       queue::FitMode::RotateImage,
+       160,
+       true},
+      {"exactly the placement", {800, 1200}, {200, 300}, portrait, queue::FitMode::RotateImage, 160, true},
+      {"one pixel short", {800, 1196}, {200, 299}, portrait, queue::FitMode::RotateImage, 160, false},
+      // Cut to 2 : 3, the 400 x 300 picture keeps 200 x 300 turned.
+      {"cut still covers", {1600, 1200}, {400, 300}, portrait, queue::FitMode::CropImage, 160, true},
+      {"cut falls short", {1600, 760}, {400, 190}, portrait, queue::FitMode::CropImage, 160, false},
+      {"the whole picture is enlarged", {100, 150}, {50, 75}, portrait, queue::FitMode::RotateImage, 160, false},
+      {"the reduced one would be enlarged", {800, 1200}, {200, 300}, portrait, queue::FitMode::RotateImage, 400, false},
+      // Rounded up, 1200 x 1193 at 1/8 comes out square and would not turn.
+      {"turns differently", {1200, 1193}, {150, 150}, {0, 0, 99, 149}, queue::FitMode::RotateImage, 160, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrintOptions options;
+    options.fitMode = c.mode;
+    options.threshold = c.threshold;
+    EXPECT_EQ(reducedPictureServes(c.full, c.reduced, c.placement, 200, 200, options), c.serves);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // QtPrintSurface into a PDF file, which poppler rasterises at the printer's
 // resolution so every printed pixel can be compared with its placement.
 
+#include "print/ui/print_commands.h"
 #include "print/ui/qt_print_surface.h"
 
 #include <gtest/gtest.h>
@@ -353,6 +354,23 @@ TEST(QtPrintSurface, APrinterThatCannotStartStopsTheJob) {
   EXPECT_FALSE(result.nothingPrinted);
   EXPECT_EQ(result.documents, 0);
   EXPECT_FALSE(fs::exists(pdf));
+}
+
+// What the print dialog chose reaches the printer queue as lp options.
+// (Only a real printer takes two-sided printing; the PDF printer here
+// prints one-sided.)
+TEST(PrinterQueueJob, CarriesTheDialogsChoices) {
+  QPrinter printer;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setCopyCount(3);
+  printer.setColorMode(QPrinter::GrayScale);
+  const PrinterQueueJob job = PrintCommands::queueJob(printer);
+  EXPECT_EQ(job.copies, 3);
+  EXPECT_EQ(job.options, (std::vector<std::string>{"sides=one-sided", "print-color-mode=monochrome", "media=A4"}));
+  printer.setColorMode(QPrinter::Color);
+  printer.setPageSize(QPageSize(QPageSize::Letter));
+  EXPECT_EQ(PrintCommands::queueJob(printer).options, (std::vector<std::string>{"sides=one-sided", "media=Letter"}));
 }
 
 }  // namespace

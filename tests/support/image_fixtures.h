@@ -23,6 +23,22 @@ inline Image filledImage(int32_t width, int32_t height, Image::Bgr value) {
   return image;
 }
 
+// Red, green, blue and yellow quadrants (top left, top right, bottom left,
+// bottom right), so a printed page shows where each corner went.
+inline Image quadrantImage(int32_t width, int32_t height) {
+  Image image(width, height);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const bool right = x >= width / 2;
+      const bool bottom = y >= height / 2;
+      const Image::Bgr colour = bottom ? (right ? Image::Bgr{30, 220, 220} : Image::Bgr{220, 30, 30})
+                                       : (right ? Image::Bgr{30, 200, 30} : Image::Bgr{30, 30, 220});
+      image.setPixel(x, y, colour);
+    }
+  }
+  return image;
+}
+
 // Each pixel tells where it came from: blue = x, green = y, red = x + 16 y
 // (all modulo 256).
 inline Image::Bgr positionalValue(int32_t x, int32_t y) {

@@ -622,6 +622,11 @@ TEST_F(MainWindowTest, WithNoPrinterPrintOffersAPdfFileAndPrintsEveryPageThere) 
   QTest::mouseClick(print, Qt::LeftButton);
   ASSERT_TRUE(fs::exists(pdf));
   EXPECT_EQ(window->statusText(), QStringLiteral("Finished Printing"));
+  // The photos, unfiltered JPEG files, are in the file as their own bytes.
+  const std::string written = readWholeFile(pdf).value_or("");
+  for (const queue::QueueEntry& entry : window->printQueue().entries()) {
+    EXPECT_NE(written.find(readWholeFile(entry.fileName).value_or("-")), std::string::npos) << entry.fileName;
+  }
 
   // Every page of the queue, each photo at its placement.
   TempDir raster;

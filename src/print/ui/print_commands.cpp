@@ -14,10 +14,11 @@
 #include <QStandardPaths>
 #include <algorithm>
 
+#include "imaging/codec_backend.h"
+#include "print/printer_queue_surface.h"
 #include "print/ui/interpolation_window.h"
 #include "print/ui/printer_colour_tab.h"
 #include "print/ui/qt_print_device.h"
-#include "print/ui/qt_print_surface.h"
 
 namespace lumora::print {
 
@@ -108,7 +109,58 @@ std::unique_ptr<PrintSurface> PrintCommands::surfaceForJob() {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);
   }
-  return std::make_unique<QtPrintSurface>(printer, m_document.printerFont());
+  const bool toFile = printer.outputFormat() == QPrinter::PdfFormat || !printer.outputFileName().isEmpty();
+  if (toFile) {
+    // The same PDF pages as a printer gets, all in the chosen file.
+    return std::make_unique<CairoPdfSurface>(printer.outputFileName().toStdString(), pageGeometry(printer),
+                                             m_document.printerFont(), jpegEncoder());
+  }
+  return queueSurface(printer);
+}
+
+CairoPageGeometry PrintCommands::pageGeometry(const QPrinter& printer) const {
+  CairoPageGeometry page;
+  const QRectF paper = printer.pageLayout().fullRectPoints();
+  const QRectF printable = printer.pageLayout().paintRectPoints();
+  page.paperWidthPoints = paper.width();
+  page.paperHeightPoints = paper.height();
+  page.originXPoints = printable.left();
+  page.originYPoints = printable.top();
+  page.dpiX = m_device.dpiX();
+  page.dpiY = m_device.dpiY();
+  return page;
+}
+
+CairoPdfSurface::JpegEncoder PrintCommands::jpegEncoder() {
+  return [codec = std::make_shared<imaging::CodecBackend>()](const imaging::Image& picture) {
+    return codec->encodeJpeg(picture, 92).value_or(std::string());
+  };
+}
+
+PrinterQueueJob PrintCommands::queueJob(const QPrinter& printer) {
+  PrinterQueueJob job;
+  job.printer = printer.printerName().toStdString();
+  job.copies = std::max(printer.copyCount(), 1);
+  switch (printer.duplex()) {
+    case QPrinter::DuplexNone: job.options.emplace_back("sides=one-sided"); break;
+    case QPrinter::DuplexLongSide: job.options.emplace_back("sides=two-sided-long-edge"); break;
+    case QPrinter::DuplexShortSide: job.options.emplace_back("sides=two-sided-short-edge"); break;
+    case QPrinter::DuplexAuto: break;  // the queue's own default
+  }
+  if (printer.colorMode() == QPrinter::GrayScale) job.options.emplace_back("print-color-mode=monochrome");
+  const QString media = printer.pageLayout().pageSize().key();
+  if (!media.isEmpty()) job.options.push_back("media=" + media.toStdString());
+  return job;
+}
+
+std::unique_ptr<PrintSurface> PrintCommands::queueSurface(QPrinter& printer) {
+  // Our own PDF pages, one job each, with what the print dialog chose.
+  PrinterQueueJob job = queueJob(printer);
+  // The pictures are in the printer profile's colours already: the queue's
+  // filters must not convert them again.
+  if (m_document.printerColour().managed()) job.options.emplace_back("cm-calibration=true");
+  return std::make_unique<PrinterQueueSurface>(std::move(job), pageGeometry(printer), m_document.printerFont(),
+                                               jpegEncoder());
 }
 
 void PrintCommands::printQueue(std::optional<int32_t> onlyPage) {
@@ -126,8 +178,23 @@ void PrintCommands::printQueue(std::optional<int32_t> onlyPage) {
     return m_stopRequested;
   };
   const std::optional<PrintJobResult> result = m_document.print(*surface, events, onlyPage);
-  if (auto* qtSurface = dynamic_cast<QtPrintSurface*>(surface.get())) qtSurface->finish();
+  QString failure;
+  if (auto* file = dynamic_cast<CairoPdfSurface*>(surface.get())) {
+    // A file is kept only when something was printed into it.
+    if (result && result->documents > 0) {
+      const Status written = file->finish();
+      if (!written.ok()) failure = qs(written.message());
+    }
+  }
+  if (auto* queued = dynamic_cast<PrinterQueueSurface*>(surface.get())) {
+    if (!queued->failure().empty())
+      failure = QStringLiteral("A page could not be sent to the printer: %1").arg(qs(queued->failure()));
+  }
   surface.reset();
+  if (!failure.isEmpty()) {
+    QMessageBox::warning(m_window, m_window->windowTitle(), failure);
+    return;
+  }
   if (result && result->nothingPrinted) {
     QMessageBox::warning(m_window, m_window->windowTitle(), nothingPrintedMessage(*result));
   } else if (result && !result->stopped && result->documents == 0) {

@@ -6,6 +6,7 @@
 // says so and offers a PDF file instead.
 
 #include <QObject>
+#include <QPrinter>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -13,7 +14,9 @@
 
 #include "document/ui/commands.h"
 #include "print/colour_management.h"
+#include "print/cairo_pdf_surface.h"
 #include "print/print_job.h"
+#include "print/printer_queue_job.h"
 
 class QWidget;
 
@@ -37,6 +40,9 @@ class PrintCommands : public QObject {
 
   // "Print Page" of the page editor: only page `page` of the laid-out queue.
   void printPage(int32_t page) { printQueue(page); }
+  // The job a printer queue gets for the printer's settings: its name, the
+  // copies, and lp options for two-sided printing, grey printing and paper.
+  [[nodiscard]] static PrinterQueueJob queueJob(const QPrinter& printer);
 
   // "No printer is installed. ..." as the user reads it.
   [[nodiscard]] static QString noPrinterMessage();
@@ -52,6 +58,11 @@ class PrintCommands : public QObject {
   void applyColourOfCurrentPrinter();
   [[nodiscard]] std::string currentPrinterName() const;
   [[nodiscard]] std::unique_ptr<PrintSurface> surfaceForJob();
+  // A printer (not a file): our PDF pages sent to its queue.
+  [[nodiscard]] std::unique_ptr<PrintSurface> queueSurface(QPrinter& printer);
+  // The printer's paper, printable area and resolution for our PDF pages.
+  [[nodiscard]] CairoPageGeometry pageGeometry(const QPrinter& printer) const;
+  [[nodiscard]] static CairoPdfSurface::JpegEncoder jpegEncoder();
 
   document::ui::Commands& m_commands;
   document::PrintDocument& m_document;

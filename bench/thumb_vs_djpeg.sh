@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Times `lumora-cli thumb` (a 68 x 50 cell) of a 12-megapixel JPEG beside
+# TurboJPEG's own 1/8-scale decode (`djpeg -scale 1/8`, goal: at most 1.3)
+# and beside `gm convert -thumbnail` (goal: below 1), whole processes,
+# alternating runs, ratio of the medians.
+# Usage: bench/thumb_vs_djpeg.sh [BUILD_DIR] [RUNS]
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+runs=${2:-15}
+scratch=/dev/shm
+[[ -d $scratch && -w $scratch ]] || scratch=${TMPDIR:-/tmp}
+work=$(mktemp -d "$scratch/lumora-thumb-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+"$build/bench/make_test_photo" photo.jpg 4000 3000
+cli=${LUMORA_CLI:-$build/src/cli/lumora-cli}
+
+now() { date +%s%N; }
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+compare() {
+  local name=$1 ours=$2 theirs=$3 goal=$4
+  local a=() b=() start
+  for ((i = 0; i < runs; i++)); do
+    start=$(now); eval "$ours" > /dev/null; a+=($(( $(now) - start )))
+    start=$(now); eval "$theirs" > /dev/null; b+=($(( $(now) - start )))
+  done
+  awk -v name="$name" -v a="$(printf '%s\n' "${a[@]}" | median)" -v b="$(printf '%s\n' "${b[@]}" | median)" \
+    -v goal="$goal" 'BEGIN { printf "%-18s lumora-cli %7.1f ms   other %7.1f ms   ratio %.2f (goal %s)\n", name, a / 1e6, b / 1e6, a / b, goal }'
+}
+compare "thumb vs djpeg" "'$cli' thumb photo.jpg --cell 68x50 -o thumb.bmp" \
+  "djpeg -scale 1/8 -bmp -outfile small.bmp photo.jpg" "<= 1.3"
+compare "thumb vs gm" "'$cli' thumb photo.jpg --cell 68x50 -o thumb.bmp" \
+  "gm convert photo.jpg -thumbnail 68x50 gm.bmp" "< 1"

@@ -1,0 +1,77 @@
+#pragma once
+
+// A print surface on cairo's PDF surface: pages are streamed to the file as
+// they end, JPEG data is embedded unchanged (as the picture's JPEG
+// rendition), and the captions' font, any font the system has, is embedded.
+// The window prints through it, to a printer queue or a PDF file; the PDF
+// of lumora-cli, whose captions use the standard Courier, comes from
+// PdfSurface, which measured faster and leaner (bench/pdf_writers.sh).
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/line_file.h"
+#include "common/status.h"
+#include "print/print_job.h"
+#include "queue/print_device.h"
+
+using cairo_t = struct _cairo;
+using cairo_surface_t = struct _cairo_surface;
+
+namespace lumora::print {
+
+struct CairoPageGeometry {
+  double paperWidthPoints = 612;
+  double paperHeightPoints = 792;
+  // Where device pixel (0, 0) lies on the paper: the printable area's
+  // corner, in points.
+  double originXPoints = 0;
+  double originYPoints = 0;
+  int32_t dpiX = 300;
+  int32_t dpiY = 300;
+};
+
+class CairoPdfSurface : public PrintSurface {
+ public:
+  using JpegEncoder = std::function<std::string(const imaging::Image&)>;
+  // An empty `file` writes nowhere: a surface to measure text with.
+  CairoPdfSurface(const std::filesystem::path& file, const CairoPageGeometry& page, const queue::PrinterFont& font,
+                  JpegEncoder encodeJpeg);
+  ~CairoPdfSurface() override;
+  CairoPdfSurface(const CairoPdfSurface&) = delete;
+  CairoPdfSurface& operator=(const CairoPdfSurface&) = delete;
+
+  bool beginDocument() override;
+  void endDocument() override;
+  void drawPicture(const imaging::Image& picture, const queue::Placement& rect) override;
+  [[nodiscard]] bool placesJpeg() const override { return true; }
+  void drawJpeg(const JpegData& jpeg, const PictureFit& fit, const queue::Placement& rect) override;
+  void drawFittedPicture(const imaging::Image& picture, const PictureFit& fit, const queue::Placement& rect) override;
+  void drawText(int32_t x, int32_t y, const std::string& text) override;
+  [[nodiscard]] int32_t textWidth(const std::string& text) override;
+  void drawFrame(const queue::Placement& rect) override;
+
+  [[nodiscard]] int pageCount() const { return m_pages; }
+  // Ends the file and puts it at its path; the first error met otherwise.
+  [[nodiscard]] Status finish();
+
+ private:
+  // Draws `image` (its JPEG rendition attached) turned and cut by `fit`.
+  void place(cairo_surface_t* image, const PictureFit& fit, const queue::Placement& rect);
+
+  std::filesystem::path m_file;
+  // The file's bytes go to a temporary beside it, renamed over it by
+  // finish(): a job that fails or prints nothing leaves the file as it was.
+  std::unique_ptr<AtomicFileWriter> m_writer;
+  CairoPageGeometry m_page;
+  queue::PrinterFont m_font;
+  JpegEncoder m_encodeJpeg;
+  cairo_surface_t* m_surface = nullptr;
+  cairo_t* m_cairo = nullptr;
+  int m_pages = 0;
+  bool m_open = false;
+};
+
+}  // namespace lumora::print
