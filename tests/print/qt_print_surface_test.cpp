@@ -371,6 +371,9 @@ TEST(PrinterQueueJob, CarriesTheDialogsChoices) {
   printer.setColorMode(QPrinter::Color);
   printer.setPageSize(QPageSize(QPageSize::Letter));
   EXPECT_EQ(PrintCommands::queueJob(printer).options, (std::vector<std::string>{"sides=one-sided", "media=Letter"}));
+  // Pictures already in the printer profile's colours are not converted again.
+  EXPECT_EQ(PrintCommands::queueJob(printer, true).options,
+            (std::vector<std::string>{"sides=one-sided", "media=Letter", "cm-calibration=true"}));
 }
 
 }  // namespace

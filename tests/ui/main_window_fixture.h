@@ -31,6 +31,7 @@
 #include <QtTest/QTest>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "app/ui/main_window.h"
@@ -57,6 +58,28 @@ namespace lumora::app::test {
 
 namespace fs = std::filesystem;
 using test_support::TempDir;
+
+// Page `page` of `pdf` rasterised by pdftoppm at `dpi`; a null image when it
+// has no such page.
+inline QImage rasterisedPage(const fs::path& pdf, int page, int dpi) {
+  TempDir raster;
+  const int status = QProcess::execute(
+      QStringLiteral("pdftoppm"),
+      {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), QStringLiteral("-f"), QString::number(page),
+       QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"), QString::fromStdString(pdf.string()),
+       QString::fromStdString((raster.path() / "page").string())});
+  if (status != 0) return {};
+  return QImage(QString::fromStdString((raster.path() / "page.png").string()));
+}
+
+// The colour each fixture photo is made of.
+inline QColor photoColour(const std::string& file) {
+  static const std::map<std::string, QColor> colours{{"a_land.jpg", QColor(200, 40, 40)},
+                                                     {"b_port.jpg", QColor(40, 160, 40)},
+                                                     {"c_land.jpg", QColor(30, 60, 200)},
+                                                     {"d_port.jpg", QColor(220, 180, 30)}};
+  return colours.at(fs::path(file).filename().string());
+}
 
 class MainWindowTest : public ::testing::Test {
  protected:
@@ -142,10 +165,63 @@ class MainWindowTest : public ::testing::Test {
     QTest::keyClick(child<QListWidget>("fileList"), Qt::Key_Insert);
   }
 
+  // The window opened again on the real Qt printer, as the program has it;
+  // `prepare` may choose the printer first.
+  print::QtPrintDevice& reopenOnQtPrinter(const std::function<void(print::QtPrintDevice&)>& prepare = {}) {
+    window.reset();
+    qtDevice = std::make_unique<print::QtPrintDevice>();
+    if (prepare) prepare(*qtDevice);
+    window =
+        std::make_unique<MainWindow>(codec, *qtDevice, startup.path(), persist::readSettings(startup.path(), false));
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    return *qtDevice;
+  }
+
+  // ... with no printer installed: "Print" offers a PDF file, and the file
+  // chosen is `pdf` (the folder offered is kept in `offeredFolder`).
+  void reopenPrintingToPdf(const fs::path& pdf, QString* offeredFolder = nullptr) {
+    reopenOnQtPrinter();
+    window->printCommands().setPrinterInstalled([] { return false; });
+    window->printCommands().setPdfFileChooser([pdf, offeredFolder](const QString& folder) {
+      if (offeredFolder) *offeredFolder = folder;
+      return QString::fromStdString(pdf.string());
+    });
+  }
+
+  // The colour printed at the centre of `placement` on a page that pdftoppm
+  // rasterised at `dpi`, the printer being the real Qt printer.
+  QColor printedColour(const QImage& page, const queue::Placement& placement, int dpi) const {
+    QPrinter& printer = qtDevice->printer();
+    const QPoint origin = printer.pageLayout().paintRectPixels(printer.resolution()).topLeft();
+    const queue::PrinterMetrics& metrics = window->printerMetrics();
+    const double x = (origin.x() + (placement.left + placement.right) / 2.0) * dpi / metrics.dpiX;
+    const double y = (origin.y() + (placement.top + placement.bottom) / 2.0) * dpi / metrics.dpiY;
+    return page.pixelColor(static_cast<int>(x), static_cast<int>(y));
+  }
+
+  // Every photo of page `pageNumber` of the queue printed in its colour at
+  // its placement; how many were checked.
+  int expectPhotosPrinted(const QImage& page, int32_t pageNumber, int dpi) const {
+    int checked = 0;
+    for (const queue::QueueEntry& entry : window->printQueue().entries()) {
+      if (entry.pageNumber() != pageNumber) continue;
+      const QColor seen = printedColour(page, entry.placement, dpi);
+      const QColor wanted = photoColour(entry.fileName);
+      EXPECT_NEAR(seen.red(), wanted.red(), 16) << entry.fileName << " page " << pageNumber;
+      EXPECT_NEAR(seen.green(), wanted.green(), 16) << entry.fileName << " page " << pageNumber;
+      EXPECT_NEAR(seen.blue(), wanted.blue(), 16) << entry.fileName << " page " << pageNumber;
+      ++checked;
+    }
+    return checked;
+  }
+
   imaging::CodecBackend codec;
   queue::FixedPrintDevice device{300, 300, {2400, 3150}};
   TempDir startup;
   fs::path photos;
+  // Before the window: it outlives it.
+  std::unique_ptr<print::QtPrintDevice> qtDevice;
   std::unique_ptr<MainWindow> window;
 };
 

@@ -92,9 +92,7 @@ TEST_F(MainWindowTest, DraggingThePageOntoTheNamesOrTheGridRemovesTheMarkedEntri
 }
 
 TEST_F(MainWindowTest, PrinterSetupSaysWhatItsButtonDoes) {
-  window.reset();
-  print::QtPrintDevice qtDevice;
-  window = std::make_unique<MainWindow>(codec, qtDevice, startup.path(), persist::readSettings(startup.path(), false));
+  reopenOnQtPrinter();
   QString title;
   QString accept;
   whenModal<QDialog>([&](QDialog* dialog) {
@@ -594,20 +592,10 @@ TEST(MainWindowStart, TheFirstStartTakesThreeQuartersOfTheScreenCentred) {
 TEST_F(MainWindowTest, WithNoPrinterPrintOffersAPdfFileAndPrintsEveryPageThere) {
   const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
   if (pdftoppm.isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
-  // The real Qt printer, as the program has it.
-  window.reset();
-  print::QtPrintDevice qtDevice;
-  window = std::make_unique<MainWindow>(codec, qtDevice, startup.path(), persist::readSettings(startup.path(), false));
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  window->printCommands().setPrinterInstalled([] { return false; });
   const fs::path pdf = startup.path() / "out" / "pages.pdf";
   fs::create_directories(pdf.parent_path());
   QString offeredFolder;
-  window->printCommands().setPdfFileChooser([&](const QString& folder) {
-    offeredFolder = folder;
-    return QString::fromStdString(pdf.string());
-  });
+  reopenPrintingToPdf(pdf, &offeredFolder);
   addThreeWithTwoCopies();
   auto* print = child<QPushButton>("printButton");
 
@@ -628,37 +616,14 @@ TEST_F(MainWindowTest, WithNoPrinterPrintOffersAPdfFileAndPrintsEveryPageThere) 
     EXPECT_NE(written.find(readWholeFile(entry.fileName).value_or("-")), std::string::npos) << entry.fileName;
   }
 
-  // Every page of the queue, each photo at its placement.
-  TempDir raster;
-  constexpr int kRasterDpi = 50;
-  ASSERT_EQ(QProcess::execute(pdftoppm, {QStringLiteral("-r"), QString::number(kRasterDpi), QStringLiteral("-png"),
-                                         QString::fromStdString(pdf.string()),
-                                         QString::fromStdString((raster.path() / "page").string())}),
-            0);
-  QPrinter& printer = qtDevice.printer();
-  const QPoint origin = printer.pageLayout().paintRectPixels(printer.resolution()).topLeft();
-  const std::map<std::string, QColor> colours{
-      {"a_land.jpg", QColor(200, 40, 40)}, {"b_port.jpg", QColor(40, 160, 40)}, {"c_land.jpg", QColor(30, 60, 200)}};
-  const queue::PrinterMetrics& metrics = window->printerMetrics();
+  // Every page of the queue, each photo at its placement, and no more pages.
   const int32_t pages = window->printQueue().pageCount();
   for (int32_t page = 1; page <= pages; ++page) {
-    const QString file = QString::fromStdString(
-        (raster.path() / ("page-" + std::string(pages >= 10 && page < 10 ? "0" : "") + std::to_string(page) + ".png"))
-            .string());
-    const QImage image(file);
-    ASSERT_FALSE(image.isNull()) << file.toStdString();
-    for (const queue::QueueEntry& entry : window->printQueue().entries()) {
-      if (entry.pageNumber() != page) continue;
-      const double x = (origin.x() + (entry.placement.left + entry.placement.right) / 2.0) * kRasterDpi / metrics.dpiX;
-      const double y = (origin.y() + (entry.placement.top + entry.placement.bottom) / 2.0) * kRasterDpi / metrics.dpiY;
-      const QColor seen = image.pixelColor(static_cast<int>(x), static_cast<int>(y));
-      const QColor wanted = colours.at(fs::path(entry.fileName).filename().string());
-      EXPECT_NEAR(seen.red(), wanted.red(), 16) << entry.fileName << " page " << page;
-      EXPECT_NEAR(seen.green(), wanted.green(), 16) << entry.fileName << " page " << page;
-      EXPECT_NEAR(seen.blue(), wanted.blue(), 16) << entry.fileName << " page " << page;
-    }
+    const QImage image = rasterisedPage(pdf, page, 50);
+    ASSERT_FALSE(image.isNull()) << "page " << page;
+    EXPECT_GT(expectPhotosPrinted(image, page, 50), 0);
   }
-  EXPECT_FALSE(fs::exists(raster.path() / ("page-" + std::to_string(pages + 1) + ".png")));
+  EXPECT_TRUE(rasterisedPage(pdf, pages + 1, 50).isNull());
   window.reset();
 }
 
@@ -667,13 +632,9 @@ TEST_F(MainWindowTest, PrintsThroughARealCupsQueue) {
   const char* home = std::getenv("HOME");
   if (home == nullptr) GTEST_SKIP() << "no HOME for the queue's output";
   const fs::path outbox = fs::path(home) / "PDF";
-  window.reset();
-  print::QtPrintDevice qtDevice;
-  qtDevice.printer().setPrinterName(QStringLiteral("LumoraPDF"));
-  window = std::make_unique<MainWindow>(codec, qtDevice, startup.path(), persist::readSettings(startup.path(), false));
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  ASSERT_EQ(qtDevice.printer().printerName(), QStringLiteral("LumoraPDF"));
+  print::QtPrintDevice& qtPrinter =
+      reopenOnQtPrinter([](print::QtPrintDevice& d) { d.printer().setPrinterName(QStringLiteral("LumoraPDF")); });
+  ASSERT_EQ(qtPrinter.printer().printerName(), QStringLiteral("LumoraPDF"));
   selectFiles({"b_port.jpg"});
   QTest::keyClick(child<QListWidget>("fileList"), Qt::Key_Insert);
   const test_support::CupsOutbox jobs(outbox);
@@ -684,14 +645,7 @@ TEST_F(MainWindowTest, PrintsThroughARealCupsQueue) {
       [] { QTest::qWait(200); }, [](const std::string& name) { return name.find("lumora-print") == std::string::npos; });
   if (!printed) GTEST_SKIP() << "the queue wrote no PDF to " << outbox;
   const fs::path newest = *printed;
-  TempDir raster;
-  ASSERT_EQ(
-      QProcess::execute(QStringLiteral("pdftoppm"),
-                        {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"), QStringLiteral("-f"),
-                         QStringLiteral("1"), QStringLiteral("-singlefile"), QString::fromStdString(newest.string()),
-                         QString::fromStdString((raster.path() / "page").string())}),
-      0);
-  const QImage page(QString::fromStdString((raster.path() / "page.png").string()));
+  const QImage page = rasterisedPage(newest, 1, 50);
   ASSERT_FALSE(page.isNull());
   // The green portrait photo somewhere on the page: count its pixels.
   int green = 0;
@@ -861,14 +815,8 @@ namespace {
 TEST_F(MainWindowTest, APrinterProfileConvertsThePicturesOnTheirWayToThePage) {
   const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
   if (pdftoppm.isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
-  window.reset();
-  print::QtPrintDevice qtDevice;
-  window = std::make_unique<MainWindow>(codec, qtDevice, startup.path(), persist::readSettings(startup.path(), false));
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  window->printCommands().setPrinterInstalled([] { return false; });
   const fs::path pdf = startup.path() / "colour.pdf";
-  window->printCommands().setPdfFileChooser([&](const QString&) { return QString::fromStdString(pdf.string()); });
+  reopenPrintingToPdf(pdf);
   const fs::path profile = fs::path(LUMORA_FIXTURES_DIR) / "colour" / "wide-gamut-printer.icc";
   ASSERT_TRUE(window->document().setPrinterColour({profile}).ok());
   EXPECT_FALSE(window->document().setPrinterColour({startup.path() / "gone.icc"}).ok());
@@ -878,19 +826,9 @@ TEST_F(MainWindowTest, APrinterProfileConvertsThePicturesOnTheirWayToThePage) {
   answerMessageBox(QStringLiteral("Print to PDF File..."), nullptr);
   QTest::mouseClick(child<QPushButton>("printButton"), Qt::LeftButton);
   ASSERT_TRUE(fs::exists(pdf));
-  TempDir raster;
-  ASSERT_EQ(QProcess::execute(pdftoppm, {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"),
-                                         QStringLiteral("-singlefile"), QString::fromStdString(pdf.string()),
-                                         QString::fromStdString((raster.path() / "page").string())}),
-            0);
-  const QImage page(QString::fromStdString((raster.path() / "page.png").string()));
+  const QImage page = rasterisedPage(pdf, 1, 30);
   ASSERT_FALSE(page.isNull());
-  QPrinter& printer = qtDevice.printer();
-  const QPoint origin = printer.pageLayout().paintRectPixels(printer.resolution()).topLeft();
-  const queue::Placement& placed = window->printQueue().entry(1).placement;
-  const queue::PrinterMetrics& metrics = window->printerMetrics();
-  const QColor seen = page.pixelColor(static_cast<int>((origin.x() + (placed.left + placed.right) / 2.0) * 30 / metrics.dpiX),
-                                      static_cast<int>((origin.y() + (placed.top + placed.bottom) / 2.0) * 30 / metrics.dpiY));
+  const QColor seen = printedColour(page, window->printQueue().entry(1).placement, 30);
   // The photo's red as the printer profile has it.
   const imaging::ReadResult photo = codec.readImage(photos / "a_land.jpg");
   ASSERT_TRUE(photo.ok());

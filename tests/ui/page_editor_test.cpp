@@ -233,14 +233,8 @@ TEST_F(PageEditorTest, PagesChangeWithTheButtonsAndArrowKeysNudgeInFreehand) {
 TEST_F(PageEditorTest, PrintPagePrintsOnlyTheEditorPage) {
   const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
   if (pdftoppm.isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
-  window.reset();
-  print::QtPrintDevice qtDevice;
-  window = std::make_unique<MainWindow>(codec, qtDevice, startup.path(), persist::readSettings(startup.path(), false));
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  window->printCommands().setPrinterInstalled([] { return false; });
   const fs::path pdf = startup.path() / "page.pdf";
-  window->printCommands().setPdfFileChooser([&](const QString&) { return QString::fromStdString(pdf.string()); });
+  reopenPrintingToPdf(pdf);
   ASSERT_TRUE(window->document().chooseStandardSize(3));  // 7 x 5: two prints a page
   addThreeWithTwoCopies();
   ASSERT_GE(window->printQueue().pageCount(), 2);
@@ -251,33 +245,11 @@ TEST_F(PageEditorTest, PrintPagePrintsOnlyTheEditorPage) {
     QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("printPage")), Qt::LeftButton);
   });
   ASSERT_TRUE(fs::exists(pdf));
-  TempDir raster;
-  ASSERT_EQ(QProcess::execute(pdftoppm, {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"),
-                                         QString::fromStdString(pdf.string()),
-                                         QString::fromStdString((raster.path() / "page").string())}),
-            0);
   // One page, holding the photos of page 2 at their places.
-  ASSERT_TRUE(fs::exists(raster.path() / "page-1.png"));
-  EXPECT_FALSE(fs::exists(raster.path() / "page-2.png"));
-  const QImage page(QString::fromStdString((raster.path() / "page-1.png").string()));
-  QPrinter& printer = qtDevice.printer();
-  const QPoint origin = printer.pageLayout().paintRectPixels(printer.resolution()).topLeft();
-  const std::map<std::string, QColor> colours{
-      {"a_land.jpg", QColor(200, 40, 40)}, {"b_port.jpg", QColor(40, 160, 40)}, {"c_land.jpg", QColor(30, 60, 200)}};
-  const queue::PrinterMetrics& metrics = window->printerMetrics();
-  int checked = 0;
-  for (const queue::QueueEntry& entry : window->printQueue().entries()) {
-    if (entry.pageNumber() != 2) continue;
-    const double x = (origin.x() + (entry.placement.left + entry.placement.right) / 2.0) * 30 / metrics.dpiX;
-    const double y = (origin.y() + (entry.placement.top + entry.placement.bottom) / 2.0) * 30 / metrics.dpiY;
-    const QColor seen = page.pixelColor(static_cast<int>(x), static_cast<int>(y));
-    const QColor wanted = colours.at(fs::path(entry.fileName).filename().string());
-    EXPECT_NEAR(seen.red(), wanted.red(), 16) << entry.fileName;
-    EXPECT_NEAR(seen.green(), wanted.green(), 16) << entry.fileName;
-    EXPECT_NEAR(seen.blue(), wanted.blue(), 16) << entry.fileName;
-    ++checked;
-  }
-  EXPECT_GT(checked, 0);
+  const QImage page = rasterisedPage(pdf, 1, 30);
+  ASSERT_FALSE(page.isNull());
+  EXPECT_TRUE(rasterisedPage(pdf, 2, 30).isNull());
+  EXPECT_GT(expectPhotosPrinted(page, 2, 30), 0);
   window.reset();
 }
 

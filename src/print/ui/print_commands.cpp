@@ -137,7 +137,7 @@ CairoPdfSurface::JpegEncoder PrintCommands::jpegEncoder() {
   };
 }
 
-PrinterQueueJob PrintCommands::queueJob(const QPrinter& printer) {
+PrinterQueueJob PrintCommands::queueJob(const QPrinter& printer, bool coloursManaged) {
   PrinterQueueJob job;
   job.printer = printer.printerName().toStdString();
   job.copies = std::max(printer.copyCount(), 1);
@@ -150,16 +150,16 @@ PrinterQueueJob PrintCommands::queueJob(const QPrinter& printer) {
   if (printer.colorMode() == QPrinter::GrayScale) job.options.emplace_back("print-color-mode=monochrome");
   const QString media = printer.pageLayout().pageSize().key();
   if (!media.isEmpty()) job.options.push_back("media=" + media.toStdString());
+  // The pictures are in the printer profile's colours already: the queue's
+  // filters must not convert them again.
+  if (coloursManaged) job.options.emplace_back("cm-calibration=true");
   return job;
 }
 
 std::unique_ptr<PrintSurface> PrintCommands::queueSurface(QPrinter& printer) {
   // Our own PDF pages, one job each, with what the print dialog chose.
-  PrinterQueueJob job = queueJob(printer);
-  // The pictures are in the printer profile's colours already: the queue's
-  // filters must not convert them again.
-  if (m_document.printerColour().managed()) job.options.emplace_back("cm-calibration=true");
-  return std::make_unique<PrinterQueueSurface>(std::move(job), pageGeometry(printer), m_document.printerFont(),
+  return std::make_unique<PrinterQueueSurface>(queueJob(printer, m_document.printerColour().managed()),
+                                               pageGeometry(printer), m_document.printerFont(),
                                                jpegEncoder());
 }
 

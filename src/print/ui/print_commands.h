@@ -41,8 +41,9 @@ class PrintCommands : public QObject {
   // "Print Page" of the page editor: only page `page` of the laid-out queue.
   void printPage(int32_t page) { printQueue(page); }
   // The job a printer queue gets for the printer's settings: its name, the
-  // copies, and lp options for two-sided printing, grey printing and paper.
-  [[nodiscard]] static PrinterQueueJob queueJob(const QPrinter& printer);
+  // copies, and lp options for two-sided printing, grey printing and paper;
+  // with `coloursManaged` the queue is asked not to manage colour again.
+  [[nodiscard]] static PrinterQueueJob queueJob(const QPrinter& printer, bool coloursManaged = false);
 
   // "No printer is installed. ..." as the user reads it.
   [[nodiscard]] static QString noPrinterMessage();
