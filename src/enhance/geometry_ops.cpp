@@ -119,7 +119,10 @@ Image rotateBilinear(const Image& source, double radians) {
   const int32_t h = source.height();
   const double c = std::cos(radians);
   const double s = std::sin(radians);
-  const auto [outW, outH] = bilinearCanvas(w, h, c, s);
+  // Named copies, not a structured binding: the rows' lambda captures them.
+  const auto canvas = bilinearCanvas(w, h, c, s);
+  const auto outW = canvas.first;
+  const auto outH = canvas.second;
   if (outW * outH > kMaxRotatedPixels) {
     throw std::length_error("rotated image too large (" + std::to_string(outW) + " x " + std::to_string(outH) +
                             " pixels)");

@@ -107,6 +107,20 @@ TEST_F(ColourTest, AJpegProfileIsReadWholeFromItsSegmentsAndDamageMeansNone) {
   EXPECT_FALSE(imaging::jpegProfile({0xFF, 0xD8, 0xFF, 0xE2, 0x00}));
 }
 
+TEST_F(ColourTest, PngAndTiffProfilesAreFoundInTheirChunkAndTag) {
+  const fs::path fixtures = fs::path(LUMORA_FIXTURES_DIR) / "colour";
+  const std::vector<uint8_t> wide = bytesOf(fixtures / "wide-gamut-printer.icc");
+  EXPECT_EQ(imaging::readEmbeddedProfile(fixtures / "profile.png"), wide);  // zlib data in iCCP
+  EXPECT_EQ(imaging::readEmbeddedProfile(fixtures / "profile.tif"), wide);  // tag 34675
+  // Cut short: no profile.
+  std::vector<uint8_t> cut = bytesOf(fixtures / "profile.png");
+  cut.resize(cut.size() / 2);
+  EXPECT_FALSE(imaging::pngProfile(cut));
+  cut = bytesOf(fixtures / "profile.tif");
+  cut.resize(cut.size() - 10);
+  EXPECT_FALSE(imaging::tiffProfile(cut));
+}
+
 TEST_F(ColourTest, APhotoWithAWideGamutProfilePrintsAsTificcConvertsIt) {
   if (std::system("command -v tificc > /dev/null 2>&1") != 0) GTEST_SKIP() << "tificc (liblcms2-utils) is missing";
   const fs::path wide = saveWideProfile(folder.path() / "wide.icc");
