@@ -116,6 +116,7 @@ SlideShowWindow::SlideShowWindow(document::ui::Commands& commands, const documen
   auto* softProof = new QCheckBox(QStringLiteral("S&oft proof"), this);
   softProof->setObjectName(QStringLiteral("softProof"));
   m_commands.bind(softProof, document::ui::Command::SoftProof, false);
+  m_softProof = softProof;
 
   for (QWidget* w : std::initializer_list<QWidget*>{m_previous, m_next, m_done, m_inQueue, m_thumbs, m_images, turnLeft,
                                                     turnRight, details, softProof}) {
@@ -290,6 +291,8 @@ void SlideShowWindow::prefetchAfter(int index) {
 bool SlideShowWindow::run(Mode mode) {
   if (m_document.printQueue().empty()) return false;
   m_mode = mode;
+  // The editor works on the picture's own colours.
+  m_softProof->setVisible(mode == Mode::SlideShow);
   if (mode == Mode::SlideShow && m_document.settings().showSlideShowOptions && m_askOptions && !m_askOptions()) {
     return false;
   }

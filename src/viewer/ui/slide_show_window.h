@@ -140,6 +140,7 @@ class SlideShowWindow : public QDialog {
   document::PrintDocument& m_document;
   const document::ui::PictureSource& m_pictures;
   ScreenColour m_shownColour;
+  QCheckBox* m_softProof = nullptr;
   Mode m_mode = Mode::SlideShow;
   int m_index = 0;
   bool m_fullScreenShow = false;
