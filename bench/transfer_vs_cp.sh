@@ -33,10 +33,10 @@ echo "$count photos, $size MB, 4000 x 3000"
 
 farm-bench -n "$runs" --timeout 1200 \
   --vs "sh -c 'rm -rf $work/cp && mkdir $work/cp && cp $work/card/*.JPG $work/cp/'" \
-  -- sh -c "rm -rf $work/ours && exec $cli transfer --copy --spec '*.jpg' --from $work/card --to $work/ours --rename '?y-?m-?d ?h.?n.?s' > /dev/null"
+  -- sh -c "rm -rf $work/ours && exec $cli transfer --copy --pattern '*.jpg' --from $work/card --to $work/ours --rename '?y-?m-?d ?h.?n.?s' > /dev/null"
 
 now() { date +%s%N; }
 start=$(now)
-"$cli" transfer --move --spec '*.jpg' --from "$work/card" --to "$work/moved" > /dev/null
+"$cli" transfer --move --pattern '*.jpg' --from "$work/card" --to "$work/moved" > /dev/null
 end=$(now)
 echo "move of $count photos within one file system: $(( (end - start) / 1000000 )) ms (process start included)"

@@ -52,7 +52,7 @@ namespace lumora::cli {
 // rename-sample TEMPLATE [IMAGE]: the "Sample" text, and with IMAGE its
 // date and the name the template gives it
 [[nodiscard]] std::string runRenameSample(const std::vector<std::string>& args);
-// transfer --copy|--move --spec PATTERN --from DIR --to DIR
+// transfer --copy|--move --pattern PATTERN --from DIR --to DIR
 //          [--rename TEMPLATE] [--overwrite]
 [[nodiscard]] std::string runTransfer(const std::vector<std::string>& args);
 

@@ -50,10 +50,10 @@ std::string runRenameSample(const std::vector<std::string>& args) {
 }
 
 std::string runTransfer(const std::vector<std::string>& args) {
-  const Options options(args, {"--spec", "--from", "--to", "--rename"}, {"--copy", "--move", "--overwrite"});
+  const Options options(args, {"--pattern", "--from", "--to", "--rename"}, {"--copy", "--move", "--overwrite"});
   if (options.has("--copy") == options.has("--move")) throw UsageError("give exactly one of --copy and --move");
   const files::TransferMode mode = options.has("--copy") ? files::TransferMode::Copy : files::TransferMode::Move;
-  const std::string specification = options.required("--spec");
+  const std::string pattern = options.required("--pattern");
   const fs::path from = options.required("--from");
   const fs::path to = options.required("--to");
   const std::optional<std::string> renameTemplate = options.value("--rename");
@@ -69,7 +69,7 @@ std::string runTransfer(const std::vector<std::string>& args) {
     if (error || !fs::is_directory(to, error)) throw UsageError("Cannot create the directory: " + to.string() + ".");
   }
   if (fs::equivalent(from, to, error)) throw UsageError("The \"from\" and \"to\" folders are the same.");
-  const std::vector<fs::path> sources = files::matchingFiles(from, specification);
+  const std::vector<fs::path> sources = files::matchingFiles(from, pattern);
   // Replacing files is never silent: it needs --overwrite, as the window
   // asks "Overwrite existing files?".
   if (!renameTemplate && !options.has("--overwrite")) {

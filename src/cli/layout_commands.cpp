@@ -187,7 +187,7 @@ std::string usageText() {
          "      [--orientation Portrait|Landscape] [--info] [--hairline] [--threshold N]\n"
          "      [--interp bicubic|mitchell] [--prescale]\n"
          "  rename-sample TEMPLATE [IMAGE]\n"
-         "  transfer --copy|--move --spec PATTERN --from DIR --to DIR [--rename TEMPLATE] [--overwrite]\n";
+         "  transfer --copy|--move --pattern PATTERN --from DIR --to DIR [--rename TEMPLATE] [--overwrite]\n";
 }
 
 }  // namespace lumora::cli

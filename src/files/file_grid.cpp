@@ -21,9 +21,9 @@ std::string typeFilterMask(const std::array<bool, 8>& checked) {
   return mask;
 }
 
-bool matchesSpecification(std::string_view fileName, std::string_view specification) {
+bool matchesPattern(std::string_view fileName, std::string_view patterns) {
   const std::string name = toUpperAscii(fileName);
-  const std::string spec = toUpperAscii(specification);
+  const std::string upper = toUpperAscii(patterns);
   // "*" and "?" by backtracking to the last star.
   const auto matches = [](std::string_view text, std::string_view pattern) {
     size_t t = 0;
@@ -56,10 +56,10 @@ bool matchesSpecification(std::string_view fileName, std::string_view specificat
     if (extension == "TIFF") shortName.replace(dot + 1, std::string::npos, "TIF");
   }
   size_t start = 0;
-  while (start <= spec.size()) {
-    size_t end = spec.find(';', start);
-    if (end == std::string::npos) end = spec.size();
-    std::string_view pattern = std::string_view(spec).substr(start, end - start);
+  while (start <= upper.size()) {
+    size_t end = upper.find(';', start);
+    if (end == std::string::npos) end = upper.size();
+    std::string_view pattern = std::string_view(upper).substr(start, end - start);
     if (pattern == "*.*") pattern = "*";
     if (!pattern.empty() && (matches(name, pattern) || matches(shortName, pattern))) return true;
     start = end + 1;
@@ -67,7 +67,7 @@ bool matchesSpecification(std::string_view fileName, std::string_view specificat
   return false;
 }
 
-bool matchesMask(std::string_view fileName, std::string_view mask) { return matchesSpecification(fileName, mask); }
+bool matchesMask(std::string_view fileName, std::string_view mask) { return matchesPattern(fileName, mask); }
 
 namespace {
 void sortIgnoringCase(std::vector<std::string>& names) {
@@ -79,15 +79,14 @@ void sortIgnoringCase(std::vector<std::string>& names) {
 }
 }  // namespace
 
-std::vector<std::filesystem::path> matchingFiles(const std::filesystem::path& folder,
-                                               std::string_view specification) {
+std::vector<std::filesystem::path> matchingFiles(const std::filesystem::path& folder, std::string_view patterns) {
   std::vector<std::string> names;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     std::error_code typeError;
     if (!entry.is_regular_file(typeError)) continue;
     std::string name = entry.path().filename().string();
-    if (matchesSpecification(name, specification)) names.push_back(std::move(name));
+    if (matchesPattern(name, patterns)) names.push_back(std::move(name));
   }
   sortIgnoringCase(names);
   std::vector<std::filesystem::path> files;
@@ -149,12 +148,8 @@ int32_t GridSelection::selectedCount() const {
 void GridSelection::click(int32_t file, ClickKind kind) {
   if (file < 0 || file >= fileCount()) return;
   switch (kind) {
-    case ClickKind::Right:
-      m_current = file;
-      return;
-    case ClickKind::Ctrl:
-      m_selected[file] = !m_selected[file];
-      break;
+    case ClickKind::Right: m_current = file; return;
+    case ClickKind::Ctrl: m_selected[file] = !m_selected[file]; break;
     case ClickKind::Shift: {
       const int32_t anchor = std::clamp(m_anchor, 0, fileCount() - 1);
       m_selected[file] = true;
@@ -186,6 +181,8 @@ void GridSelection::toggleAll() {
   std::fill(m_selected.begin(), m_selected.end(), select);
 }
 
-std::string folderCountText(int32_t fileCount) { return std::to_string(fileCount) + " image(s) in folder."; }
+std::string folderCountText(int32_t fileCount) {
+  return std::to_string(fileCount) + " image(s) in folder.";
+}
 
 }  // namespace lumora::files

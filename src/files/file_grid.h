@@ -17,14 +17,14 @@ namespace lumora::files {
 // checked filter adding its pattern and a ";". Empty when none is checked.
 [[nodiscard]] std::string typeFilterMask(const std::array<bool, 8>& checked);
 
-// Whether a bare file name matches a file specification: patterns separated
+// Whether a bare file name matches a file pattern list: patterns separated
 // by ";", "*" any run of characters, "?" any one, letters without regard to
 // case (cameras write DSC0001.JPG, users type *.jpg). "*.*" takes every name,
 // and an extension ".jpeg" or ".tiff" also matches ".jpg" or ".tif", as the
 // short names of such files do on the system the patterns come from.
-[[nodiscard]] bool matchesSpecification(std::string_view fileName, std::string_view specification);
+[[nodiscard]] bool matchesPattern(std::string_view fileName, std::string_view patterns);
 
-// Whether a file name matches the type filter mask: matchesSpecification.
+// Whether a file name matches the type filter mask: matchesPattern.
 [[nodiscard]] bool matchesMask(std::string_view fileName, std::string_view mask);
 
 // The names of the regular files in `folder` that the checked type filters
@@ -34,7 +34,7 @@ namespace lumora::files {
 // The regular files of `folder` whose names match, sorted by name (case
 // ignored), so that names given in turn follow the camera's numbering.
 [[nodiscard]] std::vector<std::filesystem::path> matchingFiles(const std::filesystem::path& folder,
-                                                               std::string_view specification);
+                                                               std::string_view patterns);
 [[nodiscard]] std::vector<std::string> listSubfolders(const std::filesystem::path& folder);
 
 // Picture cells for a grid `gridWidth` pixels wide: 68 x 50 in a 295 wide grid.

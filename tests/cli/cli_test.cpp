@@ -847,7 +847,7 @@ TEST(CliTransfer, CopiesWithAutoRenameAndMovesWithoutLosingAFile) {
   const std::string from = card.path().string();
   const std::string to = (album.path() / "new").string();
   const Result copied =
-      runCli({"transfer", "--copy", "--spec", "*.jpg", "--from", from, "--to", to, "--rename", "?y?m?d"});
+      runCli({"transfer", "--copy", "--pattern", "*.jpg", "--from", from, "--to", to, "--rename", "?y?m?d"});
   SCOPED_TRACE(copied.err);
   EXPECT_EQ(copied.status, 0);
   EXPECT_NE(copied.out.find(R"("total":2,"done":2,"status":"2/2 file(s) copied (operation complete).")"),
@@ -857,10 +857,10 @@ TEST(CliTransfer, CopiesWithAutoRenameAndMovesWithoutLosingAFile) {
 
   // Same names in the target: refused without --overwrite, nothing moved.
   fs::copy_file(camera, album.path() / "new" / "DCP0001.JPG");
-  const Result refused = runCli({"transfer", "--move", "--spec", "*.JPG", "--from", from, "--to", to});
+  const Result refused = runCli({"transfer", "--move", "--pattern", "*.JPG", "--from", from, "--to", to});
   EXPECT_EQ(refused.status, 2);
   EXPECT_TRUE(fs::exists(card.path() / "DCP0001.JPG"));
-  const Result moved = runCli({"transfer", "--move", "--spec", "*.JPG", "--from", from, "--to", to, "--overwrite"});
+  const Result moved = runCli({"transfer", "--move", "--pattern", "*.JPG", "--from", from, "--to", to, "--overwrite"});
   EXPECT_EQ(moved.status, 0);
   EXPECT_TRUE(fs::is_empty(card.path()));
   EXPECT_EQ(fs::file_size(album.path() / "new" / "DCP0002.JPG"), fs::file_size(camera));
@@ -872,10 +872,10 @@ TEST(CliTransfer, BadInputAndAnEmptyFile) {
   const std::string from = card.path().string();
   const std::string to = album.path().string();
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"transfer", "--spec", "*.jpg", "--from", from, "--to", to},
-           {"transfer", "--copy", "--spec", "*.jpg", "--from", "/nonexistent/card", "--to", to},
-           {"transfer", "--copy", "--spec", "*.jpg", "--from", from, "--to", from},
-           {"transfer", "--copy", "--spec", "*.jpg", "--from", from, "--to", to, "--rename", "a??b"},
+           {"transfer", "--pattern", "*.jpg", "--from", from, "--to", to},
+           {"transfer", "--copy", "--pattern", "*.jpg", "--from", "/nonexistent/card", "--to", to},
+           {"transfer", "--copy", "--pattern", "*.jpg", "--from", from, "--to", from},
+           {"transfer", "--copy", "--pattern", "*.jpg", "--from", from, "--to", to, "--rename", "a??b"},
            {"rename-sample"},
            {"rename-sample", "?y", "/nonexistent/x.jpg"}}) {
     const Result result = runCli(args);
@@ -884,7 +884,7 @@ TEST(CliTransfer, BadInputAndAnEmptyFile) {
     EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
   }
   std::ofstream(card.path() / "empty.jpg").close();
-  const Result partial = runCli({"transfer", "--copy", "--spec", "*.jpg", "--from", from, "--to", to});
+  const Result partial = runCli({"transfer", "--copy", "--pattern", "*.jpg", "--from", from, "--to", to});
   EXPECT_EQ(partial.status, 1);
   EXPECT_NE(partial.out.find(R"("total":1,"done":0)"), std::string::npos);
   EXPECT_NE(partial.err.find("Not all files were copied/moved."), std::string::npos);

@@ -37,22 +37,22 @@ std::string photo(int seed, size_t size = 300'000) {
   return bytes;
 }
 
-struct SpecCase {
+struct PatternCase {
   const char* name;
-  const char* specification;
+  const char* pattern;
   bool matches;
 };
 
-TEST(FileSpecification, MatchesWithoutRegardToCase) {
-  const SpecCase cases[] = {
+TEST(FilePattern, MatchesWithoutRegardToCase) {
+  const PatternCase cases[] = {
       {"DSC0001.JPG", "*.jpg", true},     {"dsc0001.jpg", "*.JPG", true},    {"photo.jpeg", "*.jpg", true},
       {"scan.TIFF", "*.tif", true},       {"photo.jpg.bak", "*.jpg", false}, {"IMG_1.jpg", "img_?.jpg", true},
       {"IMG_12.jpg", "img_?.jpg", false}, {"README", "*.*", true},           {"a.crw", "*.jpg;*.crw", true},
       {"a.png", "*.jpg;*.crw", false},    {"abcabd", "*ab?", true},          {"a.jpg", "", false},
   };
-  for (const SpecCase& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " / " + c.specification);
-    EXPECT_EQ(matchesSpecification(c.name, c.specification), c.matches);
+  for (const PatternCase& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " / " + c.pattern);
+    EXPECT_EQ(matchesPattern(c.name, c.pattern), c.matches);
   }
 }
 
