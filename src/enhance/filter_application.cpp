@@ -4,13 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <deque>
 #include <future>
-#include <random>
 #include <set>
 #include <system_error>
 
+#include "common/line_file.h"
 #include "common/numeric.h"
 #include "enhance/filter_file.h"
 #include "enhance/filtered_pipeline.h"
@@ -60,7 +59,7 @@ std::optional<fs::path> placeNewFile(const fs::path& written, const fs::path& wa
     }
     if (errno == EEXIST) continue;
     if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EXDEV && errno != EMLINK) {
-      error = target.string() + ": " + std::strerror(errno);
+      error = target.string() + ": " + describeErrno(errno);
       break;
     }
     // File systems without hard links (memory cards): a rename after the
@@ -92,16 +91,6 @@ std::vector<std::string> distinctImages(const std::vector<std::string>& images) 
 }
 
 namespace {
-
-// A temporary name beside `target` of the form the start-up clean-up
-// recognises as ours ("<name>.tmp-<pid>-<number>").
-fs::path temporaryBeside(const fs::path& target) {
-  static thread_local std::mt19937 generator{std::random_device{}()};
-  fs::path temp = target;
-  temp += ".tmp-" + std::to_string(::getpid()) + "-" +
-          std::to_string(std::uniform_int_distribution<int>(0, 999999)(generator));
-  return temp;
-}
 
 struct FileResult {
   bool ok = true;
@@ -154,7 +143,7 @@ MadePicture makeNewImageOrThrow(imaging::ImageCodec& codec, const std::string& i
     made.message = filtered.message.empty() ? image + " could not be read." : filtered.message;
     return made;
   }
-  made.temporary = temporaryBeside(newImagePath(image, choice.format));
+  made.temporary = temporaryPathBeside(newImagePath(image, choice.format));
   const imaging::CodecResult written =
       choice.format == SaveFormat::Jpeg
           ? codec.writeJpeg(made.temporary, filtered.image, jpegQualityFromText(choice.qualityText))

@@ -41,6 +41,13 @@ Profile openSource(const std::optional<imaging::IccProfile>& source, bool* usabl
   return Profile(cmsCreate_sRGBProfile());
 }
 
+// Rows are converted where they lie: 8-bit BGR in and out.
+void convertInPlace(void* transform, imaging::Image& picture) {
+  for (int32_t y = 0; y < picture.height(); ++y) {
+    cmsDoTransform(transform, picture.row(y), picture.row(y), static_cast<cmsUInt32Number>(picture.width()));
+  }
+}
+
 std::string key(const std::optional<imaging::IccProfile>& source, int kind) {
   std::string made(1, static_cast<char>('0' + kind));
   if (source) made.append(source->begin(), source->end());
@@ -97,9 +104,7 @@ bool ColourConverter::toPrinter(imaging::Image& picture, const std::optional<ima
   bool usable = true;
   void* transform = m_state->transformFor(source, &usable);
   if (transform == nullptr || picture.empty()) return usable;
-  for (int32_t y = 0; y < picture.height(); ++y) {
-    cmsDoTransform(transform, picture.row(y), picture.row(y), static_cast<cmsUInt32Number>(picture.width()));
-  }
+  convertInPlace(transform, picture);
   return usable;
 }
 
@@ -167,9 +172,7 @@ void DisplayColour::toScreen(imaging::Image& picture, const std::optional<imagin
   if (!converts(source) || picture.empty()) return;
   void* transform = m_state->transformFor(source, nullptr, false);
   if (transform == nullptr) return;
-  for (int32_t y = 0; y < picture.height(); ++y) {
-    cmsDoTransform(transform, picture.row(y), picture.row(y), static_cast<cmsUInt32Number>(picture.width()));
-  }
+  convertInPlace(transform, picture);
 }
 
 bool DisplayColour::proofOnScreen(imaging::Image& picture, const std::optional<imaging::IccProfile>& source,
@@ -179,9 +182,7 @@ bool DisplayColour::proofOnScreen(imaging::Image& picture, const std::optional<i
     toScreen(picture, source);
     return false;
   }
-  for (int32_t y = 0; y < picture.height(); ++y) {
-    cmsDoTransform(transform, picture.row(y), picture.row(y), static_cast<cmsUInt32Number>(picture.width()));
-  }
+  convertInPlace(transform, picture);
   return true;
 }
 

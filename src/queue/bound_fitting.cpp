@@ -46,7 +46,9 @@ FitInput applyFitMode(ImageSize effective, Bounds bounds, FitMode mode, Real cro
 }
 
 // The image is relatively taller than the bounds, or equal: its height fills.
-bool heightFills(const FitInput& in) { return static_cast<Real>(in.w) / in.h <= in.bx / in.by; }
+bool heightFills(const FitInput& in) {
+  return static_cast<Real>(in.w) / in.h <= in.bx / in.by;
+}
 
 }  // namespace
 
@@ -64,21 +66,22 @@ ImageSize effectiveSize(ImageSize header, const std::optional<FilterGeometry>& f
   return size;
 }
 
-Placement fitWhenAdding(ImageSize effective, Bounds bounds, FitMode mode, const PrinterMetrics& metrics, Point origin) {
-  const FitInput in = applyFitMode(effective, bounds, mode, 10);
+ImageSize fittedPixels(ImageSize effective, Bounds bounds, FitMode mode, const PrinterMetrics& metrics, int cropScale) {
+  const FitInput in = applyFitMode(effective, bounds, mode, cropScale);
   const Real dpiX = metrics.dpiX;
   const Real dpiY = metrics.dpiY;
-  int32_t right = 0;
-  int32_t bottom = 0;
   if (heightFills(in)) {
     const int64_t fullHeight = roundToInt(dpiY * in.by);
-    bottom = saturate(fullHeight - 1);
-    right = saturate(int64_t{roundToInt(static_cast<Real>(fullHeight * in.w) / in.h * dpiX / dpiY)} - 1);
-  } else {
-    const int64_t fullWidth = roundToInt(dpiX * in.bx);
-    right = saturate(fullWidth - 1);
-    bottom = saturate(int64_t{roundToInt(static_cast<Real>(fullWidth * in.h) / in.w * dpiY / dpiX)} - 1);
+    return {roundToInt(static_cast<Real>(fullHeight * in.w) / in.h * dpiX / dpiY), saturate(fullHeight)};
   }
+  const int64_t fullWidth = roundToInt(dpiX * in.bx);
+  return {saturate(fullWidth), roundToInt(static_cast<Real>(fullWidth * in.h) / in.w * dpiY / dpiX)};
+}
+
+Placement fitWhenAdding(ImageSize effective, Bounds bounds, FitMode mode, const PrinterMetrics& metrics, Point origin) {
+  const ImageSize size = fittedPixels(effective, bounds, mode, metrics, 10);
+  int32_t right = saturate(int64_t{size.width} - 1);
+  int32_t bottom = saturate(int64_t{size.height} - 1);
   // Bounds cut to nothing by the margins still give a one-pixel rectangle.
   right = std::max(right, 0);
   bottom = std::max(bottom, 0);

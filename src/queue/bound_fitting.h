@@ -48,7 +48,17 @@ struct Bounds {
 // fitted.
 [[nodiscard]] ImageSize effectiveSize(ImageSize header, const std::optional<FilterGeometry>& filter);
 
-[[nodiscard]] inline bool canBeFitted(ImageSize effective) { return effective.width > 0 && effective.height > 0; }
+[[nodiscard]] inline bool canBeFitted(ImageSize effective) {
+  return effective.width > 0 && effective.height > 0;
+}
+
+// The printed size in pixels of an image fitted to `bounds`: the side that
+// fills takes round(dpi x bound) pixels, the other follows the proportions.
+// "Crop Image" gives the bounds' proportions counted in 1/`cropScale` inch;
+// "Rotate Bounds" turns the bounds, "Rotate Image" the image, when their
+// orientations disagree. A side may come out 0 for bounds cut to nothing.
+[[nodiscard]] ImageSize fittedPixels(ImageSize effective, Bounds bounds, FitMode mode, const PrinterMetrics& metrics,
+                                     int cropScale);
 
 // Placement of a newly added image: at `origin` (printer pixels; (0, 0) but
 // for Freehand drops), shifted left and up so it ends inside the usable

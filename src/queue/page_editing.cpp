@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <utility>
 
 #include "common/numeric.h"
 #include "queue/units.h"
@@ -96,33 +95,13 @@ std::optional<Placement> smallerPlacement(const Placement& placement, const Prin
 
 Placement refitAtPlace(const Placement& placement, ImageSize effective, Bounds bounds, FitMode mode,
                        const PrinterMetrics& metrics) {
-  int64_t w = effective.width;
-  int64_t h = effective.height;
-  if (mode == FitMode::CropImage) {
-    w = roundToInt(static_cast<Real>(bounds.x) * 100);
-    h = roundToInt(static_cast<Real>(bounds.y) * 100);
-  } else if ((bounds.x > bounds.y && w < h) || (bounds.x < bounds.y && w > h)) {
-    // Turning the bounds is not an editor choice: the image turns instead.
-    std::swap(w, h);
-  }
-  w = std::max<int64_t>(w, 1);
-  h = std::max<int64_t>(h, 1);
-  const Real dpiX = metrics.dpiX;
-  const Real dpiY = metrics.dpiY;
-  // Sizes in pixels first, so a 4 x 6 inch print at 300 dpi is 1200 x 1800
-  // pixels, as when it was added.
-  int64_t width = 0;
-  int64_t height = 0;
-  if (static_cast<Real>(w) / h <= static_cast<Real>(bounds.x) / bounds.y) {
-    height = roundToInt(dpiY * static_cast<Real>(bounds.y));
-    width = roundToInt(static_cast<Real>(height) * w / h * dpiX / dpiY);
-  } else {
-    width = roundToInt(dpiX * static_cast<Real>(bounds.x));
-    height = roundToInt(static_cast<Real>(width) * h / w * dpiY / dpiX);
-  }
-  width = std::max<int64_t>(width, 1);
-  height = std::max<int64_t>(height, 1);
-  return {placement.left, placement.top, saturate(placement.left + width - 1), saturate(placement.top + height - 1)};
+  // Turning the bounds is not an editor choice: the image turns instead.
+  // Sizes in pixels, as when the image was added (a 4 x 6 inch print at
+  // 300 dpi is 1200 x 1800 pixels); "Crop Image" counts hundredths.
+  const FitMode editorMode = mode == FitMode::CropImage ? FitMode::CropImage : FitMode::RotateImage;
+  const ImageSize size = fittedPixels(effective, bounds, editorMode, metrics, 100);
+  return {placement.left, placement.top, saturate(int64_t{placement.left} + std::max(size.width, 1) - 1),
+          saturate(int64_t{placement.top} + std::max(size.height, 1) - 1)};
 }
 
 EntryDetails entryDetails(const Placement& placement, const PrinterMetrics& metrics, Unit unit) {

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 
+#include "document/ui/text.h"
 #include "imaging/codec_backend.h"
 #include "print/printer_queue_surface.h"
 #include "print/ui/interpolation_window.h"
@@ -24,11 +25,7 @@ namespace lumora::print {
 
 using document::ui::Command;
 
-namespace {
-QString qs(const std::string& text) {
-  return QString::fromStdString(text);
-}
-}  // namespace
+using document::ui::qs;
 
 QString PrintCommands::noPrinterMessage() {
   return QStringLiteral("No printer is installed.\nYou can print the pages to a PDF file instead.");
@@ -159,8 +156,7 @@ PrinterQueueJob PrintCommands::queueJob(const QPrinter& printer, bool coloursMan
 std::unique_ptr<PrintSurface> PrintCommands::queueSurface(QPrinter& printer) {
   // Our own PDF pages, one job each, with what the print dialog chose.
   return std::make_unique<PrinterQueueSurface>(queueJob(printer, m_document.printerColour().managed()),
-                                               pageGeometry(printer), m_document.printerFont(),
-                                               jpegEncoder());
+                                               pageGeometry(printer), m_document.printerFont(), jpegEncoder());
 }
 
 void PrintCommands::printQueue(std::optional<int32_t> onlyPage) {

@@ -44,10 +44,6 @@ namespace {
 
 constexpr size_t kUndoDepth = 100;
 
-QRect toQRect(const PreviewRect& r) {
-  return QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
-}
-
 EditorView viewOfText(const std::string& text) {
   for (size_t i = 0; i < persist::kPageEditorDisplays.size(); ++i) {
     if (persist::kPageEditorDisplays[i] == text) return static_cast<EditorView>(i);

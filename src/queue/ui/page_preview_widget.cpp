@@ -17,10 +17,6 @@ namespace {
 
 const QColor kHatch(140, 140, 140);
 
-QRect toQRect(const PreviewRect& r) {
-  return QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
-}
-
 void hatch(QPainter& painter, const QRect& rect, const QColor& colour) {
   painter.setPen(QPen(Qt::black, 1));
   painter.setBrush(Qt::white);
@@ -58,6 +54,10 @@ QSize PagePreviewWidget::sizeHint() const {
 
 QPoint PagePreviewWidget::origin() const {
   return QPoint((width() - m_image.width()) / 2, (height() - m_image.height()) / 2);
+}
+
+QRect toQRect(const PreviewRect& r) {
+  return QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
 }
 
 void drawPageFrame(QImage& image) {

@@ -28,6 +28,9 @@ using SlowPictureTest = std::function<bool(const QueueEntry&)>;
 
 using document::ui::kPageDragMimeType;
 
+// A rectangle of the page image as Qt draws it, edges included.
+[[nodiscard]] QRect toQRect(const PreviewRect& r);
+
 // A white page with the frame and shadow of the sample page, over all of
 // `image`.
 void drawPageFrame(QImage& image);
