@@ -1,22 +1,23 @@
 #pragma once
 
-#include <unistd.h>
+#include <stdlib.h>
 
-#include <atomic>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 namespace lumora::test_support {
 
-// A fresh folder under the system's temporary folder, removed with all it
-// holds when the object goes.
+// A fresh, empty folder under the system's temporary folder, removed with all
+// it holds when the object goes. The name is made by mkdtemp, never from the
+// process number: a folder a killed test left behind must not be taken up by
+// a later process that happens to get the same number.
 class TempDir {
  public:
   TempDir() {
-    static std::atomic<int> counter{0};
-    m_path = std::filesystem::temp_directory_path() /
-             ("lumora-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(m_path);
+    std::string pattern = (std::filesystem::temp_directory_path() / "lumora-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed under " + pattern);
+    m_path = pattern;
   }
   ~TempDir() {
     std::error_code ignored;
