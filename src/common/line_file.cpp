@@ -139,6 +139,16 @@ std::filesystem::path temporaryPathBeside(const std::filesystem::path& path) {
   return temp;
 }
 
+int createTemporaryBeside(const std::filesystem::path& path, unsigned mode, std::filesystem::path& temporary) {
+  constexpr int kAttempts = 100;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    temporary = temporaryPathBeside(path);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 Status writeFileAtomically(const std::filesystem::path& path, std::string_view content) {
   AtomicFileWriter file(path);
   file.write(content);
@@ -146,11 +156,17 @@ Status writeFileAtomically(const std::filesystem::path& path, std::string_view c
 }
 
 AtomicFileWriter::AtomicFileWriter(std::filesystem::path path) : m_path(std::move(path)) {
-  m_temp = temporaryPathBeside(m_path);
-  m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  m_fd = createTemporaryBeside(m_path, 0644, m_temp);
   if (m_fd < 0) {
     m_error = errno;
     m_finished = true;  // nothing of ours to remove
+    return;
+  }
+  // A file written again keeps who may read it: a private file must not
+  // become readable by everyone by being saved.
+  struct stat previous {};
+  if (::stat(m_path.c_str(), &previous) == 0 && S_ISREG(previous.st_mode)) {
+    (void)::fchmod(m_fd, previous.st_mode & 07777);
   }
 }
 

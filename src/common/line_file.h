@@ -68,6 +68,13 @@ class LineWriter {
 // when a killed run leaves one behind.
 [[nodiscard]] std::filesystem::path temporaryPathBeside(const std::filesystem::path& path);
 
+// Creates a new temporary file beside `path` (never an existing one, and
+// never through a link), trying fresh names while a name is taken: a run
+// killed mid-write may have left one behind under this process's number.
+// Returns the open descriptor and sets `temporary`; -1 with errno set.
+[[nodiscard]] int createTemporaryBeside(const std::filesystem::path& path, unsigned mode,
+                                        std::filesystem::path& temporary);
+
 // Writes all of `content` to the descriptor, going on after interruptions
 // and short writes; false with errno set on failure.
 [[nodiscard]] bool writeAll(int fd, std::string_view content);

@@ -137,7 +137,9 @@ print::PrintResolution PrintDocument::printResolutionOf(int position) const {
   const queue::QueueEntry& entry = m_queue.entry(position);
   const std::optional<queue::ImageFacts> facts = imageFacts()(entry.fileName);
   if (!facts) return {};
-  return print::printResolution(facts->effective, entry.placement, m_metrics.dpiX, m_metrics.dpiY, m_state.fitMode);
+  const int32_t captionLines = (m_state.printInformation ? 1 : 0) + (entry.annotation.empty() ? 0 : 1);
+  return print::printResolution(facts->effective, entry.placement, m_metrics.dpiX, m_metrics.dpiY, m_state.fitMode,
+                                captionLines * m_metrics.captionHeight);
 }
 
 bool PrintDocument::printsSoft(const print::PrintResolution& resolution) const {

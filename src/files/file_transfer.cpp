@@ -164,9 +164,10 @@ bool failsAt(const TransferSeam& seam, TransferStep step) {
 Status copyThrough(int in, const struct stat& source, const fs::path& sourcePath, const fs::path& target,
                    TransferMode mode, bool replace, bool targetExisted, const TransferSeam& seam) {
   const bool move = mode == TransferMode::Move;
-  TemporaryFile temporary(temporaryPathBeside(target));
-  FileDescriptor out(::open(temporary.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  fs::path temporaryPath;
+  FileDescriptor out(createTemporaryBeside(target, 0600, temporaryPath));
   if (!out.valid()) return failure(target, "could not be created", errno);
+  TemporaryFile temporary(temporaryPath);
   if (!copyContent(in, out.get())) return failure(target, "could not be written", errno);
   if (failsAt(seam, TransferStep::Written)) return failure(target, "could not be written", EIO);
   const timespec times[2] = {source.st_atim, source.st_mtim};

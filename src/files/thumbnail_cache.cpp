@@ -263,18 +263,22 @@ imaging::Image scaleToThumbnail(const imaging::Image& picture, int32_t cellWidth
   return thumbnail;
 }
 
-PictureLoader filteredPictureLoader(imaging::ImageCodec& codec, double monitorGamma,
-                                    const enhance::GlobalFilter& global) {
-  return [&codec, monitorGamma, global](const std::string& path, int32_t cellWidth,
-                                        int32_t cellHeight) -> std::optional<LoadedPicture> {
+PictureLoader displayPictureLoader(imaging::ImageCodec& codec, DisplayLoader display) {
+  return [&codec, display = std::move(display)](const std::string& path, int32_t cellWidth,
+                                                int32_t cellHeight) -> std::optional<LoadedPicture> {
     const imaging::ImageFileInfo info = codec.readFileInfo(path);
     if (info.width <= 0 || info.height <= 0) return std::nullopt;
-    enhance::DisplayImage shown =
-        enhance::loadDisplayImage(codec, path, {cellWidth, cellHeight}, true, monitorGamma, global);
+    enhance::DisplayImage shown = display(path, {cellWidth, cellHeight});
     if (!shown.ok() || shown.picture.empty()) return std::nullopt;
-    // A damaged picture (the decoder warned) counts as not worth caching.
     return LoadedPicture{std::move(shown.picture), shown.warning.empty() ? int64_t{info.width} * info.height : 0};
   };
+}
+
+PictureLoader filteredPictureLoader(imaging::ImageCodec& codec, double monitorGamma,
+                                    const enhance::GlobalFilter& global) {
+  return displayPictureLoader(codec, [&codec, monitorGamma, global](const std::string& path, queue::ImageSize wanted) {
+    return enhance::loadDisplayImage(codec, path, wanted, true, monitorGamma, global);
+  });
 }
 
 std::optional<imaging::Image> thumbnailFor(const ThumbnailCache& cache, const std::string& imagePath,

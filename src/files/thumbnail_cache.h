@@ -13,6 +13,7 @@
 
 #include "imaging/image.h"
 #include "enhance/filter_file.h"
+#include "enhance/filtered_pipeline.h"
 #include "imaging/image_codec.h"
 
 namespace lumora::files {
@@ -133,10 +134,17 @@ struct LoadedPicture {
 using PictureLoader = std::function<std::optional<LoadedPicture>(const std::string& imagePath, int32_t cellWidth,
                                                                    int32_t cellHeight)>;
 
-// Loads pictures for thumbnails through the filtered image pipeline in its
-// display form, the cell being the wanted size: JPEG files decode at a
-// reduced scale, the filter (or the global filter) and the monitor gamma
-// apply.
+// Gives the display form of an image at about the wanted size.
+using DisplayLoader = std::function<enhance::DisplayImage(const std::string& imagePath, queue::ImageSize wanted)>;
+
+// Loads pictures for thumbnails through `display`, the cell being the wanted
+// size; the image's size comes from its header, and a damaged picture (the
+// decoder warned) is given as not worth caching.
+[[nodiscard]] PictureLoader displayPictureLoader(imaging::ImageCodec& codec, DisplayLoader display);
+
+// displayPictureLoader through the filtered image pipeline in its display
+// form: JPEG files decode at a reduced scale, the filter (or the global
+// filter) and the monitor gamma apply.
 [[nodiscard]] PictureLoader filteredPictureLoader(imaging::ImageCodec& codec, double monitorGamma,
                                                   const enhance::GlobalFilter& global);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "print/decorations.h"
 #include "queue/page_preview.h"
 
 namespace lumora::print {
@@ -12,7 +13,7 @@ constexpr int32_t kDefaultSoftLimit = 160;
 }
 
 PrintResolution printResolution(queue::ImageSize effective, const queue::Placement& placement, int32_t dpiX,
-                                int32_t dpiY, queue::FitMode fitMode) {
+                                int32_t dpiY, queue::FitMode fitMode, int32_t captionBandHeight) {
   if (effective.width <= 0 || effective.height <= 0 || placement.width() <= 0 || placement.height() <= 0 || dpiX <= 0 ||
       dpiY <= 0) {
     return {};
@@ -24,8 +25,12 @@ PrintResolution printResolution(queue::ImageSize effective, const queue::Placeme
       delivered = {cut->width, cut->height};
     }
   }
-  const double inchesX = static_cast<double>(placement.width()) / dpiX;
-  const double inchesY = static_cast<double>(placement.height()) / dpiY;
+  const queue::Placement picture =
+      pictureRect(placement, captionBand(captionBandHeight > 0, false, captionBandHeight, delivered.width,
+                                         delivered.height));
+  if (picture.width() <= 0 || picture.height() <= 0) return {};
+  const double inchesX = static_cast<double>(picture.width()) / dpiX;
+  const double inchesY = static_cast<double>(picture.height()) / dpiY;
   return {delivered.width / inchesX, delivered.height / inchesY};
 }
 

@@ -22,9 +22,13 @@ struct PrintResolution {
 };
 
 // `effective`: the image's size after its filter (queue::effectiveSize).
+// `captionBandHeight`: the printer pixels the caption lines printed under
+// the picture take (one caption height per line, 0 without captions); the
+// picture shrinks to leave room for them, as the print job draws it.
 // Zero when the image or the placement has no size.
 [[nodiscard]] PrintResolution printResolution(queue::ImageSize effective, const queue::Placement& placement,
-                                              int32_t dpiX, int32_t dpiY, queue::FitMode fitMode);
+                                              int32_t dpiX, int32_t dpiY, queue::FitMode fitMode,
+                                              int32_t captionBandHeight = 0);
 
 // The resolution below which a print counts as soft: the interpolation
 // threshold, or 160 dpi (its default) when interpolation is off.

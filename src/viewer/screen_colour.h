@@ -11,6 +11,7 @@
 #include <string>
 
 #include "enhance/filtered_pipeline.h"
+#include "files/thumbnail_cache.h"
 #include "print/colour_management.h"
 
 namespace lumora::viewer {
@@ -27,5 +28,10 @@ struct ScreenColour {
 [[nodiscard]] enhance::DisplayImage loadScreenImage(imaging::ImageCodec& codec, const std::string& file,
                                                     queue::ImageSize wanted, double monitorGamma,
                                                     const enhance::GlobalFilter& global, const ScreenColour& colour);
+
+// Loads thumbnails through loadScreenImage, so the grid shows a photo in the
+// colours every other window shows it in.
+[[nodiscard]] files::PictureLoader screenPictureLoader(imaging::ImageCodec& codec, double monitorGamma,
+                                                       const enhance::GlobalFilter& global, ScreenColour colour);
 
 }  // namespace lumora::viewer

@@ -111,6 +111,16 @@ TEST(WriteFileAtomically, AFailedWriteKeepsThePreviousFile) {
   EXPECT_EQ(readWholeFile(file), "previous");
 }
 
+TEST(WriteFileAtomically, AFileWrittenAgainKeepsItsPermissions) {
+  TempDir dir;
+  const fs::path kept = dir.path() / "private.ses";
+  ASSERT_TRUE(writeFileAtomically(kept, "first").ok());
+  fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(writeFileAtomically(kept, "second").ok());
+  EXPECT_EQ(fs::status(kept).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(readWholeFile(kept), "second");
+}
+
 TEST(ReadWholeFile, RefusesMissingFilesAndFolders) {
   TempDir dir;
   EXPECT_FALSE(readWholeFile(dir.path() / "absent").has_value());

@@ -381,5 +381,20 @@ TEST_F(DocumentTest, EditorRefitsPageBreaksAnnotationsAndUndo) {
   EXPECT_FALSE(document.togglePageBreak(2));
 }
 
+TEST_F(DocumentTest, ThePrintResolutionCountsTheCaptionLinesUnderThePicture) {
+  ASSERT_TRUE(document.setLayoutMode(queue::LayoutMode::Compact));
+  addThree();
+  const double bare = document.printResolutionOf(1).lowest();
+  ASSERT_GT(bare, 0);
+  // Each caption line printed under the picture shrinks it, so it prints finer.
+  ASSERT_TRUE(document.setPrintInformation(true));
+  const double informed = document.printResolutionOf(1).lowest();
+  EXPECT_GT(informed, bare);
+  const double other = document.printResolutionOf(3).lowest();
+  ASSERT_TRUE(document.setAnnotation(1, "Beach"));
+  EXPECT_GT(document.printResolutionOf(1).lowest(), informed);
+  EXPECT_EQ(document.printResolutionOf(3).lowest(), other);
+}
+
 }  // namespace
 }  // namespace lumora::document

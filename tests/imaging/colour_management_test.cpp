@@ -15,6 +15,7 @@
 #include "imaging/codec_backend.h"
 #include "imaging/icc_profile.h"
 #include "support/temp_dir.h"
+#include "viewer/screen_colour.h"
 
 namespace lumora::print {
 namespace {
@@ -184,6 +185,29 @@ TEST_F(ColourTest, APhotoWithoutAProfileThroughAnSrgbPrinterIsUntouchedAndThePro
   screen.toScreen(shown, IccProfile(wideBytes));
   EXPECT_GT(shown.pixel(0, 0).g, 200);
   EXPECT_LT(shown.pixel(0, 0).r, 60);
+}
+
+TEST_F(ColourTest, AWideGamutMonitorShowsPhotosAndTheirThumbnailsInTheirOwnColours) {
+  const fs::path photo = folder.path() / "chart.tif";
+  ASSERT_TRUE(codec.writeTiff(photo, testChart()).ok());
+  viewer::ScreenColour monitor;
+  monitor.display = std::make_shared<const DisplayColour>(bytesOf(saveWideProfile(folder.path() / "monitor.icc")));
+  const enhance::DisplayImage shown = viewer::loadScreenImage(codec, photo.string(), {96, 64}, 1.0, {}, monitor);
+  ASSERT_TRUE(shown.ok());
+  ASSERT_EQ(shown.picture.width(), 96);
+  // An sRGB red lies inside the wide monitor's gamut: less of its red drives it.
+  const Image::Bgr red = shown.picture.pixel(5, 10);
+  EXPECT_LT(red.r, 235);
+  EXPECT_LT(red.g, 40);
+  EXPECT_GT(largestDifference(shown.picture, testChart()), 10);
+  // The grid's thumbnails are the same colours, and a plain screen changes nothing.
+  const std::optional<files::LoadedPicture> thumbnail =
+      viewer::screenPictureLoader(codec, 1.0, {}, monitor)(photo.string(), 96, 64);
+  ASSERT_TRUE(thumbnail);
+  EXPECT_LE(largestDifference(thumbnail->picture, shown.picture), 1);
+  const std::optional<files::LoadedPicture> plain = viewer::screenPictureLoader(codec, 1.0, {}, {})(photo.string(), 96, 64);
+  ASSERT_TRUE(plain);
+  EXPECT_LE(largestDifference(plain->picture, testChart()), 1);
 }
 
 TEST_F(ColourTest, AProfileThatCannotBeReadIsReportedAndChoicesAreKeptPerPrinter) {

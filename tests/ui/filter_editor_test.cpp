@@ -403,5 +403,31 @@ TEST_F(FilterEditorTest, TheMagnifierRecordsADraggedRedEyeSpot) {
   });
 }
 
+TEST_F(FilterEditorTest, ThePixelReadoutNamesTheImagePixelUnderATurnedPicture) {
+  ASSERT_TRUE(codec.writeJpeg(photos / "plain.jpg", imaging::Image(800, 600), 90).ok());
+  enhance::FilterParams turned;
+  enhance::clearFilterParams(turned);
+  turned.texts.rotation = "180";
+  enhance::parseFilterParams(turned);
+  ASSERT_TRUE(enhance::writeFilterFile(enhance::filterFileOf((photos / "plain.jpg").string()), turned));
+  addFiles({"plain.jpg"});
+  runEditor([&](SlideShowWindow* show) {
+    const imaging::ViewPlacement placed = show->pictureView()->placement();
+    const auto pointAt = [&](QPoint at) {
+      mouse(show->pictureView(), QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+      return QPoint(in<QLabel>(show, "pixelX")->text().toInt(), in<QLabel>(show, "pixelY")->text().toInt());
+    };
+    // Turned half round, the picture's upper left corner is the image's lower right.
+    const QPoint corner = pointAt({placed.x + 1, placed.y + 1});
+    EXPECT_NEAR(corner.x(), 799, 6);
+    EXPECT_NEAR(corner.y(), 599, 6);
+    // "Original" shows the image as it is.
+    in<QPushButton>(show, "originalButton")->click();
+    const QPoint original = pointAt({placed.x + 1, placed.y + 1});
+    EXPECT_NEAR(original.x(), 0, 6);
+    EXPECT_NEAR(original.y(), 0, 6);
+  });
+}
+
 }  // namespace
 }  // namespace lumora::app

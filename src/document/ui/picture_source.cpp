@@ -26,7 +26,7 @@ namespace {
 imaging::Image pictureFor(const PrintDocument& document, const files::ThumbnailCache& cache,
                           const viewer::ScreenColour& colour, const std::string& file, QSize size,
                           bool fullImage = false) {
-  // Cached thumbnails were made for the plain screen, not for the proof.
+  // Cached thumbnails were made for the screen, not for the proof.
   if (!fullImage && !colour.proof && cache.isValid(file)) {
     if (std::optional<imaging::Image> cached = cache.load(file)) {
       const int longest = std::max(size.width(), size.height());
@@ -87,8 +87,11 @@ QImage PictureSource::entryPicture(const queue::QueueEntry& entry, QSize size) c
 
 QImage PictureSource::thumbnail(const std::string& file, files::CellSize cell, bool refresh) const {
   const persist::Settings settings = m_document.settings();
+  // The monitor's colours, never the proof: the cache keeps what this makes.
+  viewer::ScreenColour colour;
+  colour.display = m_display;
   const files::PictureLoader loader =
-      files::filteredPictureLoader(m_document.codec(), m_document.monitorGamma(), m_document.globalFilter());
+      viewer::screenPictureLoader(m_document.codec(), m_document.monitorGamma(), m_document.globalFilter(), colour);
   const std::optional<imaging::Image> made =
       files::thumbnailFor(m_cache, file, cell.width, cell.height, refresh, settings.saveThumbnails, loader);
   return made ? toQImage(*made) : QImage();

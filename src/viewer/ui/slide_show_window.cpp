@@ -461,9 +461,12 @@ void SlideShowWindow::pointerMoved(QPoint point) {
   const bool sideways = m_viewTurns % 2 == 1;
   const int imageWidth = sideways ? m_imageSize.height() : m_imageSize.width();
   const int imageHeight = sideways ? m_imageSize.width() : m_imageSize.height();
-  const std::optional<PixelPosition> pixel = pixelUnderPointer(point.x() - placed.x, point.y() - placed.y, placed.width,
+  std::optional<PixelPosition> pixel = pixelUnderPointer(point.x() - placed.x, point.y() - placed.y, placed.width,
                                                                placed.height, imageWidth, imageHeight);
   if (!pixel) return;
+  // The editor's picture may be turned or mirrored by the filter: the
+  // readout names the image's own pixel, where a blemish spot would go.
+  if (m_mode == Mode::BatchFilter && !sideways && !m_reference.empty()) pixel = editorImagePixel(picturePoint(point));
   m_pixelX->setText(QStringLiteral("%1").arg(pixel->x, 4, 10, QLatin1Char('0')));
   m_pixelY->setText(QStringLiteral("%1").arg(pixel->y, 4, 10, QLatin1Char('0')));
   const int sx = std::clamp((point.x() - placed.x) * shown.width() / std::max(placed.width, 1), 0, shown.width() - 1);
@@ -649,6 +652,18 @@ QPoint SlideShowWindow::picturePoint(QPoint widgetPoint) const {
   return {std::clamp(x, 0, shown.width() - 1), std::clamp(y, 0, shown.height() - 1)};
 }
 
+PixelPosition SlideShowWindow::editorImagePixel(QPoint picturePixel) const {
+  const queue::ImageSize reference{m_reference.width(), m_reference.height()};
+  if (m_panel->filteredInEffect() && !m_filtered.empty()) {
+    return imagePixelOfShown(picturePixel.x(), picturePixel.y(), m_panel->params(),
+                             {m_filtered.width(), m_filtered.height()}, reference, m_editorImageSize);
+  }
+  // "Original" shows the reference as it is.
+  enhance::FilterParams unfiltered;
+  enhance::clearFilterParams(unfiltered);
+  return imagePixelOfShown(picturePixel.x(), picturePixel.y(), unfiltered, reference, reference, m_editorImageSize);
+}
+
 void SlideShowWindow::editorMousePressed(QPoint point, Qt::MouseButton button) {
   if (button == Qt::RightButton) {
     openMagnifier(picturePoint(point));
@@ -824,9 +839,7 @@ void SlideShowWindow::openMagnifier(QPoint picturePixel) {
   imaging::ReadResult read = m_document.codec().readImage(file);
   if (!read.ok()) return;
   enhance::applyGamma(read.image, m_document.monitorGamma());
-  const PixelPosition pixel = imagePixelOfShown(picturePixel.x(), picturePixel.y(), m_panel->params(),
-                                                {m_filtered.width(), m_filtered.height()},
-                                                {m_reference.width(), m_reference.height()}, m_editorImageSize);
+  const PixelPosition pixel = editorImagePixel(picturePixel);
   const QPoint centre(pixel.x, pixel.y);
   const QRect window = frameGeometry();
   m_magnifier->showFor(std::move(read.image), m_panel->params(), centre, QPoint(window.left(), window.top() + 25));

@@ -122,6 +122,7 @@ class SlideShowWindow : public QDialog {
   void compose();
   void useFilter(const enhance::FilterParams& params, bool filtered);
   [[nodiscard]] QPoint picturePoint(QPoint widgetPoint) const;
+  [[nodiscard]] PixelPosition editorImagePixel(QPoint picturePixel) const;
   void editorMousePressed(QPoint point, Qt::MouseButton button);
   void editorMouseMoved(QPoint point, Qt::MouseButtons buttons);
   void editorMouseReleased(QPoint point, Qt::MouseButton button);
