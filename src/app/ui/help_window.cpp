@@ -128,6 +128,7 @@ HelpWindow::HelpWindow(int page, const std::filesystem::path& startupFolder, QWi
   auto* layout = new QVBoxLayout(this);
   auto* text = new QTextBrowser(this);
   text->setObjectName(QStringLiteral("helpText"));
+  text->setAccessibleName(QStringLiteral("Help text"));
   text->setOpenExternalLinks(true);
   layout->addWidget(text);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);

@@ -14,6 +14,15 @@ namespace lumora::document::ui {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A text of the core as a caption whose mnemonic is the first letter of
+// `key` within it: "Mirror &vertical" from "Mirror vertical" and "vertical".
+[[nodiscard]] inline QString withMnemonic(std::string_view text, QStringView key) {
+  QString caption = qs(text);
+  const qsizetype at = caption.indexOf(key);
+  if (at >= 0) caption.insert(at, QLatin1Char('&'));
+  return caption;
+}
+
 // File paths from the windows as the core takes them.
 [[nodiscard]] inline std::vector<std::string> toPaths(const QStringList& files) {
   std::vector<std::string> paths;

@@ -16,7 +16,9 @@ UserPrompt::UserPrompt(const QString& title, QWidget* parent) : QDialog(parent) 
   m_box = new QLineEdit(this);
   m_box->setObjectName(QStringLiteral("promptBox"));
   m_box->setMinimumWidth(320);
-  m_label->setBuddy(m_box);
+  // The label is the caller's free text (often a file name): no mnemonic is
+  // taken from it. The box has the focus when the prompt opens and reads
+  // out the label as its name.
   layout->addWidget(m_label);
   layout->addWidget(m_box);
   auto* buttons = new QDialogButtonBox(this);

@@ -38,6 +38,7 @@
 namespace lumora::queue::ui {
 
 using document::ui::qs;
+using document::ui::withMnemonic;
 namespace changed = document::changed;
 
 namespace {
@@ -425,7 +426,7 @@ void PageEditorWindow::buildMenu() {
       item(QStringLiteral("&SMALLER"), QStringLiteral("Decrease the horizontal and vertical bounds by 25%"),
            [this] { stepSize(false); });
   m_rotateAction = item(QStringLiteral("&ROTATE 90 degrees"), QString(), [this] { rotate(); });
-  m_pageBreakAction = item(QStringLiteral("PUSH to next page"), QString(),
+  m_pageBreakAction = item(QStringLiteral("&PUSH to next page"), QString(),
                            [this] { (void)edit([this] { return m_document.togglePageBreak(m_selected); }); });
   m_fullScreenAction = item(QStringLiteral("&VIEW full screen"), QString(), [this] {
     if (m_selected > 0) {
@@ -444,10 +445,10 @@ void PageEditorWindow::buildMenu() {
   m_menu->addSeparator();
   m_annotateAction = item(QStringLiteral("&TEXT annotation"), QString(), [this] { annotate(); });
   m_menu->addSeparator();
-  m_undoAction = item(QStringLiteral("Undo"), QString(), [this] { undo(); });
+  m_undoAction = item(QStringLiteral("U&ndo"), QString(), [this] { undo(); });
   m_undoAction->setShortcut(QKeySequence::Undo);
   m_undoAction->setShortcutContext(Qt::WindowShortcut);
-  m_redoAction = item(QStringLiteral("Redo"), QString(), [this] { redo(); });
+  m_redoAction = item(QStringLiteral("Re&do"), QString(), [this] { redo(); });
   m_redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence::Redo});
   m_redoAction->setShortcutContext(Qt::WindowShortcut);
   // The shortcuts work while the menu is closed.
@@ -737,7 +738,10 @@ void PageEditorWindow::updateCommands() {
     action->setEnabled(any);
   }
   m_pageBreakAction->setEnabled(any && !freehand);
-  if (any) m_pageBreakAction->setText(qs(pageBreakItemText(m_document.printQueue().entry(m_selected))));
+  if (any) {
+    const std::string text = pageBreakItemText(m_document.printQueue().entry(m_selected));
+    m_pageBreakAction->setText(withMnemonic(text, text.front() == 'P' ? u"PUSH" : u"MOVE"));
+  }
   m_pasteBeforeAction->setEnabled(m_clipboard.has_value());
   m_pasteAfterAction->setEnabled(m_clipboard.has_value());
   m_undoAction->setEnabled(!m_undo.empty());

@@ -36,15 +36,17 @@ MarginsDialog::MarginsDialog(QWidget* parent) : QDialog(parent) {
     box->setObjectName(name);
     auto* unitLabel = new QLabel(this);
     m_unitLabels << unitLabel;
-    grid->addWidget(new QLabel(caption, this), row, 0);
+    auto* label = new QLabel(caption, this);
+    label->setBuddy(box);
+    grid->addWidget(label, row, 0);
     grid->addWidget(box, row, 1);
     grid->addWidget(unitLabel, row, 2);
     return box;
   };
-  m_left = addRow(0, QStringLiteral("Left"), QStringLiteral("marginLeft"));
-  m_right = addRow(1, QStringLiteral("Right"), QStringLiteral("marginRight"));
-  m_top = addRow(2, QStringLiteral("Top"), QStringLiteral("marginTop"));
-  m_bottom = addRow(3, QStringLiteral("Bottom"), QStringLiteral("marginBottom"));
+  m_left = addRow(0, QStringLiteral("&Left"), QStringLiteral("marginLeft"));
+  m_right = addRow(1, QStringLiteral("&Right"), QStringLiteral("marginRight"));
+  m_top = addRow(2, QStringLiteral("&Top"), QStringLiteral("marginTop"));
+  m_bottom = addRow(3, QStringLiteral("&Bottom"), QStringLiteral("marginBottom"));
   layout->addLayout(grid);
   layout->addWidget(new QLabel(QStringLiteral("(all margins are relative to minimum margins for current printer)"), this));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -85,9 +87,13 @@ ManualPositionDialog::ManualPositionDialog(QWidget* parent) : QDialog(parent) {
   m_fromLeft->setObjectName(QStringLiteral("manualLeft"));
   m_fromTop = new QLineEdit(this);
   m_fromTop->setObjectName(QStringLiteral("manualTop"));
-  grid->addWidget(new QLabel(QStringLiteral("From LEFT SIDE of page:"), this), 0, 0);
+  auto* leftLabel = new QLabel(QStringLiteral("From &LEFT SIDE of page:"), this);
+  leftLabel->setBuddy(m_fromLeft);
+  auto* topLabel = new QLabel(QStringLiteral("From &TOP of page:"), this);
+  topLabel->setBuddy(m_fromTop);
+  grid->addWidget(leftLabel, 0, 0);
   grid->addWidget(m_fromLeft, 0, 1);
-  grid->addWidget(new QLabel(QStringLiteral("From TOP of page:"), this), 1, 0);
+  grid->addWidget(topLabel, 1, 0);
   grid->addWidget(m_fromTop, 1, 1);
   for (int row = 0; row < 2; ++row) {
     auto* unitLabel = new QLabel(this);

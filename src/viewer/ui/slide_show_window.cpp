@@ -552,9 +552,14 @@ void SlideShowWindow::buildEditorMenus() {
   QMenu* apply = m_menuBar->addMenu(QStringLiteral("&Apply"));
   apply->addAction(QStringLiteral("&Current Filter"), this, [this] { openApplication(std::nullopt); });
   QMenu* transforms = apply->addMenu(QStringLiteral("&Lossless JPEG Xforms"));
-  for (TransformCode code : {TransformCode::RotateRight, TransformCode::RotateLeft, TransformCode::Rotate180,
-                             TransformCode::Mirror, TransformCode::MirrorVertical, TransformCode::ProgressiveEncode}) {
-    transforms->addAction(qs(transformMenuText(code)), this, [this, code] { chooseTransform(code); });
+  const std::pair<TransformCode, QStringView> items[] = {
+      {TransformCode::RotateRight, u"right"}, {TransformCode::RotateLeft, u"left"},
+      {TransformCode::Rotate180, u"180"},     {TransformCode::Mirror, u"Mirror"},
+      {TransformCode::MirrorVertical, u"vertical"}, {TransformCode::ProgressiveEncode, u"Progressive"}};
+  for (const auto& [code, key] : items) {
+    const TransformCode chosen = code;
+    transforms->addAction(document::ui::withMnemonic(transformMenuText(chosen), key), this,
+                          [this, chosen] { chooseTransform(chosen); });
   }
 }
 

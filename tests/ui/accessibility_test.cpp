@@ -1,0 +1,126 @@
+// Every window as a keyboard or screen-reader user meets it: opened from its
+// menu item, each control that takes the focus has a name to read out, and
+// each caption with a letter in it (buttons, labels of boxes, menu items)
+// has a mnemonic.
+
+#include <QAccessible>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <set>
+
+#include "print/ui/printer_colour_tab.h"
+#include "ui/main_window_fixture.h"
+
+namespace lumora::app {
+namespace {
+
+using namespace lumora::app::test;
+
+// Captions without letters ("<", "1.00") take no mnemonic, nor do the
+// one-letter channel initials of the filter panel, whose letters the window's
+// other captions already use; their boxes are named in full.
+bool needsMnemonic(const QString& caption) {
+  return caption.size() > 1 && std::any_of(caption.begin(), caption.end(), [](QChar c) { return c.isLetter(); }) &&
+         !caption.contains(QLatin1Char('&'));
+}
+
+// The window's own widgets, not those of the windows it owns.
+template <typename T>
+QList<T*> ownWidgets(QWidget* window) {
+  QList<T*> own;
+  for (T* widget : window->findChildren<T*>()) {
+    if (widget->window() == window && widget->isVisibleTo(window)) own << widget;
+  }
+  return own;
+}
+
+// What a keyboard or screen-reader user would miss in `window`, one line each.
+std::string accessProblems(QWidget* window) {
+  QStringList problems;
+  for (QWidget* widget : ownWidgets<QWidget>(window)) {
+    if (widget->focusPolicy() == Qt::NoFocus || widget->focusProxy()) continue;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    if (accessible == nullptr || accessible->text(QAccessible::Name).isEmpty()) {
+      problems << QStringLiteral("unnamed %1 %2").arg(widget->metaObject()->className(), widget->objectName());
+    }
+  }
+  for (QAbstractButton* button : ownWidgets<QAbstractButton>(window)) {
+    // The platform names the standard buttons of a button box (OK, Cancel).
+    auto* box = qobject_cast<QDialogButtonBox*>(button->parent());
+    if (box && box->standardButton(button) != QDialogButtonBox::NoButton) continue;
+    if (needsMnemonic(button->text())) problems << QStringLiteral("button '%1'").arg(button->text());
+  }
+  for (QLabel* label : ownWidgets<QLabel>(window)) {
+    if (label->buddy() && needsMnemonic(label->text())) problems << QStringLiteral("label '%1'").arg(label->text());
+  }
+  // Menus are windows of their own: those the window's menu bar and
+  // controls hold.
+  for (QMenu* menu : window->findChildren<QMenu*>()) {
+    if (menu->parentWidget() && menu->parentWidget()->window() != window) continue;
+    if (needsMnemonic(menu->title())) problems << QStringLiteral("menu '%1'").arg(menu->title());
+    for (QAction* action : menu->actions()) {
+      if (!action->isSeparator() && needsMnemonic(action->text())) {
+        problems << QStringLiteral("menu item '%1'").arg(action->text());
+      }
+    }
+  }
+  return problems.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(MainWindowTest, EveryWindowNamesItsControlsAndGivesItsCaptionsMnemonics) {
+  EXPECT_EQ(accessProblems(window.get()), "");
+  ASSERT_EQ(
+      window->document().addFiles({(photos / "a_land.jpg").string(), (photos / "b_port.jpg").string()}, 1).added, 2);
+  selectFiles({"a_land.jpg"});
+  // Menu item, and the window's title as it opens.
+  const std::pair<const char*, const char*> items[] = {
+      {"Flash Card Copy/Move", "Flash card copy/move"},
+      {"Print Interpolation (160 dpi)", "Print Interpolation"},
+      {"Page Margins", "Margins - printed page"},
+      {"Slide Show Options", "Slide Show Options"},
+      {"File Manager Setup", "Location of File Manager"},
+      {"Batch Filter", "Batch Filter"},
+      {"Edit", "Full Page Editor (page 1 of 1)"},
+      {"Drop Box", "Bound Drop Box"},
+      {"Contents", "Lumora Help"},
+      {"Display Full Screen (current thumb)", ""},
+      {"Display Image Info (current thumb)", "Embedded Image Information"},
+  };
+  for (const auto& [caption, title] : items) {
+    SCOPED_TRACE(caption);
+    QAction* action = menuAction(QString::fromLatin1(caption));
+    ASSERT_NE(action, nullptr);
+    std::set<QWidget*> before;
+    for (QWidget* shown : QApplication::topLevelWidgets()) {
+      if (shown->isVisible()) before.insert(shown);
+    }
+    // Modal windows hold the trigger until they close: look from a timer.
+    QStringList titles;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      for (QWidget* shown : QApplication::topLevelWidgets()) {
+        if (!shown->isVisible() || before.count(shown) || qobject_cast<QMenu*>(shown)) continue;
+        look.stop();
+        titles << shown->windowTitle();
+        EXPECT_EQ(accessProblems(shown), "") << shown->windowTitle().toStdString();
+        shown->close();
+      }
+    });
+    look.start(20);
+    action->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !look.isActive(); }, 3000));
+    look.stop();
+    ASSERT_EQ(titles.size(), 1) << titles.join(QLatin1Char('|')).toStdString();
+    if (*title) EXPECT_EQ(titles.first().toStdString(), title);
+  }
+  // Printer Setup needs a real printer's dialog; its own tab is ours.
+  print::ui::PrinterColourTab colourTab;
+  colourTab.show();
+  EXPECT_EQ(accessProblems(&colourTab), "");
+}
+
+}  // namespace
+}  // namespace lumora::app
