@@ -676,15 +676,28 @@ std::optional<print::PrintJobResult> PrintDocument::print(print::PrintSurface& s
     };
   }
   if (!events.fileDate) events.fileDate = [](const std::string& file) { return print::fileDateText(file); };
-  // The status line and the selection follow the job: the entry being
-  // printed is the one selected.
-  events.status = [this, shown = std::move(events.status)](const std::string& text) {
-    setStatus(text);
+  // A whole job shows in the main window: its status line, and the queue
+  // lines selected one by one as their entries print, so the selection
+  // shows how far it went. A page job (the page editor's) leaves both alone
+  // and tells only its caller.
+  const bool wholeJob = !onlyPage.has_value();
+  if (wholeJob) {
+    bool anySelected = false;
+    for (int position = 1; position <= m_queue.entryCount(); ++position) {
+      anySelected = anySelected || m_queue.entry(position).selected;
+      m_queue.entry(position).selected = false;
+    }
+    if (anySelected) finish(changed::Selection, false);
+  }
+  events.status = [this, wholeJob, shown = std::move(events.status)](const std::string& text) {
+    if (wholeJob) setStatus(text);
     if (shown) shown(text);
   };
-  events.entryStarted = [this, started = std::move(events.entryStarted)](int position) {
-    for (int other = 1; other <= m_queue.entryCount(); ++other) m_queue.entry(other).selected = other == position;
-    finish(changed::Selection, false);
+  events.entryStarted = [this, wholeJob, started = std::move(events.entryStarted)](int position) {
+    if (wholeJob && !m_queue.entry(position).selected) {
+      m_queue.entry(position).selected = true;
+      finish(changed::Selection, false);
+    }
     if (started) started(position);
   };
   print::PrintJobSettings settings = printJobSettings();

@@ -220,7 +220,7 @@ TEST_F(DocumentTest, EditsAreRefusedWhileAJobPrintsAndTheQueueStaysWhole) {
   EXPECT_EQ(document.printQueue().entryCount(), 3);
   EXPECT_FALSE(document.printing());
   // Once the job has ended, edits go through again.
-  EXPECT_EQ(document.removeSelected(), 1);  // the job left its last entry selected
+  EXPECT_EQ(document.removeSelected(), 3);  // the job selected each entry as it printed it
 }
 
 TEST_F(DocumentTest, ADropBoxSizeBecomesTheBoundsInTheOrientationOfItsPart) {

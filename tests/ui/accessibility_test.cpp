@@ -9,6 +9,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <map>
+#include <optional>
 #include <set>
 
 #include "print/ui/printer_colour_tab.h"
@@ -70,8 +74,63 @@ std::string accessProblems(QWidget* window) {
   return problems.join(QLatin1Char('\n')).toStdString();
 }
 
+// The letter after the first single "&" of a caption, lower case; none
+// without one.
+std::optional<QChar> mnemonicOf(const QString& caption) {
+  for (qsizetype at = caption.indexOf(QLatin1Char('&')); at >= 0 && at + 1 < caption.size();
+       at = caption.indexOf(QLatin1Char('&'), at + 2)) {
+    if (caption[at + 1] != QLatin1Char('&')) return caption[at + 1].toLower();
+  }
+  return std::nullopt;
+}
+
+// Captions sharing a mnemonic where that stops the Alt key from working:
+// a control of a window with one of its menu bar's menus, or two items of
+// one menu. (Controls sharing a letter among themselves take the focus in
+// turn, as Qt does for every repeated mnemonic.)
+std::string sharedMnemonics(QWidget* window) {
+  QStringList shared;
+  std::map<QChar, QString> menuKeys;
+  for (QMenuBar* bar : ownWidgets<QMenuBar>(window)) {
+    for (QAction* menu : bar->actions()) {
+      if (const std::optional<QChar> key = mnemonicOf(menu->text())) menuKeys.emplace(*key, menu->text());
+    }
+  }
+  QStringList controls;
+  for (QAbstractButton* button : ownWidgets<QAbstractButton>(window)) controls << button->text();
+  for (QLabel* label : ownWidgets<QLabel>(window)) {
+    if (label->buddy()) controls << label->text();
+  }
+  for (QTabBar* tabs : ownWidgets<QTabBar>(window)) {
+    for (int tab = 0; tab < tabs->count(); ++tab) controls << tabs->tabText(tab);
+  }
+  for (const QString& caption : controls) {
+    const std::optional<QChar> key = mnemonicOf(caption);
+    if (key && menuKeys.count(*key)) shared << caption + QStringLiteral(" / ") + menuKeys[*key];
+  }
+  for (QMenu* menu : window->findChildren<QMenu*>()) {
+    if (menu->parentWidget() && menu->parentWidget()->window() != window) continue;
+    std::map<QChar, QString> taken;
+    for (QAction* action : menu->actions()) {
+      const std::optional<QChar> key = mnemonicOf(action->text());
+      if (!key) continue;
+      if (taken.count(*key)) shared << taken[*key] + QStringLiteral(" / ") + action->text();
+      taken.emplace(*key, action->text());
+    }
+  }
+  return shared.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(MainWindowTest, EveryWindowNamesItsControlsAndGivesItsCaptionsMnemonics) {
-  EXPECT_EQ(accessProblems(window.get()), "");
+  // Each tab of the page options shows its own controls.
+  auto* pageTabs = window->findChild<QTabWidget*>(QStringLiteral("pageOptionsTabs"));
+  ASSERT_NE(pageTabs, nullptr);
+  for (int tab = 0; tab < pageTabs->count(); ++tab) {
+    pageTabs->setCurrentIndex(tab);
+    EXPECT_EQ(sharedMnemonics(window.get()), "") << pageTabs->tabText(tab).toStdString();
+    EXPECT_EQ(accessProblems(window.get()), "") << pageTabs->tabText(tab).toStdString();
+  }
+  pageTabs->setCurrentIndex(0);
   ASSERT_EQ(
       window->document().addFiles({(photos / "a_land.jpg").string(), (photos / "b_port.jpg").string()}, 1).added, 2);
   selectFiles({"a_land.jpg"});
@@ -106,6 +165,7 @@ TEST_F(MainWindowTest, EveryWindowNamesItsControlsAndGivesItsCaptionsMnemonics) 
         look.stop();
         titles << shown->windowTitle();
         EXPECT_EQ(accessProblems(shown), "") << shown->windowTitle().toStdString();
+        EXPECT_EQ(sharedMnemonics(shown), "") << shown->windowTitle().toStdString();
         shown->close();
       }
     });
@@ -114,7 +174,9 @@ TEST_F(MainWindowTest, EveryWindowNamesItsControlsAndGivesItsCaptionsMnemonics) 
     EXPECT_TRUE(QTest::qWaitFor([&] { return !look.isActive(); }, 3000));
     look.stop();
     ASSERT_EQ(titles.size(), 1) << titles.join(QLatin1Char('|')).toStdString();
-    if (*title) EXPECT_EQ(titles.first().toStdString(), title);
+    if (*title) {
+      EXPECT_EQ(titles.first().toStdString(), title);
+    }
   }
   // Printer Setup needs a real printer's dialog; its own tab is ours.
   print::ui::PrinterColourTab colourTab;

@@ -232,6 +232,8 @@ TEST_F(MainWindowTest, PrintSendsEveryPageAndReportsTheEnd) {
   EXPECT_EQ(pictures, 6);
   EXPECT_EQ(window->statusText(), QStringLiteral("Finished Printing"));
   EXPECT_EQ(print->text().remove('&'), QStringLiteral("Print"));
+  // The lines were selected one by one as their entries printed.
+  EXPECT_EQ(child<QListWidget>("queueList")->selectedItems().size(), 6);
 }
 
 TEST_F(MainWindowTest, PrintInterpolationIsModelessAndItsValuesCountWhenItCloses) {
@@ -758,6 +760,20 @@ TEST_F(MainWindowTest, APrintWithNoReadablePictureSendsNoPageAndSaysSo) {
   EXPECT_TRUE(shown.startsWith(QStringLiteral("Nothing could be printed"))) << shown.toStdString();
   EXPECT_TRUE(shown.contains(QString::fromStdString((photos / "b_port.jpg").string()))) << shown.toStdString();
   EXPECT_EQ(window->statusText(), QStringLiteral("Nothing Printed"));
+
+  // One good photo left: the job prints it and names the others.
+  ASSERT_TRUE(codec.writeJpeg(photos / "a_land.jpg", imaging::Image(640, 480), 80).ok());
+  shown.clear();
+  whenModal<QMessageBox>([&](QMessageBox* box) {
+    shown = box->text();
+    box->accept();
+  });
+  QTest::mouseClick(child<QPushButton>("printButton"), Qt::LeftButton);
+  EXPECT_GT(pictures, 0);
+  EXPECT_EQ(window->statusText(), QStringLiteral("Finished Printing"));
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("These pictures could not be read"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QString::fromStdString((photos / "c_land.jpg").string()))) << shown.toStdString();
+  EXPECT_FALSE(shown.contains(QString::fromStdString((photos / "a_land.jpg").string()))) << shown.toStdString();
 }
 
 }  // namespace

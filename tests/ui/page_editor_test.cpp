@@ -239,11 +239,32 @@ TEST_F(PageEditorTest, PrintPagePrintsOnlyTheEditorPage) {
   addThreeWithTwoCopies();
   ASSERT_GE(window->printQueue().pageCount(), 2);
   choosePage(QStringLiteral("2"));
+  const QString statusBefore = window->statusText();
+  std::vector<bool> selectedBefore;
+  for (int position = 1; position <= window->printQueue().entryCount(); ++position) {
+    selectedBefore.push_back(window->printQueue().entry(position).selected);
+  }
   inEditor([&](PageEditorWindow* editor) {
     EXPECT_EQ(editor->page(), 2);
+    // Idle, the editor draws nothing more.
+    int redraws = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(editor->canvas(), &queue::ui::PageEditorCanvas::pageSet, [&redraws] { ++redraws; });
+    QTest::qWait(200);
+    EXPECT_EQ(redraws, 0);
+    QObject::disconnect(counting);
     answerMessageBox(QStringLiteral("Print to PDF File..."), nullptr);
-    QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("printPage")), Qt::LeftButton);
+    auto* printButton = editor->findChild<QPushButton*>(QStringLiteral("printPage"));
+    QTest::mouseClick(printButton, Qt::LeftButton);
+    // The job told the editor how it went and gave its button back.
+    EXPECT_EQ(editor->findChild<QLabel*>(QStringLiteral("editorStatus"))->text(), QStringLiteral("Finished Printing"));
+    EXPECT_EQ(printButton->text(), QStringLiteral("Print P&age"));
   });
+  // The main window's status line and the queue selection are left alone.
+  EXPECT_EQ(window->statusText(), statusBefore);
+  for (int position = 1; position <= window->printQueue().entryCount(); ++position) {
+    EXPECT_EQ(window->printQueue().entry(position).selected, selectedBefore[static_cast<size_t>(position - 1)]);
+  }
   ASSERT_TRUE(fs::exists(pdf));
   // One page, holding the photos of page 2 at their places.
   const QImage page = rasterisedPage(pdf, 1, 30);

@@ -265,7 +265,7 @@ void MainWindow::buildMenus() {
   add(options, Command::ThumbnailFont);
   add(options, Command::RefreshThumbs);
   options->addSeparator();
-  QMenu* interface = options->addMenu(QStringLiteral("I&nterface"));
+  QMenu* interface = options->addMenu(QStringLiteral("Int&erface"));
   for (Command command : {Command::ViewThumbnails, Command::ViewNamesOnly, Command::SaveThumbnails}) {
     add(interface, command);
   }
@@ -401,6 +401,7 @@ void MainWindow::showHelp(int page) {
 void MainWindow::editPage() {
   queue::ui::PageEditorWindow editor(*m_commands, *m_pictures, this);
   connect(&editor, &queue::ui::PageEditorWindow::printPageRequested, m_printCommands, &print::PrintCommands::printPage);
+  connect(m_printCommands, &print::PrintCommands::pageJobStatus, &editor, &queue::ui::PageEditorWindow::showPrintStatus);
   m_previewPanel->setSuspended(true);
   editor.run();
   m_previewPanel->setSuspended(false);

@@ -31,17 +31,36 @@ QString PrintCommands::noPrinterMessage() {
   return QStringLiteral("No printer is installed.\nYou can print the pages to a PDF file instead.");
 }
 
-QString PrintCommands::nothingPrintedMessage(const PrintJobResult& result) {
-  QString text = QStringLiteral("Nothing could be printed: no picture of the queue could be read.");
-  // A long queue names its first few files; the rest are counted.
+namespace {
+
+// `title` and the first few of `files`, the rest counted.
+QString namedFiles(const QString& title, const std::vector<std::string>& files) {
   constexpr size_t kNamed = 10;
-  for (size_t i = 0; i < std::min(result.unreadable.size(), kNamed); ++i) {
-    text += QLatin1Char('\n') + qs(result.unreadable[i]);
-  }
-  if (result.unreadable.size() > kNamed) {
-    text += QStringLiteral("\n... and %1 more").arg(result.unreadable.size() - kNamed);
-  }
+  QString text = title;
+  for (size_t i = 0; i < std::min(files.size(), kNamed); ++i) text += QLatin1Char('\n') + qs(files[i]);
+  if (files.size() > kNamed) text += QStringLiteral("\n... and %1 more").arg(files.size() - kNamed);
   return text;
+}
+
+}  // namespace
+
+QString PrintCommands::nothingPrintedMessage(const PrintJobResult& result) {
+  // A long queue names its first few files; the rest are counted.
+  return namedFiles(QStringLiteral("Nothing could be printed: no picture of the queue could be read."),
+                    result.unreadable);
+}
+
+QString PrintCommands::partlyPrintedMessage(const PrintJobResult& result) {
+  QStringList parts;
+  if (!result.unreadable.empty()) {
+    parts << namedFiles(QStringLiteral("These pictures could not be read; only their captions were printed:"),
+                        result.unreadable);
+  }
+  if (!result.damaged.empty()) {
+    parts << namedFiles(QStringLiteral("These pictures are damaged and were printed as far as they could be read:"),
+                        result.damaged);
+  }
+  return parts.join(QStringLiteral("\n\n"));
 }
 
 PrintCommands::PrintCommands(document::ui::Commands& commands, queue::PrintDevice& device, QWidget* window)
@@ -56,7 +75,7 @@ PrintCommands::PrintCommands(document::ui::Commands& commands, queue::PrintDevic
   };
   m_pdfFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   m_commands.serve(Command::Print, [this] { printQueue(); });
-  if (dynamic_cast<QtPrintDevice*>(&m_device)) m_commands.serve(Command::PrinterSetup, [this] { printerSetup(); });
+  if (dynamic_cast<QtPrintDevice*>(&m_device)) m_commands.serve(Command::PrinterSetup, [this] { (void)printerSetup(); });
   m_commands.serve(Command::PrintInterpolation, [this] { editInterpolation(); });
   m_commands.serve(Command::HairlineBorder, [this] {
     m_document.changeSettings([](persist::Settings& s) { s.hairlineBorder = !s.hairlineBorder; });
@@ -159,6 +178,18 @@ std::unique_ptr<PrintSurface> PrintCommands::queueSurface(QPrinter& printer) {
                                                pageGeometry(printer), m_document.printerFont(), jpegEncoder());
 }
 
+void PrintCommands::printPage(int32_t page) {
+  if (m_document.printing()) {
+    m_stopRequested = true;
+    return;
+  }
+  // The page editor's command asks for the printer and its setup first; a
+  // cancelled setup prints nothing. Without a printer the PDF file is offered
+  // as for "Print".
+  if (dynamic_cast<QtPrintDevice*>(&m_device) && m_printerInstalled() && !printerSetup()) return;
+  printQueue(page);
+}
+
 void PrintCommands::printQueue(std::optional<int32_t> onlyPage) {
   // The same command stops a running job at its next entry.
   if (m_document.printing()) {
@@ -172,6 +203,11 @@ void PrintCommands::printQueue(std::optional<int32_t> onlyPage) {
   events.stopRequested = [this] {
     QApplication::processEvents();
     return m_stopRequested;
+  };
+  events.status = [this, onlyPage](const std::string& text) {
+    if (onlyPage) emit pageJobStatus(qs(text));
+    // Painted now: the next picture may take a while to load.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   };
   const std::optional<PrintJobResult> result = m_document.print(*surface, events, onlyPage);
   QString failure;
@@ -196,12 +232,15 @@ void PrintCommands::printQueue(std::optional<int32_t> onlyPage) {
   } else if (result && !result->stopped && result->documents == 0) {
     QMessageBox::warning(m_window, m_window->windowTitle(),
                          QStringLiteral("The printer could not start the job: nothing was printed."));
+  } else if (result && (!result->unreadable.empty() || !result->damaged.empty())) {
+    // The rest printed; the user must not take the job for whole.
+    QMessageBox::warning(m_window, m_window->windowTitle(), partlyPrintedMessage(*result));
   }
 }
 
-void PrintCommands::printerSetup() {
+bool PrintCommands::printerSetup() {
   auto* qtDevice = dynamic_cast<QtPrintDevice*>(&m_device);
-  if (!qtDevice) return;
+  if (!qtDevice) return false;
   QPrintDialog dialog(&qtDevice->printer(), m_window);
   dialog.setWindowTitle(QStringLiteral("Printer Setup"));
   // The dialog chooses and sets up the printer; it prints nothing.
@@ -215,17 +254,18 @@ void PrintCommands::printerSetup() {
   (void)m_document.printerChanged();
   if (!accepted) {
     applyColourOfCurrentPrinter();
-    return;
+    return false;
   }
   const PrinterColour chosen = colourTab->colour();
   const Status applied = m_document.setPrinterColour(chosen);
   if (!applied.ok()) {
     QMessageBox::warning(m_window, QStringLiteral("Printer Setup"), qs(applied.message()));
-    return;
+    return true;
   }
   m_colours[currentPrinterName()] = chosen;
   const Status saved = writePrinterColours(m_document.startupFolder() / kPrinterColourFileName, m_colours);
   if (!saved.ok()) QMessageBox::warning(m_window, QStringLiteral("Printer Setup"), qs(saved.message()));
+  return true;
 }
 
 void PrintCommands::editInterpolation() {

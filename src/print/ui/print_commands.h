@@ -38,8 +38,11 @@ class PrintCommands : public QObject {
   // Asks for the PDF file to print to, starting in `folder`; empty: cancelled.
   void setPdfFileChooser(std::function<QString(const QString& folder)> chooser) { m_choosePdf = std::move(chooser); }
 
-  // "Print Page" of the page editor: only page `page` of the laid-out queue.
-  void printPage(int32_t page) { printQueue(page); }
+  // "Print Page" of the page editor: the printer setup first (Cancel prints
+  // nothing), then only page `page` of the laid-out queue; its status texts
+  // go out as pageJobStatus, not to the main window. While a job runs it
+  // stops the job.
+  void printPage(int32_t page);
   // The job a printer queue gets for the printer's settings: its name, the
   // copies, and lp options for two-sided printing, grey printing and paper;
   // with `coloursManaged` the queue is asked not to manage colour again.
@@ -49,10 +52,16 @@ class PrintCommands : public QObject {
   [[nodiscard]] static QString noPrinterMessage();
   // What a job that could print no picture tells: which files failed.
   [[nodiscard]] static QString nothingPrintedMessage(const PrintJobResult& result);
+  // What a job that printed tells of the pictures it could not print whole.
+  [[nodiscard]] static QString partlyPrintedMessage(const PrintJobResult& result);
+
+ signals:
+  void pageJobStatus(const QString& text);
 
  private:
   void printQueue(std::optional<int32_t> onlyPage = std::nullopt);
-  void printerSetup();
+  // The print dialog as "Printer Setup"; false when cancelled.
+  bool printerSetup();
   void editInterpolation();
   void choosePrinterFont();
   // The colour choice kept for the printer now in use becomes the document's.

@@ -107,6 +107,7 @@ void PageEditorCanvas::setPage(const QImage& image, std::vector<PreviewRect> rec
   m_image = image;
   m_rects = std::move(rects);
   update();
+  emit pageSet();
 }
 
 QPoint PageEditorCanvas::origin() const {
@@ -221,6 +222,11 @@ PageEditorWindow::PageEditorWindow(document::ui::Commands& commands, const docum
   m_status->setObjectName(QStringLiteral("editorStatus"));
   m_stopButton = new QPushButton(QStringLiteral("S&top Loading"), this);
   m_stopButton->setObjectName(QStringLiteral("stopLoading"));
+  // Shown and hidden by every pass that loads pictures: the page beside it
+  // must not change size with it.
+  QSizePolicy stopPolicy = m_stopButton->sizePolicy();
+  stopPolicy.setRetainSizeWhenHidden(true);
+  m_stopButton->setSizePolicy(stopPolicy);
   m_stopButton->hide();
   connect(m_stopButton, &QPushButton::clicked, this, [this] {
     m_stopLoading = true;
@@ -245,20 +251,20 @@ PageEditorWindow::PageEditorWindow(document::ui::Commands& commands, const docum
   m_goToBox->setKeyboardTracking(false);
   auto* goToLabel = new QLabel(QStringLiteral("&Go to:"), pages);
   goToLabel->setBuddy(m_goToBox);
-  auto* printPage = new QPushButton(QStringLiteral("Print P&age"), pages);
-  printPage->setObjectName(QStringLiteral("printPage"));
-  printPage->setToolTip(QStringLiteral("Print only this page"));
+  m_printButton = new QPushButton(QStringLiteral("Print P&age"), pages);
+  m_printButton->setObjectName(QStringLiteral("printPage"));
+  m_printButton->setToolTip(QStringLiteral("Print only this page"));
   connect(m_previousButton, &QPushButton::clicked, this, [this] { goToPage(m_page - 1); });
   connect(m_nextButton, &QPushButton::clicked, this, [this] { goToPage(m_page + 1); });
   connect(m_goToBox, &QSpinBox::valueChanged, this, [this](int page) {
     if (page != m_page) goToPage(page);
   });
-  connect(printPage, &QPushButton::clicked, this, [this] { emit printPageRequested(m_page); });
+  connect(m_printButton, &QPushButton::clicked, this, [this] { emit printPageRequested(m_page); });
   pagesLayout->addWidget(m_previousButton, 0, 0);
   pagesLayout->addWidget(m_nextButton, 0, 1);
   pagesLayout->addWidget(goToLabel, 1, 0);
   pagesLayout->addWidget(m_goToBox, 1, 1);
-  pagesLayout->addWidget(printPage, 2, 0, 1, 2);
+  pagesLayout->addWidget(m_printButton, 2, 0, 1, 2);
   sideLayout->addWidget(pages);
 
   auto* options = new QGroupBox(QStringLiteral("Document"), side);
@@ -393,7 +399,13 @@ PageEditorWindow::PageEditorWindow(document::ui::Commands& commands, const docum
   connect(m_canvas, &PageEditorCanvas::resizeDropped, this, &PageEditorWindow::resizeEntry);
   connect(m_canvas, &PageEditorCanvas::menuRequested, this, &PageEditorWindow::showMenu);
   connect(m_canvas, &PageEditorCanvas::nudged, this, &PageEditorWindow::nudge);
-  connect(m_canvas, &PageEditorCanvas::roomChanged, this, &PageEditorWindow::scheduleRedraw);
+  // Drawn again for a new size only once the layout has settled: a size
+  // passed through on the way back to the drawn one is not a change.
+  connect(m_canvas, &PageEditorCanvas::roomChanged, this, [this] {
+    QTimer::singleShot(0, this, [this] {
+      if (m_canvas->size() != m_drawnRoom) scheduleRedraw();
+    });
+  });
 
   setTabOrder(m_canvas, m_previousButton);
   m_fullScreen = new viewer::ui::FullScreenView(this);
@@ -492,8 +504,20 @@ void PageEditorWindow::done(int result) {
   QDialog::done(result);
 }
 
+void PageEditorWindow::showPrintStatus(const QString& text) {
+  m_printStatus = text;
+  m_status->setText(text);
+  m_status->repaint();
+}
+
 void PageEditorWindow::showDocument(document::Changes changes) {
   if (!isVisible()) return;
+  if (changes & changed::Printing) {
+    // The same button stops the job; its status shows in the label.
+    const bool printing = m_document.printing();
+    m_printButton->setText(printing ? QStringLiteral("C&ancel Print") : QStringLiteral("Print P&age"));
+    if (printing) showPrintStatus(QString());
+  }
   // Settings hold the looks of the pictures: gamma, global filter, soft proof.
   if (changes & (changed::Entries | changed::Layout | changed::Options | changed::Settings)) m_pictureCache.clear();
   if (changes & (changed::Entries | changed::Layout | changed::Options | changed::Page | changed::Settings)) {
@@ -632,6 +656,7 @@ void PageEditorWindow::redraw() {
   m_sizeGroup->setTitle(qs(std::string(boundsGroupTitle(m_document.layout().unit))));
 
   const PrinterMetrics& metrics = m_document.metrics();
+  m_drawnRoom = m_canvas->size();
   const Size size = editorPageSize(metrics, m_canvas->width(), m_canvas->height() + 40);
   QImage image(std::max(size.width, 6), std::max(size.height, 6), QImage::Format_RGB32);
   drawPageFrame(image);
@@ -693,7 +718,7 @@ void PageEditorWindow::redraw() {
     m_stopButton->hide();
     m_loading = false;
   }
-  m_status->clear();
+  m_status->setText(m_printStatus);
   showDetails();
   updateCommands();
   if (m_redrawAgain) {

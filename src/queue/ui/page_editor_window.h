@@ -63,6 +63,8 @@ class PageEditorCanvas : public QWidget {
   // An arrow key: one step left, right, up or down.
   void nudged(int dx, int dy);
   void roomChanged();
+  // A page image was put up (each stage of a redraw).
+  void pageSet();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -111,6 +113,8 @@ class PageEditorWindow : public QDialog {
 
  public slots:
   void done(int result) override;
+  // A status text of the "Print Page" job.
+  void showPrintStatus(const QString& text);
 
  private:
   void buildMenu();
@@ -161,6 +165,9 @@ class PageEditorWindow : public QDialog {
 
   PageEditorCanvas* m_canvas = nullptr;
   QLabel* m_status = nullptr;
+  QPushButton* m_printButton = nullptr;
+  QString m_printStatus;  // the last "Print Page" job's, kept over redraws
+  QSize m_drawnRoom;      // the canvas size the page was last drawn for
   QPushButton* m_stopButton = nullptr;
   QPushButton* m_previousButton = nullptr;
   QPushButton* m_nextButton = nullptr;

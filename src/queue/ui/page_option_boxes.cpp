@@ -42,7 +42,7 @@ void PageOptionBoxes::addTo(QGridLayout* grid, int row) {
     shown->setBuddy(buddy);
     return shown;
   };
-  grid->addWidget(label(QStringLiteral("Page &Orientation:"), m_orientationBox), row, 0);
+  grid->addWidget(label(QStringLiteral("Page Orien&tation:"), m_orientationBox), row, 0);
   grid->addWidget(m_orientationBox, row, 1);
   grid->addWidget(label(QStringLiteral("Image Po&sitioning:"), m_layoutModeBox), row + 1, 0);
   grid->addWidget(m_layoutModeBox, row + 1, 1);

@@ -73,12 +73,12 @@ PageOptionsTabs::PageOptionsTabs(document::ui::Commands& commands, QWidget* pare
   applyToQueue->setObjectName(QStringLiteral("applyToQueue"));
   m_commands.bind(applyToQueue, Command::ApplyToQueue);
   m_commands.serve(Command::ApplyToQueue, [this] { applyBoundsToQueue(); });
-  bounds->addWidget(labelFor(QStringLiteral("For best &fit:"), m_fitModeBox, m_boundsGroup), 0, 0);
+  bounds->addWidget(labelFor(QStringLiteral("For be&st fit:"), m_fitModeBox, m_boundsGroup), 0, 0);
   bounds->addWidget(m_fitModeBox, 0, 1, 1, 3);
   bounds->addWidget(labelFor(QStringLiteral("S&td:"), m_standardSizeBox, m_boundsGroup), 1, 0);
   bounds->addWidget(m_standardSizeBox, 1, 1);
   bounds->addWidget(dropBox, 1, 2, 1, 2);
-  bounds->addWidget(labelFor(QStringLiteral("C&ustom:"), m_boundXBox, m_boundsGroup), 2, 0);
+  bounds->addWidget(labelFor(QStringLiteral("Custo&m:"), m_boundXBox, m_boundsGroup), 2, 0);
   bounds->addWidget(m_boundXBox, 2, 1);
   bounds->addWidget(new QLabel(QStringLiteral("x"), m_boundsGroup), 2, 2);
   bounds->addWidget(m_boundYBox, 2, 3);

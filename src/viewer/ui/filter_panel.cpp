@@ -124,7 +124,7 @@ FilterPanel::FilterPanel(QWidget* parent) : QWidget(parent) {
   grid->addLayout(views, row++, 0, 1, 3);
 
   m_darkCurrent = switchBox(QStringLiteral("Dark c&urrent fix"), "darkCurrentBox", group);
-  m_highIso = switchBox(QStringLiteral("High ISO noise &filter"), "highIsoBox", group);
+  m_highIso = switchBox(QStringLiteral("&High ISO noise filter"), "highIsoBox", group);
   m_exposure = switchBox(QStringLiteral("E&xposure correction"), "exposureBox", group);
   m_blemish = switchBox(QStringLiteral("Ble&mish/pixel corrector"), "blemishBox", group);
   m_mirror = switchBox(QStringLiteral("Mirror ima&ge"), "mirrorBox", group);

@@ -104,7 +104,7 @@ SlideShowWindow::SlideShowWindow(document::ui::Commands& commands, const documen
   m_aspect = button(QString(), QStringLiteral("Screen aspect ratio: click to measure"), "aspectButton", this);
   auto* gammaLabel = new QLabel(QStringLiteral("&Gamma"), this);
   gammaLabel->setBuddy(m_gamma);
-  auto* aspectLabel = new QLabel(QStringLiteral("&Aspect"), this);
+  auto* aspectLabel = new QLabel(QStringLiteral("As&pect"), this);
   aspectLabel->setBuddy(m_aspect);
   m_pixelX = readout(QStringLiteral("0000"), QStringLiteral("Pixel x"), "pixelX", this);
   m_pixelY = readout(QStringLiteral("0000"), QStringLiteral("Pixel y"), "pixelY", this);
