@@ -429,5 +429,55 @@ TEST_F(FilterEditorTest, ThePixelReadoutNamesTheImagePixelUnderATurnedPicture) {
   });
 }
 
+TEST_F(FilterEditorTest, RowsTypedIntoTheBlemishListAreNeitherLostNorBroughtBack) {
+  addFiles({"a_land.jpg", "b_port.jpg"});
+  runEditor([&](SlideShowWindow* show) {
+    // The list opens when the box is released checked.
+    const auto clickBox = [&] {
+      QTest::mouseClick(in<QCheckBox>(show, "blemishBox"), Qt::LeftButton);
+      QApplication::processEvents();
+    };
+    clickBox();
+    enhance::ui::BlemishListWindow* list = show->blemishList();
+    ASSERT_TRUE(list->isVisible());
+    QTableWidget* grid = list->grid();
+    // As typed into the cells: x, then y, then the radius.
+    const auto type = [&](int row, const char* x, const char* y, const char* radius) {
+      int column = 0;
+      for (const char* text : {x, y, radius}) {
+        if (!grid->item(row, column)) grid->setItem(row, column, new QTableWidgetItem);
+        grid->item(row, column++)->setText(QString::fromLatin1(text));
+      }
+    };
+    type(0, "100", "80", "4");
+    // Return in the grid presses no button: the row stays.
+    QTest::keyClick(grid, Qt::Key_Return);
+    ASSERT_NE(grid->item(0, 0), nullptr);
+    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("100"));
+    // Escape closes the list and hands its row to the filter.
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(show->filterPanel()->params().spotCount, 1);
+    // "Clear" empties an open list too: closing it brings nothing back.
+    clickBox();
+    clickBox();
+    ASSERT_TRUE(list->isVisible());
+    in<QPushButton>(show, "clearButton")->click();
+    EXPECT_TRUE(grid->item(0, 0) == nullptr || grid->item(0, 0)->text().isEmpty());
+    list->close();
+    EXPECT_EQ(show->filterPanel()->params().spotCount, 0);
+    EXPECT_FALSE(show->hasUnappliedChanges());
+    // A row only typed, the list still open, is a change "Next" asks about.
+    clickBox();
+    ASSERT_TRUE(list->isVisible());
+    type(0, "30", "40", "2");
+    QString asked;
+    answerNext(QMessageBox::No, &asked);
+    in<QPushButton>(show, "nextSlide")->click();
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("You have not applied the current filter"))) << asked.toStdString();
+    EXPECT_EQ(show->currentIndex(), 1);
+  });
+}
+
 }  // namespace
 }  // namespace lumora::app

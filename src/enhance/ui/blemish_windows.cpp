@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "document/ui/dialog_keys.h"
 #include "document/ui/picture_source.h"
 #include "document/ui/text.h"
 #include "enhance/blemish_corrector.h"
@@ -80,6 +81,7 @@ BlemishListWindow::BlemishListWindow(QWidget* parent) : QDialog(parent) {
   });
   connect(refresh, &QPushButton::clicked, this, &BlemishListWindow::edited);
   connect(m_grid, &QTableWidget::cellChanged, this, &BlemishListWindow::cellChanged);
+  document::ui::keepReturnInBoxes(*this);
 }
 
 void BlemishListWindow::fill(const std::vector<BlemishSpot>& all) {
@@ -166,10 +168,11 @@ void BlemishListWindow::placeBeside(const QRect& beside) {
   move(beside.right() + 1, beside.top());
 }
 
-void BlemishListWindow::closeEvent(QCloseEvent* event) {
-  // Only a list the user had open hands its rows to the editor.
+void BlemishListWindow::reject() {
+  // The close box, Escape and close() all end here. Only a list the user
+  // had open hands its rows to the editor.
   const bool shown = isVisible();
-  QDialog::closeEvent(event);
+  QDialog::reject();
   if (shown) emit edited();
 }
 
@@ -328,9 +331,9 @@ void BlemishMagnifier::released(QPoint at, Qt::MouseButton button) {
   emit spotAdded(point.x, point.y, drag ? QString::number(m_dragRadius) : QString(), true);
 }
 
-void BlemishMagnifier::closeEvent(QCloseEvent* event) {
+void BlemishMagnifier::reject() {
   const bool shown = isVisible();
-  QDialog::closeEvent(event);
+  QDialog::reject();
   if (shown) emit closed();
 }
 

@@ -49,8 +49,9 @@ class BlemishListWindow : public QDialog {
   // "Refresh" or closing: the editor takes the list and refilters.
   void edited();
 
- protected:
-  void closeEvent(QCloseEvent* event) override;
+ public slots:
+  // The close box and Escape come here too (a dialog closes by rejecting).
+  void reject() override;
 
  private:
   void fill(const std::vector<BlemishSpot>& rows);
@@ -92,8 +93,9 @@ class BlemishMagnifier : public QDialog {
   void locateRequested(int x, int y);
   void closed();
 
- protected:
-  void closeEvent(QCloseEvent* event) override;
+ public slots:
+  // The close box and Escape come here too (a dialog closes by rejecting).
+  void reject() override;
 
  private:
   friend class MagnifierArea;

@@ -23,6 +23,7 @@
 #include <algorithm>
 
 #include "common/numeric.h"
+#include "document/ui/dialog_keys.h"
 #include "document/ui/text.h"
 #include "imaging/image_info.h"
 #include "info/ui/information_window.h"
@@ -383,8 +384,7 @@ PageEditorWindow::PageEditorWindow(document::ui::Commands& commands, const docum
   auto* layout = new QHBoxLayout(this);
   layout->addLayout(pageColumn, 1);
   layout->addWidget(side);
-  // Pushbuttons of a dialog must not take Return from the boxes.
-  for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
+  document::ui::keepReturnInBoxes(*this);
 
   buildMenu();
   connect(undoButton, &QPushButton::clicked, m_undoAction, &QAction::trigger);

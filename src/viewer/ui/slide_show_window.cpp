@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "document/ui/dialog_keys.h"
 #include "document/ui/text.h"
 #include "enhance/blemish_corrector.h"
 #include "enhance/filter_file.h"
@@ -200,6 +201,7 @@ SlideShowWindow::SlideShowWindow(document::ui::Commands& commands, const documen
     enhance::FilterParams cleared;
     enhance::clearFilterParams(cleared);
     m_panel->setParams(cleared);
+    showBlemishListOf(cleared);
     m_frame = {};
     refilter();
   });
@@ -240,6 +242,7 @@ SlideShowWindow::SlideShowWindow(document::ui::Commands& commands, const documen
     }
   });
   m_random = [this](int count) { return std::uniform_int_distribution<int>(0, count - 1)(m_generator); };
+  document::ui::keepReturnInBoxes(*this);
 }
 
 SlideShowWindow::~SlideShowWindow() = default;
@@ -607,8 +610,22 @@ void SlideShowWindow::loadEditor(bool readFilter) {
   QApplication::restoreOverrideCursor();
 }
 
+void SlideShowWindow::showBlemishListOf(const enhance::FilterParams& params) {
+  // An open list shows the filter's rows: closing it later must not bring
+  // back the rows of the filter it replaced.
+  if (m_blemishList->isVisible()) m_blemishList->showFor(params);
+}
+
+void SlideShowWindow::takeOpenBlemishList() {
+  if (!m_blemishList->isVisible()) return;
+  const enhance::FilterParams params = m_panel->params();
+  if (m_blemishList->spots() == params.blemishes && m_blemishList->mode() == params.blemishMode) return;
+  blemishesEdited();
+}
+
 void SlideShowWindow::useFilter(const enhance::FilterParams& params, bool filtered) {
   m_panel->setParams(params);
+  showBlemishListOf(params);
   m_panel->markFiltered(filtered);
   m_frame = {};
   refilter();
@@ -745,7 +762,10 @@ void SlideShowWindow::clearCrop() {
 }
 
 void SlideShowWindow::settleChanges() {
-  if (m_mode != Mode::BatchFilter || !hasUnappliedChanges()) return;
+  if (m_mode != Mode::BatchFilter) return;
+  // Rows typed into the open list count as changes too.
+  takeOpenBlemishList();
+  if (!hasUnappliedChanges()) return;
   const QMessageBox::StandardButton answer = QMessageBox::question(
       this, windowTitle(),
       QStringLiteral("You have not applied the current filter using the\n\"Apply\" option on the top menubar.\nWould "
@@ -755,6 +775,7 @@ void SlideShowWindow::settleChanges() {
 }
 
 void SlideShowWindow::openApplication(std::optional<TransformCode> transform) {
+  takeOpenBlemishList();
   enhance::ui::FilterApplicationWindow::Setup setup;
   for (const queue::QueueEntry& entry : m_document.printQueue().entries())
     setup.context.images.push_back(entry.fileName);
@@ -830,6 +851,7 @@ void SlideShowWindow::loadFilterFromFile() {
 }
 
 void SlideShowWindow::saveFilterToFile() {
+  takeOpenBlemishList();
   const QString chosen = chooseFilterFile(this, m_document.startupFolder(), true);
   if (chosen.isEmpty()) return;
   if (!enhance::writeFilterFile(chosen.toStdString(), m_panel->params())) {

@@ -135,6 +135,10 @@ class SlideShowWindow : public QDialog {
   void saveFilterToFile();
   void openMagnifier(QPoint picturePixel);
   void blemishesEdited();
+  void showBlemishListOf(const enhance::FilterParams& params);
+  // Rows typed into the open blemish list, not yet handed over, become the
+  // filter's before it is saved, applied or asked about.
+  void takeOpenBlemishList();
   void endEditing();
 
   document::ui::Commands& m_commands;
