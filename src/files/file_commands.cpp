@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/line_file.h"
+#include "enhance/filter_file.h"
 #include "files/auto_rename.h"
 #include "files/file_transfer.h"
 #include "files/thumbnail_cache.h"
@@ -85,6 +86,10 @@ int autoRenameInPlace(const std::vector<fs::path>& files, std::string_view renam
 
 bool deleteImage(const fs::path& file, const ThumbnailCache& cache) {
   const bool deleted = ::remove(file.c_str()) == 0;
+  if (deleted) {
+    // Left behind, the filter would apply to the next picture of this name.
+    (void)::remove(enhance::filterFileOf(file.string()).c_str());
+  }
   cache.imageDeleted(file.string());
   return deleted;
 }

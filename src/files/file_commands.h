@@ -65,8 +65,8 @@ enum class RenameResult {
 int autoRenameInPlace(const std::vector<std::filesystem::path>& files, std::string_view renameTemplate,
                       const ThumbnailCache& cache);
 
-// Deletes an image and its cached thumbnail; the result is not reported to
-// the user (the refilled grid shows what is there).
+// Deletes an image, its filter file and its cached thumbnail; the result is
+// not reported to the user (the refilled grid shows what is there).
 bool deleteImage(const std::filesystem::path& file, const ThumbnailCache& cache);
 
 }  // namespace lumora::files

@@ -72,15 +72,21 @@ TEST(AutoRenameInPlace, OldNameTemplateGivesTheFirstSuffix) {
   EXPECT_TRUE(fs::exists(cache.cacheFileOf((folder.path() / "photo(0001).jpg").string())));
 }
 
-TEST(DeleteImage, TheCachedThumbnailGoesToo) {
+TEST(DeleteImage, TheCachedThumbnailAndTheFilterGoToo) {
   TempDir folder;
   TempDir thumbs;
   const ThumbnailCache cache(thumbs.path());
   writeFile(folder.path() / "a.jpg", "a");
+  writeFile(enhance::filterFileOf((folder.path() / "a.jpg").string()), "v5.5\r\n");
   writeFile(cache.cacheFileOf((folder.path() / "a.jpg").string()), "thumb");
   EXPECT_TRUE(deleteImage(folder.path() / "a.jpg", cache));
   EXPECT_FALSE(fs::exists(folder.path() / "a.jpg"));
+  EXPECT_FALSE(fs::exists(enhance::filterFileOf((folder.path() / "a.jpg").string())));
   EXPECT_FALSE(fs::exists(cache.cacheFileOf((folder.path() / "a.jpg").string())));
+  // An image that could not be deleted keeps its filter.
+  writeFile(enhance::filterFileOf((folder.path() / "gone.jpg").string()), "v5.5\r\n");
+  EXPECT_FALSE(deleteImage(folder.path() / "gone.jpg", cache));
+  EXPECT_TRUE(fs::exists(enhance::filterFileOf((folder.path() / "gone.jpg").string())));
 }
 
 }  // namespace

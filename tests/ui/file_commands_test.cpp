@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QStatusBar>
 
+#include "enhance/filter_file.h"
 #include "files/ui/browse_folders_window.h"
 #include "files/ui/file_actions.h"
 #include "files/ui/flash_card_window.h"
@@ -174,8 +175,9 @@ TEST_F(FileCommandsTest, FlashCardRefusesBadFoldersAndStopsAfterTheCurrentFile) 
     // the move takes steps).
     files::TransferSeam seam;
     seam.crossDevice = true;
+    // Escape is Stop while files go: the window stays to show how it ended.
     seam.failAt = [flash](files::TransferStep) {
-      flash->findChild<QPushButton*>("flashStop")->click();
+      QTest::keyClick(flash, Qt::Key_Escape);
       return false;
     };
     flash->setTransferSeam(seam);
@@ -183,6 +185,7 @@ TEST_F(FileCommandsTest, FlashCardRefusesBadFoldersAndStopsAfterTheCurrentFile) 
     answerBoxes({QMessageBox::Ok}, &boxes);
     QTest::mouseClick(move, Qt::LeftButton);
     status = flash->findChild<QStatusBar*>("flashStatus")->currentMessage();
+    EXPECT_TRUE(flash->isVisible());
     flash->close();
   });
   menuAction("Flash Card Copy/Move")->trigger();
@@ -207,7 +210,11 @@ TEST_F(FileCommandsTest, FlashCardBrowseListsTheFoldersAndTakesTheChosenOne) {
       // Choosing the subfolder moves there and writes its path.
       const QList<QListWidgetItem*> dcim = list->findItems(QStringLiteral("DCIM"), Qt::MatchEndsWith);
       ASSERT_EQ(dcim.size(), 1);
-      emit list->itemActivated(dcim.first());
+      // Enter in the list opens the folder and leaves the window open.
+      list->setFocus();
+      list->setCurrentItem(dcim.first());
+      QTest::keyClick(list, Qt::Key_Return);
+      EXPECT_TRUE(browse->isVisible());
       EXPECT_EQ(browse->findChild<QLineEdit*>("browsePathBox")->text(),
                 QString::fromStdString((card / "DCIM").string()));
       saveScreenshot(browse, "browse_folders_window.png");
@@ -299,6 +306,8 @@ TEST_F(FileCommandsTest, RecycleSendsTheFileToTheTrashWithItsInformation) {
   TempDir data;
   const QByteArray previous = qgetenv("XDG_DATA_HOME");
   qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.path().string()));
+  const fs::path filter = enhance::filterFileOf((photos / "c_land.jpg").string());
+  ASSERT_TRUE(writeFileAtomically(filter, "v5.5\r\n").ok());
   selectFiles({"c_land.jpg"});
   QStringList boxes;
   answerBoxes({QMessageBox::Yes}, &boxes);
@@ -312,6 +321,9 @@ TEST_F(FileCommandsTest, RecycleSendsTheFileToTheTrashWithItsInformation) {
   EXPECT_TRUE(fs::exists(data.path() / "Trash" / "files" / "c_land.jpg"));
   const std::string info = readWholeFile(data.path() / "Trash" / "info" / "c_land.jpg.trashinfo").value_or("");
   EXPECT_NE(info.find("Path=" + (photos / "c_land.jpg").string()), std::string::npos) << info;
+  // Its filter went with it, to be restored with it.
+  EXPECT_FALSE(fs::exists(filter));
+  EXPECT_TRUE(fs::exists(data.path() / "Trash" / "files" / filter.filename()));
 }
 
 TEST_F(FileCommandsTest, RenameAsksAgainWhileTheNameIsTakenAndKeepsTheExtension) {
@@ -348,6 +360,16 @@ TEST_F(FileCommandsTest, AutoRenameInPlaceWithTheOldName) {
   EXPECT_EQ(boxes, QStringList{"Are you sure you want to auto-rename 1\nselected image(s)?"});
   EXPECT_TRUE(fs::exists(photos / "d_port(0001).jpg"));
   EXPECT_FALSE(fs::exists(photos / "d_port.jpg"));
+
+  // A template with a formatting error says so and renames nothing.
+  window->document().changeSettings([](persist::Settings& s) { s.renameTemplate = "a??b"; });
+  selectFiles({"a_land.jpg"});
+  boxes.clear();
+  answerBoxes({QMessageBox::Ok}, &boxes);
+  menuAction("Auto Rename Images")->trigger();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].contains(QStringLiteral("formatting error"))) << boxes[0].toStdString();
+  EXPECT_TRUE(fs::exists(photos / "a_land.jpg"));
 }
 
 TEST_F(FileCommandsTest, FileManagerSetupChoosesTheProgramThatOpensFolders) {
@@ -375,6 +397,14 @@ TEST_F(FileCommandsTest, FileManagerSetupChoosesTheProgramThatOpensFolders) {
   EXPECT_EQ(started[0], (QStringList{"/bin/ls", QString::fromStdString(photos.string())}));
   EXPECT_EQ(started[1],
             (QStringList{"/bin/ls", QString::fromStdString(files::thumbnailFolder(startup.path()).string())}));
+
+  // A folder made in the file manager is listed when the user comes back.
+  fs::create_directories(photos / "new_album");
+  menuAction("Run File Manager")->trigger();
+  QEvent back(QEvent::WindowActivate);
+  QApplication::sendEvent(window.get(), &back);
+  auto* folders = child<QListWidget>("folderList");
+  EXPECT_EQ(folders->findItems(QStringLiteral("new_album"), Qt::MatchEndsWith).size(), 1);
 }
 
 }  // namespace

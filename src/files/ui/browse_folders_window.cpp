@@ -180,7 +180,12 @@ void BrowseFoldersWindow::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    if (m_waiting) end(true);
+    // In the folder list and the drive box Enter opens the folder (already
+    // done by them); elsewhere it is "Ok".
+    QWidget* focused = focusWidget();
+    const bool choosing = focused == m_folderList || focused == m_driveBox ||
+                          (focused && m_driveBox->isAncestorOf(focused));
+    if (m_waiting && !choosing) end(true);
     return;
   }
   QDialog::keyPressEvent(event);

@@ -12,6 +12,7 @@
 
 #include "document/print_document.h"
 #include "document/ui/text.h"
+#include "enhance/filter_file.h"
 #include "files/auto_rename.h"
 #include "files/file_commands.h"
 #include "files/thumbnail_cache.h"
@@ -168,7 +169,7 @@ void FileActions::transferSelected(TransferMode mode) {
   if (run.done != run.total) QMessageBox::warning(m_window, title, qs(kNotAllTransferred));
   QMessageBox::information(m_window, title, complete);
   finish();
-  m_panel.refresh();
+  m_panel.rereadFolders();
 }
 
 void FileActions::renameSelected() {
@@ -198,10 +199,20 @@ void FileActions::renameSelected() {
 void FileActions::autoRenameSelected() {
   if (!queueNoteAccepted()) return;
   const QStringList selected = m_panel.selectedFiles();
+  const std::string renameTemplate = m_commands.document().settings().renameTemplate;
+  // The template is the flash card window's; a damaged one would rename
+  // nothing without a word.
+  if (!isValidRenameTemplate(renameTemplate)) {
+    QMessageBox::warning(m_window, m_window->windowTitle(),
+                         QStringLiteral("The rename template \"%1\" has a formatting error. Correct it in "
+                                        "Utilities, Flash Card Copy/Move.")
+                             .arg(qs(renameTemplate)));
+    return;
+  }
   if (!askYesNo(qs(autoRenameQuestion(static_cast<int>(selected.size()))))) return;
   std::vector<fs::path> files;
   for (const QString& file : selected) files.emplace_back(file.toStdString());
-  (void)autoRenameInPlace(files, m_commands.document().settings().renameTemplate, m_cache);
+  (void)autoRenameInPlace(files, renameTemplate, m_cache);
   m_panel.refresh();
 }
 
@@ -213,9 +224,13 @@ void FileActions::removeSelected(bool recycle) {
   // Last to first, as the list shows them.
   for (auto file = selected.crbegin(); file != selected.crend(); ++file) {
     if (recycle) {
-      // Into the desktop's trash, from where the user can restore it.
-      QFile::moveToTrash(*file);
-      m_cache.imageDeleted(file->toStdString());
+      // Into the desktop's trash, from where the user can restore it with
+      // its filter; a file the trash refused keeps its thumbnail.
+      if (QFile::moveToTrash(*file)) {
+        const QString filter = qs(enhance::filterFileOf(file->toStdString()));
+        if (QFileInfo::exists(filter)) (void)QFile::moveToTrash(filter);
+        m_cache.imageDeleted(file->toStdString());
+      }
     } else {
       (void)deleteImage(file->toStdString(), m_cache);
     }
@@ -246,7 +261,7 @@ void FileActions::setUpFileManager() {
 bool FileActions::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_window && event->type() == QEvent::WindowActivate && m_rereadOnReturn) {
     m_rereadOnReturn = false;
-    m_panel.refresh();
+    m_panel.rereadFolders();
   }
   return QObject::eventFilter(watched, event);
 }

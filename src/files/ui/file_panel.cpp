@@ -248,6 +248,11 @@ void FilePanel::refresh() {
   m_commands.refresh();
 }
 
+void FilePanel::rereadFolders() {
+  fillFolderList(m_folderList, m_folder);
+  refresh();
+}
+
 QStringList FilePanel::selectedFiles() const {
   QStringList files;
   for (int row = 0; row < m_names->count(); ++row) {

@@ -34,6 +34,9 @@ class FilePanel : public QGroupBox {
   [[nodiscard]] const std::filesystem::path& folder() const { return m_folder; }
   // Reads the folder again.
   void refresh();
+  // Reads the folder and its subfolders again (another program, or a copy
+  // into a new folder, may have changed them).
+  void rereadFolders();
 
   // Full paths of the selected files, in list order.
   [[nodiscard]] QStringList selectedFiles() const;

@@ -179,6 +179,15 @@ bool FlashCardWindow::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+void FlashCardWindow::reject() {
+  // Escape during a transfer is "Stop": the window stays until it ends.
+  if (m_transferring) {
+    m_stopRequested = true;
+    return;
+  }
+  QDialog::reject();
+}
+
 void FlashCardWindow::closeEvent(QCloseEvent* event) {
   // Closing during a transfer stops it after the current file first.
   if (m_transferring) {

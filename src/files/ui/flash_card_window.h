@@ -45,6 +45,9 @@ class FlashCardWindow : public QDialog {
   // Test seam for the transfers the buttons start.
   void setTransferSeam(TransferSeam seam) { m_seam = std::move(seam); }
 
+ public slots:
+  void reject() override;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
