@@ -87,15 +87,29 @@ TEST_F(DropBoxTest, CustomizeStoresTheSizeAtTheCellAndCancelChangesNothing) {
 
   QString shownX;
   QString shownY;
+  QString refusal;
+  QString shownAgain;
   whenModal<CustomizeDropBoxDialog>([&](CustomizeDropBoxDialog* dialog) {
     shownX = dialog->horizontalText();
     shownY = dialog->verticalText();
-    dialog->setTexts(QStringLiteral("5.5"), QStringLiteral("8.5"));
+    // A size that is none is refused, and the window comes back with it.
+    dialog->setTexts(QStringLiteral("abc"), QStringLiteral("8.5"));
+    whenModal<QMessageBox>([&](QMessageBox* message) {
+      refusal = message->text();
+      whenModal<CustomizeDropBoxDialog>([&](CustomizeDropBoxDialog* again) {
+        shownAgain = again->horizontalText();
+        again->setTexts(QStringLiteral("5.5"), QStringLiteral("8.5"));
+        again->accept();
+      });
+      message->accept();
+    });
     dialog->accept();
   });
   QTest::mouseClick(box, Qt::RightButton, Qt::NoModifier, lastCell);
   EXPECT_EQ(shownX, QStringLiteral("4.00"));
   EXPECT_EQ(shownY, QStringLiteral("6.00"));
+  EXPECT_TRUE(refusal.startsWith(QStringLiteral("Enter a size greater than 0"))) << refusal.toStdString();
+  EXPECT_EQ(shownAgain, QStringLiteral("abc"));
   EXPECT_EQ(window->currentSettings().dropSizes[8], (persist::DropSize{5.5, 8.5}));
   EXPECT_EQ(boundText("boundX"), QStringLiteral("5.50"));
   EXPECT_EQ(boundText("boundY"), QStringLiteral("8.50"));

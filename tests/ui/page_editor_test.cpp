@@ -178,11 +178,15 @@ TEST_F(PageEditorTest, TemplatesOnlyDrawsOutlinesAndTheViewIsKept) {
   addThreeWithTwoCopies();
   choosePage(QStringLiteral("1"));
   inEditor([&](PageEditorWindow* editor) {
+    // A size typed but not yet applied survives the page drawn again.
+    auto* sizeX = editor->findChild<QLineEdit*>(QStringLiteral("printSizeX"));
+    sizeX->setText(QStringLiteral("3.25"));
     auto* view = editor->findChild<QComboBox*>(QStringLiteral("editorView"));
     view->setCurrentIndex(0);
     emit view->activated(0);
     QTest::qWait(50);
     settle(editor);
+    EXPECT_EQ(sizeX->text(), QStringLiteral("3.25"));
     saveScreenshot(*editor, "page-editor-templates-only");
     // The first photo is a flat blue; as a template its centre is white.
     const queue::PreviewRect r = editor->canvas()->rects().at(0);

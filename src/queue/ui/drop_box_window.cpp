@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -164,9 +165,18 @@ void DropBoxWindow::mouseDoubleClickEvent(QMouseEvent* event) {
 void DropBoxWindow::customize(int cell) {
   const document::BoundTexts& texts = m_signals.document().boundTexts();
   m_customize->setTexts(qs(texts.x).trimmed(), qs(texts.y).trimmed());
-  if (m_customize->exec() != QDialog::Accepted) return;
-  (void)m_signals.document().customizeDropSize(cell, m_customize->horizontalText().toStdString(),
-                                               m_customize->verticalText().toStdString());
+  document::PrintDocument& document = m_signals.document();
+  // The window comes back with what was typed until both are sizes.
+  for (;;) {
+    if (m_customize->exec() != QDialog::Accepted) return;
+    if (document.customizeDropSize(cell, m_customize->horizontalText().toStdString(),
+                                   m_customize->verticalText().toStdString())) {
+      break;
+    }
+    if (document.printing()) return;
+    QMessageBox::warning(this, m_customize->windowTitle(),
+                         QStringLiteral("Enter a size greater than 0 in both boxes (for example 4 or 4.5)."));
+  }
   update();
 }
 

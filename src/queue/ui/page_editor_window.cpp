@@ -742,7 +742,9 @@ void PageEditorWindow::showDetails() {
   const EntryDetails details = entryDetails(entry.placement, m_document.metrics(), m_document.layout().unit);
   m_fileLabel->setText(QStringLiteral("File: ") + qs(print::fileNameOf(entry.fileName)));
   m_fileLabel->setToolTip(qs(entry.fileName));
-  m_resolutionLabel->setText(QStringLiteral("Resolution: %1 x %2").arg(info.width).arg(info.height));
+  m_resolutionLabel->setText(info.width > 0 && info.height > 0
+                                 ? QStringLiteral("Resolution: %1 x %2").arg(info.width).arg(info.height)
+                                 : QStringLiteral("Resolution: the file cannot be read"));
   m_createdLabel->setText(QStringLiteral("Created: ") + qs(print::fileDateText(entry.fileName)));
   m_locationLabel->setText(QStringLiteral("Top: %1  Bottom: %2\nLeft: %3  Right: %4 (in)")
                                .arg(qs(details.top), qs(details.bottomRoom), qs(details.left), qs(details.rightRoom)));
@@ -750,8 +752,14 @@ void PageEditorWindow::showDetails() {
   m_printResolutionLabel->setText(QStringLiteral("Prints at: ") + readout.text);
   m_printResolutionLabel->setToolTip(readout.hint);
   m_printResolutionLabel->setStyleSheet(readout.soft ? QStringLiteral("color: rgb(190, 0, 0);") : QString());
-  m_sizeXBox->setText(qs(details.printWidth));
-  m_sizeYBox->setText(qs(details.printHeight));
+  // The boxes keep what the user typed until the entry or its size changes:
+  // a redraw (a new view, a resized window) is no reason to lose it.
+  const SizeShown shown{m_selected, entry.placement, m_document.layout().unit};
+  if (shown != m_sizeShownFor) {
+    m_sizeShownFor = shown;
+    m_sizeXBox->setText(qs(details.printWidth));
+    m_sizeYBox->setText(qs(details.printHeight));
+  }
   if (m_information->isVisible()) info::ui::showFileInformation(*m_information, m_document, qs(entry.fileName));
 }
 
@@ -911,7 +919,11 @@ void PageEditorWindow::cut() {
 void PageEditorWindow::paste(bool after) {
   if (!m_clipboard || m_selected < 1) return;
   const int position = after ? m_selected + 1 : m_selected;
-  if (edit([&] { return m_document.pasteEntry(position, *m_clipboard, m_page); })) m_selected = position;
+  if (edit([&] { return m_document.pasteEntry(position, *m_clipboard, m_page); })) {
+    m_selected = position;
+  } else if (m_document.printQueue().entryCount() >= PrintQueue::kCapacity) {
+    QMessageBox::warning(this, windowTitle(), qs(queueFullMessage()));
+  }
 }
 
 void PageEditorWindow::annotate() {

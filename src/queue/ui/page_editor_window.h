@@ -167,6 +167,14 @@ class PageEditorWindow : public QDialog {
   QLabel* m_status = nullptr;
   QPushButton* m_printButton = nullptr;
   QString m_printStatus;  // the last "Print Page" job's, kept over redraws
+  // What the print size boxes were last filled for.
+  struct SizeShown {
+    int position = 0;
+    Placement placement;
+    Unit unit = Unit::English;
+    friend bool operator==(const SizeShown&, const SizeShown&) = default;
+  };
+  SizeShown m_sizeShownFor;
   QSize m_drawnRoom;      // the canvas size the page was last drawn for
   QPushButton* m_stopButton = nullptr;
   QPushButton* m_previousButton = nullptr;
