@@ -233,7 +233,17 @@ TEST_F(FilterEditorTest, FilterParametersAreSavedToAndLoadedFromAFile) {
     EXPECT_EQ(in<QSlider>(show, "greenSlider")->value(), 90);
     // Loaded is not applied: the image has no filter yet.
     EXPECT_TRUE(show->hasUnappliedChanges());
+    // Saved as the image's own filter file, it becomes the image's filter.
+    const QString own = QString::fromStdString(enhance::filterFileOf((photos / "a_land.jpg").string()));
+    whenModal<QFileDialog>([&](QFileDialog* dialog) { typeFileName(dialog, own); });
+    menuItem(show, QStringLiteral("Save Current Parameters to File"))->trigger();
+    ASSERT_TRUE(std::filesystem::exists(own.toStdString()));
   });
+  // The queue line shows the filter once the editor has closed.
+  EXPECT_EQ(window->printQueue().entry(1).line,
+            queue::queueLine(window->printQueue().entry(1).fileName, window->printQueue().entry(1).placement,
+                             window->document().metrics().dpiX, window->document().metrics().dpiY,
+                             window->document().layout().unit, true));
 }
 
 TEST_F(FilterEditorTest, TheNeutralFilterMadeGlobalSwitchesTheOptionOn) {

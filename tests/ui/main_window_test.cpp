@@ -2,6 +2,7 @@
 // commands, on a start-up folder prepared with photos and a settings file.
 
 #include "ui/main_window_fixture.h"
+#include "app/ui/help_window.h"
 
 #include <chrono>
 #include <filesystem>
@@ -737,6 +738,19 @@ TEST(QtPrinterSystem, TheSetupFileBringsThePrinterAndItsOptionsBack) {
   EXPECT_EQ(later.printer().colorMode(), QPrinter::GrayScale);
   EXPECT_EQ(laterPrinters.currentPrinter().deviceName,
             device.isBuiltInPdf() ? "Lumora PDF" : device.printer().printerName().toStdString());
+}
+
+TEST_F(MainWindowTest, AskedAgainAHelpPageComesToTheFrontInsteadOfOpeningTwice) {
+  const auto helpWindows = [] {
+    int shown = 0;
+    for (QWidget* top : QApplication::topLevelWidgets()) shown += top->isVisible() && qobject_cast<HelpWindow*>(top);
+    return shown;
+  };
+  menuAction(QStringLiteral("Contents"))->trigger();
+  menuAction(QStringLiteral("Contents"))->trigger();
+  EXPECT_EQ(helpWindows(), 1);
+  menuAction(QStringLiteral("Quick Start Info"))->trigger();
+  EXPECT_EQ(helpWindows(), 2);
 }
 
 TEST_F(MainWindowTest, APrintWithNoReadablePictureSendsNoPageAndSaysSo) {

@@ -393,9 +393,14 @@ bool MainWindow::openSessionFile(const QString& file) {
 }
 
 void MainWindow::showHelp(int page) {
-  auto* window = new HelpWindow(page, m_startupFolder, this);
-  window->setAttribute(Qt::WA_DeleteOnClose);
+  QPointer<QWidget>& window = m_helpWindows[page];
+  if (!window) {
+    window = new HelpWindow(page, m_startupFolder, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+  }
   window->show();
+  window->raise();
+  window->activateWindow();
 }
 
 void MainWindow::editPage() {

@@ -6,8 +6,10 @@
 // the state lives in the print document.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "document/print_document.h"
@@ -120,6 +122,8 @@ class MainWindow : public QMainWindow {
   print::PrintCommands* m_printCommands = nullptr;
   bool m_noSaveOnExit = false;
   FileChooser m_chooseFile;
+  // One help window a page: asked again, it comes to the front.
+  std::map<int, QPointer<QWidget>> m_helpWindows;
 
   QSplitter* m_splitter = nullptr;
   files::ui::FilePanel* m_filePanel = nullptr;

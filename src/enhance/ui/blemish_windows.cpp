@@ -283,8 +283,10 @@ void BlemishMagnifier::render(std::optional<BlemishMark> dragged) {
     mark.x -= left;
     mark.y -= top;
   }
-  correctBlemishes(piece, marks, blemishModeFromText(m_params.blemishMode));
-  if (dragged) correctBlemishes(piece, dragged->x - left, dragged->y - top, dragged->radius, BlemishMode::Always);
+  // The spot being dragged shows as the chosen mode will correct it.
+  const BlemishMode mode = blemishModeFromText(m_params.blemishMode);
+  correctBlemishes(piece, marks, mode);
+  if (dragged) correctBlemishes(piece, dragged->x - left, dragged->y - top, dragged->radius, mode);
   applyFilter(piece, m_params, FilterScope::CorrectionsOnly);
   m_piece = document::ui::toQImage(piece);
   m_area->update();

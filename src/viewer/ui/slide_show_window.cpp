@@ -856,6 +856,12 @@ void SlideShowWindow::saveFilterToFile() {
   if (chosen.isEmpty()) return;
   if (!enhance::writeFilterFile(chosen.toStdString(), m_panel->params())) {
     QMessageBox::critical(this, windowTitle(), qs(enhance::filterSaveFailedMessage(chosen.toStdString())));
+    return;
+  }
+  // Saved as a queued image's own filter file, it is that image's filter
+  // now: its entry is fitted and marked anew when the editor closes.
+  for (const queue::QueueEntry& entry : m_document.printQueue().entries()) {
+    if (qs(enhance::filterFileOf(entry.fileName)) == chosen) m_applicationRan = true;
   }
 }
 
