@@ -478,7 +478,12 @@ TEST_F(FilterEditorTest, RowsTypedIntoTheBlemishListAreNeitherLostNorBroughtBack
     EXPECT_EQ(show->filterPanel()->params().spotCount, 0);
     EXPECT_FALSE(show->hasUnappliedChanges());
     // A row only typed, the list still open, is a change "Next" asks about.
-    clickBox();
+    // (The space bar opens the list as the mouse does.)
+    list->close();
+    auto* box = in<QCheckBox>(show, "blemishBox");
+    if (box->isChecked()) clickBox();
+    QTest::keyClick(box, Qt::Key_Space);
+    QApplication::processEvents();
     ASSERT_TRUE(list->isVisible());
     type(0, "30", "40", "2");
     QString asked;

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -48,7 +49,11 @@ class ReleaseWatcher : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonRelease) {
+    // The mouse button, or the space bar that checks the box from the keyboard.
+    const bool spaceReleased = event->type() == QEvent::KeyRelease &&
+                               static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
+                               !static_cast<QKeyEvent*>(event)->isAutoRepeat();
+    if (event->type() == QEvent::MouseButtonRelease || spaceReleased) {
       const bool handled = QObject::eventFilter(watched, event);
       // After the box has toggled.
       QMetaObject::invokeMethod(
