@@ -109,7 +109,8 @@ MainWindow::MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, f
   m_dropBox = new queue::ui::DropBoxWindow(*m_signals, this);
   connect(m_dropBox, &queue::ui::DropBoxWindow::filesDropped, this, [this](const QStringList& dropped) {
     m_filePanel->selectFiles(dropped);
-    addFiles(m_filePanel->selectedFiles(), false);
+    // The preview-before-adding switch holds here as for every other add.
+    addFiles(m_filePanel->selectedFiles(), m_filePanel->previewBeforeAdding());
   });
   m_slideShow = new viewer::ui::SlideShowWindow(*m_commands, *m_pictures, this);
   m_slideShow->setPrefetchCodec(std::make_unique<imaging::CodecBackend>());

@@ -574,9 +574,14 @@ void PageEditorWindow::drawEntry(QPainter& painter, int position, const QRect& r
   const Size size{pageImage.width(), pageImage.height()};
   // The picture leaves room for the captions it prints with.
   QRect pictureArea = rect;
-  const imaging::ImageFileInfo info = m_document.codec().readFileInfo(entry.fileName);
+  // The picture as its filter delivers it (turned or cut by the filter), and
+  // as the printer turns it, decides both the band and the arrow.
+  const std::optional<ImageFacts> facts = m_document.imageFacts()(entry.fileName);
+  const ImageSize filtered = facts ? facts->effective : ImageSize{1, 1};
+  const bool turned = turnsAtDrawTime(entry.placement, metrics.dpiX, metrics.dpiY, filtered);
+  const ImageSize delivered = turned ? ImageSize{filtered.height, filtered.width} : filtered;
   const print::CaptionBand band = print::captionBand(captions, !entry.annotation.empty(), metrics.captionHeight,
-                                                     std::max(info.width, 1), std::max(info.height, 1));
+                                                     std::max(delivered.width, 1), std::max(delivered.height, 1));
   if (band.height > 0) pictureArea = toQRect(toPreview(print::pictureRect(entry.placement, band), size, metrics));
   QImage picture;
   if (withPicture && !m_stopLoading) picture = pictureFor(position, pictureArea.size().expandedTo(QSize(1, 1)));
@@ -594,7 +599,6 @@ void PageEditorWindow::drawEntry(QPainter& painter, int position, const QRect& r
     const QString text =
         QStringLiteral("%1\n(%2, %3)").arg(qs(print::fileNameOf(entry.fileName)), qs(details.left), qs(details.top));
     painter.drawText(rect.adjusted(3, 2, -2, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
-    const bool turned = turnsAtDrawTime(entry.placement, metrics.dpiX, metrics.dpiY, {info.width, info.height});
     painter.save();
     if (turned) {
       // A turned picture's top is at the rectangle's right.
@@ -612,7 +616,7 @@ void PageEditorWindow::drawEntry(QPainter& painter, int position, const QRect& r
     painter.setFont(small);
     const QFontMetrics fm(small);
     const std::optional<std::string> line = print::informationLine(
-        print::fileNameOf(entry.fileName), info.width, info.height, print::fileDateText(entry.fileName), rect.width(),
+        print::fileNameOf(entry.fileName), filtered.width, filtered.height, print::fileDateText(entry.fileName), rect.width(),
         [&fm](const std::string& text) { return static_cast<int32_t>(fm.horizontalAdvance(qs(text))); });
     QStringList lines;
     lines << fm.elidedText(line ? qs(*line) : qs(print::fileNameOf(entry.fileName)), Qt::ElideRight, rect.width() - 2);
