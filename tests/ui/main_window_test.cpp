@@ -496,6 +496,24 @@ TEST_F(MainWindowTest, TheAddPreviewShowsAPortraitPhotoUpright) {
   EXPECT_NEAR(static_cast<double>(shown.width()) / shown.height(), 0.75, 0.02);
   EXPECT_EQ(label, QStringLiteral("b_port.jpg"));
   EXPECT_EQ(window->printQueue().entryCount(), 1);
+
+  // The switch stays on: a file dropped on the sample page is shown first
+  // too, and "Skip" leaves it out.
+  bool asked = false;
+  whenModal<viewer::ui::PreviewWindow>([&](viewer::ui::PreviewWindow* preview) {
+    asked = true;
+    preview->findChild<QPushButton*>(QStringLiteral("skipButton"))->click();
+  });
+  auto* page = child<queue::ui::PagePreviewWidget>("samplePage");
+  const QPoint middle(page->width() / 2, page->height() / 2);
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(QString::fromStdString((photos / "d_port.jpg").string()))});
+  QDragEnterEvent enter(middle, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(page, &enter);
+  QDropEvent drop(QPointF(middle), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(page, &drop);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(window->printQueue().entryCount(), 1);
 }
 
 TEST_F(MainWindowTest, KeyboardShortcutsPrintRemoveAndTurnPages) {

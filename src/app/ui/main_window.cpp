@@ -312,17 +312,19 @@ void MainWindow::reportAdd(const queue::AddOutcome& outcome) {
   m_commands->refresh();
 }
 
+queue::PreviewAsk MainWindow::previewAsk(bool preview, std::unique_ptr<viewer::ui::PreviewWindow>& window) {
+  if (!preview) return {};
+  window = std::make_unique<viewer::ui::PreviewWindow>(this);
+  return [this, &window](const std::string& file) {
+    // The picture with its own proportions, fitted and centred.
+    return window->ask(qs(fs::path(file).filename().string()), m_pictures->picture(file, QSize(400, 300)));
+  };
+}
+
 void MainWindow::addFiles(const QStringList& files, bool preview) {
   if (files.isEmpty() || !confirmFreehandAdd(static_cast<int>(files.size()))) return;
-  queue::PreviewAsk ask;
   std::unique_ptr<viewer::ui::PreviewWindow> window;
-  if (preview) {
-    window = std::make_unique<viewer::ui::PreviewWindow>(this);
-    ask = [this, &window](const std::string& file) {
-      // The picture with its own proportions, fitted and centred.
-      return window->ask(qs(fs::path(file).filename().string()), m_pictures->picture(file, QSize(400, 300)));
-    };
-  }
+  const queue::PreviewAsk ask = previewAsk(preview, window);
   reportAdd(m_document->addFiles(toPaths(files), m_filePanel->copies(), ask));
 }
 
@@ -331,7 +333,11 @@ void MainWindow::dropFiles(QPoint point, const QStringList& dropped, queue::Size
   m_filePanel->selectFiles(dropped);
   const QStringList files = m_filePanel->selectedFiles();
   if (files.isEmpty() || !confirmFreehandAdd(static_cast<int>(files.size()))) return;
-  reportAdd(m_document->dropFiles(toPaths(files), m_filePanel->copies(), {point.x(), point.y()}, previewSize));
+  // The preview-before-adding switch holds for a drop as for every add.
+  std::unique_ptr<viewer::ui::PreviewWindow> window;
+  const queue::PreviewAsk ask = previewAsk(m_filePanel->previewBeforeAdding(), window);
+  reportAdd(
+      m_document->dropFiles(toPaths(files), m_filePanel->copies(), {point.x(), point.y()}, previewSize, ask));
 }
 
 void MainWindow::editMargins() {

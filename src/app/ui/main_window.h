@@ -36,6 +36,7 @@ namespace lumora::viewer::ui {
 class AspectWindow;
 class FullScreenView;
 class GammaWindow;
+class PreviewWindow;
 class SlideShowOptionsWindow;
 class SlideShowWindow;
 }  // namespace lumora::viewer::ui
@@ -95,6 +96,8 @@ class MainWindow : public QMainWindow {
   void buildMenus();
   void serveCommands();
   void placeWindow(const persist::Settings& settings);
+  // With `preview`, an ask that shows each file in `window` (made here).
+  queue::PreviewAsk previewAsk(bool preview, std::unique_ptr<viewer::ui::PreviewWindow>& window);
   void addFiles(const QStringList& files, bool preview);
   void dropFiles(QPoint point, const QStringList& files, queue::Size previewSize);
   [[nodiscard]] bool confirmFreehandAdd(int fileCount);
