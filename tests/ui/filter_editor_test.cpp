@@ -4,6 +4,8 @@
 // window, the lossless transforms and the blemish windows.
 
 #include <QCheckBox>
+#include <QSet>
+#include <fstream>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -491,6 +493,20 @@ TEST_F(FilterEditorTest, RowsTypedIntoTheBlemishListAreNeitherLostNorBroughtBack
     in<QPushButton>(show, "nextSlide")->click();
     EXPECT_TRUE(asked.startsWith(QStringLiteral("You have not applied the current filter"))) << asked.toStdString();
     EXPECT_EQ(show->currentIndex(), 1);
+  });
+}
+
+TEST_F(FilterEditorTest, AnImageThatCannotBeReadShowsHatched) {
+  addFiles({"a_land.jpg"});
+  // Spoiled after it was queued.
+  std::ofstream(photos / "a_land.jpg", std::ios::binary | std::ios::trunc) << std::string(4000, '\x17');
+  runEditor([&](SlideShowWindow* show) {
+    const QImage shown = show->pictureView()->picture();
+    ASSERT_FALSE(shown.isNull());
+    QSet<QRgb> colours;
+    for (int x = 0; x < std::min(shown.width(), 40); ++x) colours.insert(shown.pixel(x, 20));
+    EXPECT_TRUE(colours.contains(qRgb(255, 255, 255)));
+    EXPECT_TRUE(colours.contains(qRgb(140, 140, 140)));
   });
 }
 

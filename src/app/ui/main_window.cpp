@@ -317,7 +317,9 @@ queue::PreviewAsk MainWindow::previewAsk(bool preview, std::unique_ptr<viewer::u
   window = std::make_unique<viewer::ui::PreviewWindow>(this);
   return [this, &window](const std::string& file) {
     // The picture with its own proportions, fitted and centred.
-    return window->ask(qs(fs::path(file).filename().string()), m_pictures->picture(file, QSize(400, 300)));
+    QImage picture = m_pictures->picture(file, QSize(400, 300));
+    if (picture.isNull()) picture = document::ui::unreadablePicture(QSize(400, 300));
+    return window->ask(qs(fs::path(file).filename().string()), picture);
   };
 }
 

@@ -1,5 +1,6 @@
 #include "document/ui/picture_source.h"
 
+#include <QPainter>
 #include <algorithm>
 
 #include "enhance/filtered_pipeline.h"
@@ -14,6 +15,14 @@ QImage toQImage(const imaging::Image& image) {
   const QImage view(image.data(), image.width(), image.height(), static_cast<qsizetype>(image.stride()),
                     QImage::Format_BGR888);
   return view.copy();
+}
+
+QImage unreadablePicture(QSize size) {
+  QImage picture(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  QPainter painter(&picture);
+  painter.fillRect(picture.rect(), QBrush(QColor(140, 140, 140), Qt::DiagCrossPattern));
+  return picture;
 }
 
 PictureSource::PictureSource(const PrintDocument& document, const files::ThumbnailCache& cache)

@@ -21,6 +21,10 @@ namespace lumora::document::ui {
 // Wraps a picture for drawing (a copy: the image may go away).
 [[nodiscard]] QImage toQImage(const imaging::Image& image);
 
+// What a picture view shows for an image that cannot be read: white,
+// hatched across in grey 140, at `size`.
+[[nodiscard]] QImage unreadablePicture(QSize size);
+
 class PictureSource {
  public:
   PictureSource(const PrintDocument& document, const files::ThumbnailCache& cache);

@@ -265,7 +265,10 @@ QImage SlideShowWindow::slide(const SlideRequest& request) {
   if (m_prefetch) {
     if (std::optional<imaging::Image> made = m_prefetch->take(request)) return document::ui::toQImage(*made);
   }
-  return document::ui::toQImage(slidePicture(m_document.codec(), request));
+  const QImage made = document::ui::toQImage(slidePicture(m_document.codec(), request));
+  // An image that cannot be read shows as such, not as an empty window.
+  if (made.isNull()) return document::ui::unreadablePicture(QSize(request.wanted.width, request.wanted.height));
+  return made;
 }
 
 QRect SlideShowWindow::screenPlacement(QSize imageSize) const {
@@ -657,6 +660,11 @@ void SlideShowWindow::refilter() {
 }
 
 void SlideShowWindow::compose() {
+  if (m_reference.empty()) {
+    m_shown = document::ui::unreadablePicture(m_picture->size());
+    turnView(0);
+    return;
+  }
   const bool filtered = m_panel->filteredInEffect();
   imaging::Image shown = (filtered ? m_filtered : m_reference).clone();
   // The frame shows while it is dragged and while "Crop" is checked.
