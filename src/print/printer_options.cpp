@@ -24,11 +24,13 @@ std::string encodePrinterOptions(const PrinterOptions& options) {
   return writer.content();
 }
 
-PrinterOptions decodePrinterOptions(std::string_view block) {
+PrinterOptions decodePrinterOptions(std::string_view block, bool* recognised) {
   PrinterOptions options;
   LineReader reader{std::string(block)};
   std::string version;
-  if (!reader.readText(version) || version != kVersion) return options;
+  const bool ours = reader.readText(version) && version == kVersion;
+  if (recognised) *recognised = ours;
+  if (!ours) return options;
   reader.readText(options.pageSize);
   reader.readFlag(options.landscape);
   reader.readInt(options.resolution);

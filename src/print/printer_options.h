@@ -27,8 +27,9 @@ struct PrinterOptions {
 
 [[nodiscard]] std::string encodePrinterOptions(const PrinterOptions& options);
 // Lines the block does not reach keep the defaults; a resolution below 1
-// becomes 300.
-[[nodiscard]] PrinterOptions decodePrinterOptions(std::string_view block);
+// becomes 300. `recognised` (when given) tells whether the block was one of
+// ours at all: an empty, damaged or foreign block is not.
+[[nodiscard]] PrinterOptions decodePrinterOptions(std::string_view block, bool* recognised = nullptr);
 
 // The menu caption of the interpolation threshold: "Print Interpolation
 // (160 dpi)", or "Print Interpolation (off)" below 1.

@@ -85,11 +85,17 @@ std::optional<std::string> readPrinterSetup(const std::filesystem::path& file, P
     return printerSetupUnreadableMessage();
   }
   // An empty stored name would match any printer; it names none.
-  if (selection->deviceName.empty() || findPrinter(system.installedPrinters(), selection->deviceName) < 0) {
+  const std::vector<std::string> installed = system.installedPrinters();
+  const int found = selection->deviceName.empty() ? -1 : findPrinter(installed, selection->deviceName);
+  if (found < 0) {
     system.selectDefaultPrinter();
     return printerNotFoundMessage(selection->deviceName);
   }
-  system.selectPrinter(*selection);
+  // The stored name may be cut short (its field holds 33 bytes): the printer
+  // is selected by the full name of the one it matched.
+  PrinterSelection chosen = *selection;
+  chosen.deviceName = installed[static_cast<size_t>(found)];
+  system.selectPrinter(chosen);
   return std::nullopt;
 }
 

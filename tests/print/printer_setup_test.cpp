@@ -98,10 +98,12 @@ TEST(ReadPrinterSetup, RestoresTheStoredPrinterOrFallsBackWithAMessage) {
   EXPECT_EQ(readPrinterSetup(file, printers), std::nullopt);  // no file: nothing happens
   EXPECT_FALSE(printers.defaultSelected);
 
+  // A stored name matches the beginning of an installed one; the printer is
+  // selected by its full name, with the stored settings.
   const PrinterSelection stored{"Laser", "drv", "lpt", {1, 2}};
   writeBytes(file, encodePrinterSetup(stored));
   EXPECT_EQ(readPrinterSetup(file, printers), std::nullopt);
-  EXPECT_EQ(printers.current, stored);
+  EXPECT_EQ(printers.current, (PrinterSelection{"Laser on LPT1:", "drv", "lpt", {1, 2}}));
 
   writeBytes(file, encodePrinterSetup({"Gone Printer", "", "", {}}));
   EXPECT_EQ(readPrinterSetup(file, printers), "Lumora printer (Gone Printer) not found.\nUsing system default.");
@@ -145,8 +147,13 @@ TEST(PrinterOptions, RoundTripAndDamagedBlocks) {
   options.outputFile = "/tmp/out.pdf";
   EXPECT_EQ(decodePrinterOptions(encodePrinterOptions(options)), options);
 
-  EXPECT_EQ(decodePrinterOptions(""), PrinterOptions{});
-  EXPECT_EQ(decodePrinterOptions("something else\r\nA4\r\n"), PrinterOptions{});
+  bool recognised = true;
+  EXPECT_EQ(decodePrinterOptions("", &recognised), PrinterOptions{});
+  EXPECT_FALSE(recognised);
+  EXPECT_EQ(decodePrinterOptions("something else\r\nA4\r\n", &recognised), PrinterOptions{});
+  EXPECT_FALSE(recognised);
+  (void)decodePrinterOptions(encodePrinterOptions(options), &recognised);
+  EXPECT_TRUE(recognised);
   const PrinterOptions cut = decodePrinterOptions("lumora-printer-options 1\r\nA5\r\nTRUE\r\n-3\r\n");
   EXPECT_EQ(cut.pageSize, "A5");
   EXPECT_TRUE(cut.landscape);

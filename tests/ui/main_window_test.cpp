@@ -543,9 +543,13 @@ TEST_F(MainWindowTest, KeyboardShortcutsPrintRemoveAndTurnPages) {
   ASSERT_EQ(window->printQueue().pageCount(), 3);
   auto* pageBox = child<QComboBox>("pageBox");
   EXPECT_EQ(pageBox->currentText(), QStringLiteral("3"));
-  QTest::keyClick(window.get(), Qt::Key_PageUp);
+  // The page keys turn pages where the sample page is; in the file list
+  // they page the list.
+  QTest::keyClick(child<QListWidget>("fileList"), Qt::Key_PageUp);
+  EXPECT_EQ(pageBox->currentText(), QStringLiteral("3"));
+  QTest::keyClick(pageBox, Qt::Key_PageUp);
   EXPECT_EQ(pageBox->currentText(), QStringLiteral("2"));
-  QTest::keyClick(window.get(), Qt::Key_PageDown);
+  QTest::keyClick(pageBox, Qt::Key_PageDown);
   EXPECT_EQ(pageBox->currentText(), QStringLiteral("3"));
 
   int documents = 0;
@@ -645,6 +649,18 @@ TEST_F(MainWindowTest, WithNoPrinterPrintOffersAPdfFileAndPrintsEveryPageThere) 
     EXPECT_GT(expectPhotosPrinted(image, page, 50), 0);
   }
   EXPECT_TRUE(rasterisedPage(pdf, pages + 1, 50).isNull());
+
+  // The next Print asks for its file again, starting where the last went:
+  // a cancelled choice leaves the printed file as it is.
+  const std::string before = readWholeFile(pdf).value_or("");
+  QStringList asked;
+  window->printCommands().setPdfFileChooser([&asked](const QString& folder) {
+    asked << folder;
+    return QString();
+  });
+  QTest::mouseClick(print, Qt::LeftButton);
+  EXPECT_EQ(asked, QStringList{QString::fromStdString(pdf.parent_path().string())});
+  EXPECT_EQ(readWholeFile(pdf).value_or(""), before);
   window.reset();
 }
 

@@ -278,10 +278,10 @@ void MainWindow::buildMenus() {
   add(help, Command::QuickStart);
   add(help, Command::HelpContents);
 
-  // Commands with a shortcut but no menu item act from anywhere in the window.
-  for (Command command : {Command::Print, Command::PreviousPage, Command::NextPage, Command::RefreshFolder}) {
-    addAction(m_commands->action(command));
-  }
+  // Commands with a shortcut but no menu item act from anywhere in the
+  // window; the page keys only where the sample page is (elsewhere the lists
+  // page with them).
+  for (Command command : {Command::Print, Command::RefreshFolder}) addAction(m_commands->action(command));
 }
 
 QString MainWindow::statusText() const {

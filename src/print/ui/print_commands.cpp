@@ -110,8 +110,10 @@ std::unique_ptr<PrintSurface> PrintCommands::surfaceForJob() {
   auto* qtDevice = dynamic_cast<QtPrintDevice*>(&m_device);
   if (!qtDevice) return nullptr;
   QPrinter& printer = qtDevice->printer();
-  const bool toChosenPdf = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
-  if (!m_printerInstalled() && !toChosenPdf) {
+  // A file chosen in the setup or for an earlier job; without a printer Qt
+  // falls back to its PDF format with no file, which is no choice.
+  bool toFile = !printer.outputFileName().isEmpty();
+  if (!m_printerInstalled() && !toFile) {
     // Never a silent stop: say why, and offer the PDF file.
     QMessageBox box(QMessageBox::Information, m_window->windowTitle(), noPrinterMessage(), QMessageBox::Cancel,
                     m_window);
@@ -119,17 +121,20 @@ std::unique_ptr<PrintSurface> PrintCommands::surfaceForJob() {
     box.setDefaultButton(toPdf);
     box.exec();
     if (box.clickedButton() != toPdf) return nullptr;
-    const QString file = m_choosePdf(m_pdfFolder);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    toFile = true;
+  }
+  if (toFile) {
+    // Every job to a file asks for its file (the dialog asks before
+    // replacing one): a print must never overwrite an earlier one unasked.
+    const QString last = printer.outputFileName();
+    const QString file = m_choosePdf(last.isEmpty() ? m_pdfFolder : QFileInfo(last).absolutePath());
     if (file.isEmpty()) return nullptr;
     m_pdfFolder = QFileInfo(file).absolutePath();
-    printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);
-  }
-  const bool toFile = printer.outputFormat() == QPrinter::PdfFormat || !printer.outputFileName().isEmpty();
-  if (toFile) {
     // The same PDF pages as a printer gets, all in the chosen file.
-    return std::make_unique<CairoPdfSurface>(printer.outputFileName().toStdString(), pageGeometry(printer),
-                                             m_document.printerFont(), jpegEncoder());
+    return std::make_unique<CairoPdfSurface>(file.toStdString(), pageGeometry(printer), m_document.printerFont(),
+                                             jpegEncoder());
   }
   return queueSurface(printer);
 }

@@ -45,9 +45,14 @@ void QtPrinterSystem::selectPrinter(const PrinterSelection& selection) {
     printer.setOutputFormat(QPrinter::NativeFormat);
     printer.setPrinterName(QString::fromStdString(selection.deviceName));
   }
+  bool recognised = false;
   const PrinterOptions options =
       decodePrinterOptions(std::string_view(reinterpret_cast<const char*>(selection.deviceMode.data()),
-                                            selection.deviceMode.size()));
+                                            selection.deviceMode.size()),
+                           &recognised);
+  // Settings that are not ours (an empty or damaged block) leave the
+  // printer's own paper, resolution and margins as they are.
+  if (!recognised) return;
   // Qt knows page sizes by their key; an unknown key keeps the printer's own.
   for (int id = 0; id < QPageSize::LastPageSize; ++id) {
     const QPageSize size(static_cast<QPageSize::PageSizeId>(id));

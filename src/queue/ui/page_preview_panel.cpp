@@ -1,5 +1,6 @@
 #include "queue/ui/page_preview_panel.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -84,6 +85,12 @@ PagePreviewPanel::PagePreviewPanel(document::ui::Commands& commands, const docum
   QPushButton* help = button(Command::HowToCreatePages, "createPagesHelp", "How to create pages efficiently");
   m_commands.serve(Command::PreviousPage, [this] { (void)m_document.previousPage(); });
   m_commands.serve(Command::NextPage, [this] { nextPage(); });
+  // Page Up and Page Down turn the pages while the focus is in this panel.
+  for (Command command : {Command::PreviousPage, Command::NextPage}) {
+    QAction* action = m_commands.action(command);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(action);
+  }
   for (QWidget* w : std::initializer_list<QWidget*>{pageLabel, m_pageBox, previous, next, edit, help}) {
     pageRow->addWidget(w);
   }

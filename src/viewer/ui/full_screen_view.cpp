@@ -125,8 +125,12 @@ void showFileAlone(FullScreenView& view, const document::ui::PictureSource& pict
   const document::PrintDocument& document = pictures.document();
   const imaging::ImageFileInfo info = document.codec().readFileInfo(file.toStdString());
   const QRect area = screenGeometryOf(over);
-  const QRect placed = fullScreenPlacement(QSize(info.width, info.height), area, document.settings().screenAspect);
-  const QImage picture = pictures.picture(file.toStdString(), placed.size().expandedTo(QSize(1, 1)), true);
+  // A file that cannot be read shows its hatched placeholder at 4:3.
+  const bool readable = info.width > 0 && info.height > 0;
+  const QSize size = readable ? QSize(info.width, info.height) : QSize(640, 480);
+  const QRect placed = fullScreenPlacement(size, area, document.settings().screenAspect);
+  QImage picture = readable ? pictures.picture(file.toStdString(), placed.size().expandedTo(QSize(1, 1)), true) : QImage();
+  if (picture.isNull()) picture = document::ui::unreadablePicture(placed.size());
   view.setSteps(false, false);
   view.setStamp(QString());
   view.returnPointerTo(QCursor::pos());
