@@ -362,6 +362,21 @@ TEST(ThumbnailView, SelectsWithClicksShiftAndCtrlAndDragsIntoTheQueue) {
   for (QListWidgetItem* item : names->selectedItems()) selected << item->text();
   selected.sort();
   EXPECT_EQ(selected, (QStringList{QStringLiteral("p0.jpg"), QStringLiteral("p2.jpg")}));
+  // Shift counts from the file clicked last, not from the first file.
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(3));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, cellCentre(4));
+  QStringList range;
+  for (QListWidgetItem* item : names->selectedItems()) range << item->text();
+  range.sort();
+  EXPECT_EQ(range, (QStringList{QStringLiteral("p3.jpg"), QStringLiteral("p4.jpg")}));
+  // A selection made in the names list shows in the grid at once.
+  const QColor unselected = grid->viewport()->grab().toImage().pixelColor(cellCentre(1));
+  names->selectAll();
+  QApplication::processEvents();
+  EXPECT_NE(grid->viewport()->grab().toImage().pixelColor(cellCentre(1)), unselected);
+  names->clearSelection();
+  names->item(0)->setSelected(true);
+  names->item(2)->setSelected(true);
 
   // The dragged selection dropped on the sample page joins the queue.
   QMimeData mime;

@@ -23,7 +23,8 @@ class PictureDelegate : public QStyledItemDelegate {
     const std::optional<int32_t> file =
         fileAtCell({index.row(), index.column()}, static_cast<int32_t>(m_grid->m_names->count()));
     if (!file) return;
-    const bool selected = m_grid->m_selection.isSelected(*file);
+    // The names list holds the selection both views show.
+    const bool selected = m_grid->m_names->item(*file)->isSelected();
     if (index.row() % 2 == 1) {
       painter->setPen(option.palette.color(QPalette::Text));
       const QString name = option.fontMetrics.elidedText(m_grid->m_names->item(*file)->text(), Qt::ElideMiddle,
@@ -60,6 +61,8 @@ ThumbnailGrid::ThumbnailGrid(QListWidget* names, PictureMaker maker, QWidget* pa
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_worker.setInterval(0);
   connect(&m_worker, &QTimer::timeout, this, &ThumbnailGrid::makeNextPicture);
+  // Selections made in the names list (all, none, after an add) show here.
+  connect(m_names, &QListWidget::itemSelectionChanged, viewport(), [this] { viewport()->update(); });
 }
 
 void ThumbnailGrid::fill() {
@@ -118,7 +121,9 @@ void ThumbnailGrid::finishPictures() {
 }
 
 void ThumbnailGrid::syncFromNames() {
-  m_selection.reset(static_cast<int32_t>(m_names->count()));
+  // The anchor of Shift clicks survives as long as the files are the same.
+  const auto count = static_cast<int32_t>(m_names->count());
+  if (m_selection.fileCount() != count) m_selection.reset(count);
   for (int i = 0; i < m_names->count(); ++i) m_selection.setSelected(i, m_names->item(i)->isSelected());
 }
 
