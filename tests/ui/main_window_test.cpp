@@ -3,6 +3,7 @@
 
 #include "ui/main_window_fixture.h"
 #include "app/ui/help_window.h"
+#include "files/ui/file_panel.h"
 
 #include <chrono>
 #include <filesystem>
@@ -377,6 +378,13 @@ TEST(ThumbnailView, SelectsWithClicksShiftAndCtrlAndDragsIntoTheQueue) {
   names->clearSelection();
   names->item(0)->setSelected(true);
   names->item(2)->setSelected(true);
+  // A right click makes its picture the "current thumb" and keeps the selection.
+  QMouseEvent rightPress(QEvent::MouseButtonPress, QPointF(cellCentre(4)),
+                         grid->viewport()->mapToGlobal(QPointF(cellCentre(4))), Qt::RightButton, Qt::RightButton,
+                         Qt::NoModifier);
+  QApplication::sendEvent(grid->viewport(), &rightPress);
+  EXPECT_TRUE(window.findChild<files::ui::FilePanel*>()->currentFile().endsWith(QStringLiteral("p4.jpg")));
+  EXPECT_EQ(names->selectedItems().size(), 2);
 
   // The dragged selection dropped on the sample page joins the queue.
   QMimeData mime;

@@ -149,6 +149,13 @@ void ThumbnailGrid::mousePressEvent(QMouseEvent* event) {
   m_pressedAt = event->position().toPoint();
   m_dragging = false;
   setFocus();
+  // The picture right-clicked is the "current thumb" of the pop-up menu,
+  // which opens on the press; the selection stays as it is.
+  if (event->button() == Qt::RightButton) {
+    if (const std::optional<int> file = fileAt(m_pressedAt)) {
+      m_names->setCurrentItem(m_names->item(*file), QItemSelectionModel::NoUpdate);
+    }
+  }
 }
 
 void ThumbnailGrid::mouseMoveEvent(QMouseEvent* event) {
