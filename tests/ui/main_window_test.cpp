@@ -4,7 +4,9 @@
 #include "ui/main_window_fixture.h"
 #include "app/ui/help_window.h"
 #include "files/ui/file_panel.h"
+#include "viewer/ui/full_screen_view.h"
 
+#include <QSet>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -808,6 +810,21 @@ TEST_F(MainWindowTest, AskedAgainAHelpPageComesToTheFrontInsteadOfOpeningTwice) 
   EXPECT_EQ(helpWindows(), 1);
   menuAction(QStringLiteral("Quick Start Info"))->trigger();
   EXPECT_EQ(helpWindows(), 2);
+}
+
+TEST_F(MainWindowTest, AFileThatCannotBeReadShowsHatchedFullScreen) {
+  std::ofstream(photos / "b_port.jpg", std::ios::binary | std::ios::trunc) << std::string(4000, '\x17');
+  selectFiles({"b_port.jpg"});
+  menuAction(QStringLiteral("Display Full Screen (current thumb)"))->trigger();
+  auto* view = window->findChild<viewer::ui::FullScreenView*>();
+  ASSERT_NE(view, nullptr);
+  const QImage shown = view->picture();
+  ASSERT_FALSE(shown.isNull());
+  QSet<QRgb> colours;
+  for (int x = 0; x < std::min(shown.width(), 40); ++x) colours.insert(shown.pixel(x, 20));
+  EXPECT_TRUE(colours.contains(qRgb(255, 255, 255)));
+  EXPECT_TRUE(colours.contains(qRgb(140, 140, 140)));
+  view->close();
 }
 
 TEST_F(MainWindowTest, APrintWithNoReadablePictureSendsNoPageAndSaysSo) {
