@@ -59,7 +59,7 @@ std::string settingsJson(const persist::SettingsRead& read) {
   json.key("saveThumbnails").value(s.saveThumbnails);
   json.key("flashFrom").value(s.flashFrom);
   json.key("flashTo").value(s.flashTo);
-  json.key("flashSpec").value(s.flashSpec);
+  json.key("flashSpec").value(s.flashPattern);
   writeGeometry(json, "mainWindow", s.mainWindow);
   json.key("dropSizes").beginArray();
   for (const persist::DropSize& size : s.dropSizes) json.beginArray().value(size.first).value(size.second).endArray();

@@ -92,7 +92,7 @@ SettingsRead parseSettings(std::string_view content, const fs::path& startupFold
   reader.readFlag(s.saveThumbnails);
   reader.readText(s.flashFrom);
   reader.readText(s.flashTo);
-  reader.readText(s.flashSpec);
+  reader.readText(s.flashPattern);
   reader.readInt(s.mainWindow.top);
   reader.readInt(s.mainWindow.left);
   reader.readInt(s.mainWindow.width);
@@ -206,7 +206,7 @@ std::vector<std::string> settingsLines(const Settings& s) {
   writer.flag(s.saveThumbnails);
   writer.text(s.flashFrom);
   writer.text(s.flashTo);
-  writer.text(s.flashSpec);
+  writer.text(s.flashPattern);
   writer.integer(s.mainWindow.top);
   writer.integer(s.mainWindow.left);
   writer.integer(s.mainWindow.width);

@@ -76,7 +76,7 @@ struct Settings {
   bool saveThumbnails = true;                // 17
   std::string flashFrom;                     // 18
   std::string flashTo;                       // 19
-  std::string flashSpec = "*.jpg";           // 20
+  std::string flashPattern = "*.jpg";           // 20
   WindowGeometry mainWindow;                 // 21-24: top, left, width, height
   std::array<DropSize, 9> dropSizes = kDefaultDropSizes;  // 25-42
   InterpolationFilter interpolationFilter = InterpolationFilter::BicubicSpline;  // 43

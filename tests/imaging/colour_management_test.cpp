@@ -205,7 +205,8 @@ TEST_F(ColourTest, AWideGamutMonitorShowsPhotosAndTheirThumbnailsInTheirOwnColou
       viewer::screenPictureLoader(codec, 1.0, {}, monitor)(photo.string(), 96, 64);
   ASSERT_TRUE(thumbnail);
   EXPECT_LE(largestDifference(thumbnail->picture, shown.picture), 1);
-  const std::optional<files::LoadedPicture> plain = viewer::screenPictureLoader(codec, 1.0, {}, {})(photo.string(), 96, 64);
+  const std::optional<files::LoadedPicture> plain =
+      viewer::screenPictureLoader(codec, 1.0, {}, {})(photo.string(), 96, 64);
   ASSERT_TRUE(plain);
   EXPECT_LE(largestDifference(plain->picture, testChart()), 1);
 }

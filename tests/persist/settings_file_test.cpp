@@ -93,7 +93,7 @@ TEST(Settings, EveryValueRoundTrips) {
   settings.saveThumbnails = false;
   settings.flashFrom = "/media/card/DCIM/";
   settings.flashTo = "/data/in/";
-  settings.flashSpec = "*.*";
+  settings.flashPattern = "*.*";
   settings.mainWindow = {10, 20, 1024, 700};
   settings.dropSizes[8] = {2.5, 3.5};
   settings.interpolationFilter = InterpolationFilter::Mitchell;

@@ -415,7 +415,8 @@ void MainWindow::showHelp(int page) {
 void MainWindow::editPage() {
   queue::ui::PageEditorWindow editor(*m_commands, *m_pictures, this);
   connect(&editor, &queue::ui::PageEditorWindow::printPageRequested, m_printCommands, &print::PrintCommands::printPage);
-  connect(m_printCommands, &print::PrintCommands::pageJobStatus, &editor, &queue::ui::PageEditorWindow::showPrintStatus);
+  connect(m_printCommands, &print::PrintCommands::pageJobStatus, &editor,
+          &queue::ui::PageEditorWindow::showPrintStatus);
   m_previewPanel->setSuspended(true);
   editor.run();
   m_previewPanel->setSuspended(false);

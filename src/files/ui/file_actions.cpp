@@ -87,9 +87,9 @@ void FileActions::runFlashCard() {
   document::PrintDocument& doc = m_commands.document();
   const persist::Settings& settings = doc.settings();
   const FlashCardWindow::Outcome outcome = m_flashCard->run(
-      {qs(settings.flashSpec), qs(settings.flashFrom), qs(settings.flashTo), qs(settings.renameTemplate)});
+      {qs(settings.flashPattern), qs(settings.flashFrom), qs(settings.flashTo), qs(settings.renameTemplate)});
   doc.changeSettings([&outcome](persist::Settings& s) {
-    s.flashSpec = outcome.texts.specification.toStdString();
+    s.flashPattern = outcome.texts.filePattern.toStdString();
     s.flashFrom = outcome.texts.from.toStdString();
     s.flashTo = outcome.texts.to.toStdString();
     s.renameTemplate = outcome.texts.renameTemplate.toStdString();

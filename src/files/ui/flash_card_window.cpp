@@ -29,7 +29,7 @@ using document::ui::qs;
 
 namespace {
 
-const char* const kSpecificationHint = "Enter the specification for the files to be moved (ex: *.jpg)";
+const char* const kFilePatternHint = "Enter the specification for the files to be moved (ex: *.jpg)";
 const char* const kFromHint = "Enter the name of the source folder or click the browse button to find a folder.";
 const char* const kToHint =
     "Enter the name of the destination folder, click the browse button to find a folder, or enter a new folder name.";
@@ -53,7 +53,7 @@ FlashCardWindow::FlashCardWindow(BrowseFoldersWindow& browse, QWidget* parent)
   setWindowTitle(QStringLiteral("Flash card copy/move"));
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
-  m_specification = addBox(grid, 0, QStringLiteral("Copy/Move files with s&pecification:"), "flashSpecification", this);
+  m_filePattern = addBox(grid, 0, QStringLiteral("Copy/Move files with s&pecification:"), "flashPattern", this);
   m_from = addBox(grid, 2, QStringLiteral("&FROM folder (folder must exist):"), "flashFrom", this);
   m_browseFrom = new QPushButton(QStringLiteral("&Browse"), this);
   m_browseFrom->setObjectName(QStringLiteral("flashBrowseFrom"));
@@ -118,7 +118,7 @@ FlashCardWindow::FlashCardWindow(BrowseFoldersWindow& browse, QWidget* parent)
 
   // Wide enough for the longest hint in the status bar.
   setMinimumWidth(fontMetrics().horizontalAdvance(QString::fromLatin1(kToHint)) + 40);
-  for (QLineEdit* box : {m_specification, m_from, m_to}) box->installEventFilter(this);
+  for (QLineEdit* box : {m_filePattern, m_from, m_to}) box->installEventFilter(this);
   connect(m_template, &QLineEdit::textChanged, this, &FlashCardWindow::renameSample);
   connect(m_defaults, &QPushButton::clicked, this, [this] { m_template->setText(qs(kDefaultRenameTemplate)); });
   connect(m_browseFrom, &QPushButton::clicked, this, [this] { browseInto(m_from); });
@@ -127,7 +127,7 @@ FlashCardWindow::FlashCardWindow(BrowseFoldersWindow& browse, QWidget* parent)
   connect(m_move, &QPushButton::clicked, this, [this] { transfer(TransferMode::Move); });
   connect(m_stop, &QPushButton::clicked, this, [this] { m_stopRequested = true; });
 
-  setTabOrder(m_specification, m_from);
+  setTabOrder(m_filePattern, m_from);
   setTabOrder(m_from, m_browseFrom);
   setTabOrder(m_browseFrom, m_to);
   setTabOrder(m_to, m_browseTo);
@@ -140,20 +140,20 @@ FlashCardWindow::FlashCardWindow(BrowseFoldersWindow& browse, QWidget* parent)
 }
 
 FlashCardWindow::Outcome FlashCardWindow::run(const FlashCardTexts& texts) {
-  m_specification->setText(texts.specification);
+  m_filePattern->setText(texts.filePattern);
   m_from->setText(texts.from);
   m_to->setText(texts.to);
   m_template->setText(texts.renameTemplate);
   renameSample();
   m_status->clearMessage();
   m_transferred = false;
-  m_specification->setFocus();
+  m_filePattern->setFocus();
   exec();
   return {this->texts(), m_transferred};
 }
 
 FlashCardTexts FlashCardWindow::texts() const {
-  return {m_specification->text(), m_from->text(), m_to->text(), m_template->text()};
+  return {m_filePattern->text(), m_from->text(), m_to->text(), m_template->text()};
 }
 
 void FlashCardWindow::renameSample() {
@@ -172,7 +172,7 @@ void FlashCardWindow::browseInto(QLineEdit* box) {
 
 bool FlashCardWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusIn) {
-    if (watched == m_specification) m_status->showMessage(QString::fromLatin1(kSpecificationHint));
+    if (watched == m_filePattern) m_status->showMessage(QString::fromLatin1(kFilePatternHint));
     if (watched == m_from) m_status->showMessage(QString::fromLatin1(kFromHint));
     if (watched == m_to) m_status->showMessage(QString::fromLatin1(kToHint));
   }
@@ -232,7 +232,7 @@ void FlashCardWindow::transfer(TransferMode mode) {
     QMessageBox::critical(this, title, QStringLiteral("The \"from\" and \"to\" folders are the same."));
     return;
   }
-  const std::vector<fs::path> sources = matchingFiles(from, m_specification->text().toStdString());
+  const std::vector<fs::path> sources = matchingFiles(from, m_filePattern->text().toStdString());
   const bool rename = m_autoRename->isChecked();
   if (!rename) {
     bool anyExists = false;

@@ -1,7 +1,7 @@
 #pragma once
 
 // "Flash card copy/move": copies or moves the files of a FROM folder that
-// match a specification into a TO folder, optionally naming each by the
+// match a file pattern into a TO folder, optionally naming each by the
 // date its picture was taken. Shown as a tool window; the caller waits
 // until it closes.
 
@@ -23,7 +23,7 @@ class BrowseFoldersWindow;
 
 // The four texts the settings file keeps.
 struct FlashCardTexts {
-  QString specification;
+  QString filePattern;
   QString from;
   QString to;
   QString renameTemplate;
@@ -59,7 +59,7 @@ class FlashCardWindow : public QDialog {
   [[nodiscard]] FlashCardTexts texts() const;
 
   BrowseFoldersWindow& m_browse;
-  QLineEdit* m_specification = nullptr;
+  QLineEdit* m_filePattern = nullptr;
   QLineEdit* m_from = nullptr;
   QLineEdit* m_to = nullptr;
   QPushButton* m_browseFrom = nullptr;

@@ -75,7 +75,9 @@ PrintCommands::PrintCommands(document::ui::Commands& commands, queue::PrintDevic
   };
   m_pdfFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   m_commands.serve(Command::Print, [this] { printQueue(); });
-  if (dynamic_cast<QtPrintDevice*>(&m_device)) m_commands.serve(Command::PrinterSetup, [this] { (void)printerSetup(); });
+  if (dynamic_cast<QtPrintDevice*>(&m_device)) {
+    m_commands.serve(Command::PrinterSetup, [this] { (void)printerSetup(); });
+  }
   m_commands.serve(Command::PrintInterpolation, [this] { editInterpolation(); });
   m_commands.serve(Command::HairlineBorder, [this] {
     m_document.changeSettings([](persist::Settings& s) { s.hairlineBorder = !s.hairlineBorder; });

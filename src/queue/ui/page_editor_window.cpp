@@ -616,7 +616,8 @@ void PageEditorWindow::drawEntry(QPainter& painter, int position, const QRect& r
     painter.setFont(small);
     const QFontMetrics fm(small);
     const std::optional<std::string> line = print::informationLine(
-        print::fileNameOf(entry.fileName), filtered.width, filtered.height, print::fileDateText(entry.fileName), rect.width(),
+        print::fileNameOf(entry.fileName), filtered.width, filtered.height, print::fileDateText(entry.fileName),
+        rect.width(),
         [&fm](const std::string& text) { return static_cast<int32_t>(fm.horizontalAdvance(qs(text))); });
     QStringList lines;
     lines << fm.elidedText(line ? qs(*line) : qs(print::fileNameOf(entry.fileName)), Qt::ElideRight, rect.width() - 2);

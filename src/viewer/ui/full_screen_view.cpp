@@ -129,7 +129,8 @@ void showFileAlone(FullScreenView& view, const document::ui::PictureSource& pict
   const bool readable = info.width > 0 && info.height > 0;
   const QSize size = readable ? QSize(info.width, info.height) : QSize(640, 480);
   const QRect placed = fullScreenPlacement(size, area, document.settings().screenAspect);
-  QImage picture = readable ? pictures.picture(file.toStdString(), placed.size().expandedTo(QSize(1, 1)), true) : QImage();
+  QImage picture;
+  if (readable) picture = pictures.picture(file.toStdString(), placed.size().expandedTo(QSize(1, 1)), true);
   if (picture.isNull()) picture = document::ui::unreadablePicture(placed.size());
   view.setSteps(false, false);
   view.setStamp(QString());
