@@ -9,6 +9,7 @@
 #include "files/auto_rename.h"
 #include "files/file_transfer.h"
 #include "files/thumbnail_cache.h"
+#include "files/user_paths.h"
 
 namespace lumora::files {
 
@@ -92,6 +93,24 @@ bool deleteImage(const fs::path& file, const ThumbnailCache& cache) {
   }
   cache.imageDeleted(file.string());
   return deleted;
+}
+
+Status recycleImage(const fs::path& file, const fs::path& trash, const ThumbnailCache& cache, std::time_t now) {
+  Status sent = moveToTrash(file, trash, now);
+  if (!sent.ok()) return sent;
+  // Restored together, the picture comes back with its filter.
+  const fs::path filter = enhance::filterFileOf(file.string());
+  std::error_code error;
+  if (fs::exists(filter, error)) (void)moveToTrash(filter, trash, now);
+  cache.imageDeleted(file.string());
+  return sent;
+}
+
+std::string recycleFailedText(int count, std::string_view firstCause) {
+  std::string text =
+      std::to_string(count) + " image(s) could not be sent to the recycle bin and are still in the folder.";
+  if (!firstCause.empty()) text += "\n" + std::string(firstCause);
+  return text;
 }
 
 }  // namespace lumora::files

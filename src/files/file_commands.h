@@ -5,6 +5,7 @@
 // Images", renaming and deleting with the thumbnail cache kept in step, and
 // auto-renaming in place.
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -68,5 +69,15 @@ int autoRenameInPlace(const std::vector<std::filesystem::path>& files, std::stri
 // Deletes an image, its filter file and its cached thumbnail; the result is
 // not reported to the user (the refilled grid shows what is there).
 bool deleteImage(const std::filesystem::path& file, const ThumbnailCache& cache);
+
+// Sends an image and its filter file to the user's `trash` (moveToTrash),
+// where the desktop can restore both, and forgets its cached thumbnail. A
+// failure leaves the image, its filter and its thumbnail where they were.
+[[nodiscard]] Status recycleImage(const std::filesystem::path& file, const std::filesystem::path& trash,
+                                  const ThumbnailCache& cache, std::time_t now);
+
+// "N image(s) could not be sent to the recycle bin and are still in the
+// folder." followed by the first cause.
+[[nodiscard]] std::string recycleFailedText(int count, std::string_view firstCause);
 
 }  // namespace lumora::files

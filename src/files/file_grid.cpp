@@ -67,7 +67,9 @@ bool matchesPattern(std::string_view fileName, std::string_view patterns) {
   return false;
 }
 
-bool matchesMask(std::string_view fileName, std::string_view mask) { return matchesPattern(fileName, mask); }
+bool matchesMask(std::string_view fileName, std::string_view mask) {
+  return matchesPattern(fileName, mask);
+}
 
 namespace {
 void sortIgnoringCase(std::vector<std::string>& names) {
@@ -119,20 +121,46 @@ CellSize gridCellSize(int32_t gridWidth) {
   return {width, roundToInt(static_cast<long double>(width) * 50 / 68)};
 }
 
-int32_t nameRowHeight(int32_t fontHeight) { return roundToInt(std::abs(static_cast<long double>(fontHeight)) * 13 / 8); }
+int32_t nameRowHeight(int32_t fontHeight) {
+  return roundToInt(std::abs(static_cast<long double>(fontHeight)) * 13 / 8);
+}
 
 GridShape gridShape(int32_t fileCount) {
   if (fileCount <= 0) return {1, 1};
   return {((fileCount - 1) / kGridColumns + 1) * 2, std::min(fileCount, kGridColumns)};
 }
 
-GridCell pictureCell(int32_t file) { return {(file / kGridColumns) * 2, file % kGridColumns}; }
+GridCell pictureCell(int32_t file) {
+  return {(file / kGridColumns) * 2, file % kGridColumns};
+}
 
 std::optional<int32_t> fileAtCell(GridCell cell, int32_t fileCount) {
   if (cell.row < 0 || cell.column < 0 || cell.column >= kGridColumns) return std::nullopt;
   const int32_t file = (cell.row / 2) * kGridColumns + cell.column;
   if (file >= fileCount) return std::nullopt;
   return file;
+}
+
+std::optional<int32_t> movedFile(std::optional<int32_t> current, GridMove move, int32_t fileCount, int32_t pageRows) {
+  if (fileCount <= 0) return std::nullopt;
+  const int32_t last = fileCount - 1;
+  if (!current) return 0;
+  const int32_t from = std::clamp(*current, 0, last);
+  const int32_t page = std::max(pageRows, 1) * kGridColumns;
+  switch (move) {
+    case GridMove::Left: return std::max(from - 1, 0);
+    case GridMove::Right: return std::min(from + 1, last);
+    // Above the first row the column stays where it is.
+    case GridMove::Up: return from >= kGridColumns ? from - kGridColumns : from;
+    case GridMove::PageUp: return from - page >= 0 ? from - page : from % kGridColumns;
+    case GridMove::Down:
+      if (from / kGridColumns == last / kGridColumns) return from;
+      return std::min(from + kGridColumns, last);
+    case GridMove::PageDown: return std::min(from + page, last);
+    case GridMove::Home: return 0;
+    case GridMove::End: return last;
+  }
+  return from;
 }
 
 void GridSelection::reset(int32_t fileCount) {
@@ -179,6 +207,16 @@ void GridSelection::toggleAll() {
   if (m_selected.empty()) return;
   const bool select = !m_selected.front();
   std::fill(m_selected.begin(), m_selected.end(), select);
+}
+
+void GridSelection::selectAll() {
+  std::fill(m_selected.begin(), m_selected.end(), true);
+}
+
+void GridSelection::extendTo(int32_t file) {
+  if (file < 0 || file >= fileCount()) return;
+  const int32_t anchor = std::clamp(m_anchor, 0, fileCount() - 1);
+  for (int32_t i = 0; i < fileCount(); ++i) m_selected[i] = i >= std::min(anchor, file) && i <= std::max(anchor, file);
 }
 
 std::string folderCountText(int32_t fileCount) {

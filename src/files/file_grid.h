@@ -68,6 +68,19 @@ struct GridCell {
 
 enum class ClickKind { Plain, Shift, Ctrl, Right };
 
+// Keyboard moves of the grid's current file.
+enum class GridMove { Left, Right, Up, Down, PageUp, PageDown, Home, End };
+
+// The file a move leads to from `current` (std::nullopt when there is none
+// yet: every move then starts at the first file) among `fileCount` files in
+// kGridColumns columns, a screen showing `pageRows` rows of files (at least
+// 1 counts). Left and Right step one file, Up and Down a row in the same
+// column, Page Up and Page Down a screen of rows; a move never leaves the
+// list: it stops at the first or last file, and Down into a short last row
+// lands on its last file. std::nullopt when there are no files.
+[[nodiscard]] std::optional<int32_t> movedFile(std::optional<int32_t> current, GridMove move, int32_t fileCount,
+                                               int32_t pageRows);
+
 // One selection flag per file and the anchor of range selection.
 class GridSelection {
  public:
@@ -88,6 +101,10 @@ class GridSelection {
   void startDrag(int32_t file);
   // "Select/Deselect All": the opposite of the first file's state for all.
   void toggleAll();
+  void selectAll();
+  // Shift with the keyboard: exactly the files from the anchor to `file`
+  // are selected; the anchor stays.
+  void extendTo(int32_t file);
 
  private:
   std::vector<bool> m_selected;

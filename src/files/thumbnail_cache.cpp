@@ -12,15 +12,17 @@
 #include "common/line_file.h"
 #include "common/numeric.h"
 #include "enhance/filter_file.h"
+#include "enhance/filtered_pipeline.h"
 #include "files/temporary_files.h"
 #include "imaging/bmp_file.h"
-#include "enhance/filtered_pipeline.h"
 
 namespace lumora::files {
 
 namespace fs = std::filesystem;
 
-fs::path thumbnailFolder(const fs::path& startupFolder) { return startupFolder / "thumbs"; }
+fs::path thumbnailFolder(const fs::path& startupFolder) {
+  return startupFolder / "thumbs";
+}
 
 namespace {
 
@@ -53,7 +55,9 @@ std::string thumbnailName(std::string_view imagePath) {
   return name + ".bmp";
 }
 
-fs::path legacyThumbnailPath(std::string_view imagePath) { return enhance::filterStem(imagePath) + ".{L}"; }
+fs::path legacyThumbnailPath(std::string_view imagePath) {
+  return enhance::filterStem(imagePath) + ".{L}";
+}
 
 namespace {
 
@@ -119,7 +123,9 @@ std::optional<uint32_t> dosTimeStamp(const fs::path& file) {
   return dosStampOf(info->st_mtime);
 }
 
-fs::path ThumbnailCache::cacheFileOf(std::string_view imagePath) const { return m_folder / thumbnailName(imagePath); }
+fs::path ThumbnailCache::cacheFileOf(std::string_view imagePath) const {
+  return m_folder / thumbnailName(imagePath);
+}
 
 bool ThumbnailCache::isValid(std::string_view imagePath) const {
   std::error_code error;
@@ -195,7 +201,9 @@ ThumbnailCache currentFolderThumbnailCache() {
   return ThumbnailCache(error ? fs::path("thumbs") : thumbnailFolder(here));
 }
 
-void ThumbnailCache::imageRenamed(std::string_view from, std::string_view to) const { imageMoved(from, to); }
+void ThumbnailCache::imageRenamed(std::string_view from, std::string_view to) const {
+  imageMoved(from, to);
+}
 
 void ThumbnailCache::imageCopied(std::string_view from, std::string_view to) const {
   std::error_code error;
@@ -222,6 +230,17 @@ ThumbnailSize thumbnailSize(int32_t pictureWidth, int32_t pictureHeight, int32_t
   return {std::max(1, roundToInt(static_cast<long double>(pictureWidth) * cellHeight / pictureHeight)), cellHeight};
 }
 
+CachedFit cachedThumbnailFit(int32_t thumbnailWidth, int32_t thumbnailHeight, int32_t cellWidth, int32_t cellHeight) {
+  const ThumbnailSize fitted = thumbnailSize(thumbnailWidth, thumbnailHeight, cellWidth, cellHeight);
+  if (fitted.width <= 0) return CachedFit::Fits;
+  if (thumbnailWidth == fitted.width && thumbnailHeight == fitted.height) return CachedFit::Fits;
+  // Made for this cell, the thumbnail touches two opposite sides of it; one
+  // pixel short is the rounding of the cached picture's own proportions.
+  if (thumbnailWidth > cellWidth || thumbnailHeight > cellHeight) return CachedFit::Larger;
+  if (thumbnailWidth >= fitted.width - 1 && thumbnailHeight >= fitted.height - 1) return CachedFit::Fits;
+  return CachedFit::Smaller;
+}
+
 imaging::Image scaleToThumbnail(const imaging::Image& picture, int32_t cellWidth, int32_t cellHeight) {
   const ThumbnailSize size = thumbnailSize(picture.width(), picture.height(), cellWidth, cellHeight);
   if (size.width <= 0 || size.height <= 0) return {};
@@ -239,12 +258,14 @@ imaging::Image scaleToThumbnail(const imaging::Image& picture, int32_t cellWidth
   }
   // Stretch: bilinear over pixel centres.
   for (int32_t y = 0; y < size.height; ++y) {
-    const double fy = std::clamp((y + 0.5) * static_cast<double>(h) / size.height - 0.5, 0.0, static_cast<double>(h - 1));
+    const double fy =
+        std::clamp((y + 0.5) * static_cast<double>(h) / size.height - 0.5, 0.0, static_cast<double>(h - 1));
     const auto y0 = static_cast<int32_t>(fy);
     const int32_t y1 = std::min<int32_t>(y0 + 1, static_cast<int32_t>(h - 1));
     const double ty = fy - y0;
     for (int32_t x = 0; x < size.width; ++x) {
-      const double fx = std::clamp((x + 0.5) * static_cast<double>(w) / size.width - 0.5, 0.0, static_cast<double>(w - 1));
+      const double fx =
+          std::clamp((x + 0.5) * static_cast<double>(w) / size.width - 0.5, 0.0, static_cast<double>(w - 1));
       const auto x0 = static_cast<int32_t>(fx);
       const int32_t x1 = std::min<int32_t>(x0 + 1, static_cast<int32_t>(w - 1));
       const double tx = fx - x0;
@@ -281,14 +302,61 @@ PictureLoader filteredPictureLoader(imaging::ImageCodec& codec, double monitorGa
   });
 }
 
-std::optional<imaging::Image> thumbnailFor(const ThumbnailCache& cache, const std::string& imagePath,
-                                           int32_t cellWidth, int32_t cellHeight, bool refresh, bool saveThumbnails,
+namespace {
+
+// A thumbnail made smaller to fit a cell, each pixel the mean of the pixels
+// it covers, so fine detail does not turn into sampling noise.
+imaging::Image shrinkToCell(const imaging::Image& thumbnail, int32_t cellWidth, int32_t cellHeight) {
+  const ThumbnailSize size = thumbnailSize(thumbnail.width(), thumbnail.height(), cellWidth, cellHeight);
+  if (size.width <= 0 || size.height <= 0) return {};
+  imaging::Image shrunk(size.width, size.height);
+  const int64_t w = thumbnail.width();
+  const int64_t h = thumbnail.height();
+  for (int32_t y = 0; y < size.height; ++y) {
+    const auto top = static_cast<int32_t>(h * y / size.height);
+    const auto bottom = std::max(top + 1, static_cast<int32_t>(h * (y + 1) / size.height));
+    for (int32_t x = 0; x < size.width; ++x) {
+      const auto left = static_cast<int32_t>(w * x / size.width);
+      const auto right = std::max(left + 1, static_cast<int32_t>(w * (x + 1) / size.width));
+      uint32_t sum[3] = {0, 0, 0};
+      for (int32_t sy = top; sy < bottom; ++sy) {
+        const uint8_t* p = thumbnail.row(sy) + 3 * static_cast<size_t>(left);
+        for (int32_t sx = left; sx < right; ++sx, p += 3) {
+          for (int k = 0; k < 3; ++k) sum[k] += p[k];
+        }
+      }
+      const auto count = static_cast<uint32_t>((bottom - top) * (right - left));
+      uint8_t* out = shrunk.row(y) + 3 * static_cast<size_t>(x);
+      for (int k = 0; k < 3; ++k) out[k] = static_cast<uint8_t>((sum[k] + count / 2) / count);
+    }
+  }
+  return shrunk;
+}
+
+}  // namespace
+
+std::optional<imaging::Image> thumbnailFor(const ThumbnailCache& cache, const std::string& imagePath, int32_t cellWidth,
+                                           int32_t cellHeight, bool refresh, bool saveThumbnails,
                                            const PictureLoader& loader) {
+  // A thumbnail cached for another cell size: one larger than this cell is
+  // drawn to fit it; a smaller one is made again at this size (and cached
+  // so), as it would look coarse enlarged.
+  std::optional<imaging::Image> smaller;
   if (!refresh && cache.isValid(imagePath)) {
-    if (std::optional<imaging::Image> cached = cache.load(imagePath)) return cached;
+    if (std::optional<imaging::Image> cached = cache.load(imagePath)) {
+      switch (cachedThumbnailFit(cached->width(), cached->height(), cellWidth, cellHeight)) {
+        case CachedFit::Fits: return cached;
+        case CachedFit::Larger: return shrinkToCell(*cached, cellWidth, cellHeight);
+        case CachedFit::Smaller: smaller = std::move(cached); break;
+      }
+    }
   }
   std::optional<LoadedPicture> loaded = loader(imagePath, cellWidth, cellHeight);
-  if (!loaded || loaded->picture.empty()) return std::nullopt;
+  if (!loaded || loaded->picture.empty()) {
+    // The image cannot be read now: what the cache holds is still its picture.
+    if (smaller) return scaleToThumbnail(*smaller, cellWidth, cellHeight);
+    return std::nullopt;
+  }
   imaging::Image thumbnail = scaleToThumbnail(loaded->picture, cellWidth, cellHeight);
   if (saveThumbnails && worthCaching(loaded->imagePixels)) (void)cache.save(imagePath, thumbnail);
   return thumbnail;

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "imaging/image.h"
 #include "enhance/filter_file.h"
 #include "enhance/filtered_pipeline.h"
+#include "imaging/image.h"
 #include "imaging/image_codec.h"
 
 namespace lumora::files {
@@ -117,13 +117,22 @@ struct ThumbnailSize {
 [[nodiscard]] ThumbnailSize thumbnailSize(int32_t pictureWidth, int32_t pictureHeight, int32_t cellWidth,
                                           int32_t cellHeight);
 
+// How a cached thumbnail meets the cell it is to be drawn in: made for it
+// (its fitted size, give or take the one pixel of rounding), larger than
+// the cell one way or the other, or smaller than what the cell shows.
+enum class CachedFit { Fits, Larger, Smaller };
+[[nodiscard]] CachedFit cachedThumbnailFit(int32_t thumbnailWidth, int32_t thumbnailHeight, int32_t cellWidth,
+                                           int32_t cellHeight);
+
 // Pictures larger than twice the cell both ways are sampled by nearest
 // pixel: (x, y) takes (trunc(w * x / tw), trunc(h * y / th)). Smaller ones
 // are stretched (bilinear here).
 [[nodiscard]] imaging::Image scaleToThumbnail(const imaging::Image& picture, int32_t cellWidth, int32_t cellHeight);
 
 // Images of 40000 pixels or fewer load fast enough: they are never cached.
-[[nodiscard]] inline bool worthCaching(int64_t imagePixels) { return !imaging::isSmallImage(imagePixels); }
+[[nodiscard]] inline bool worthCaching(int64_t imagePixels) {
+  return !imaging::isSmallImage(imagePixels);
+}
 
 // What the thumbnail maker needs from the picture loader: the picture
 // (filtered, possibly reduced) and the image's full pixel count.
@@ -131,8 +140,8 @@ struct LoadedPicture {
   imaging::Image picture;
   int64_t imagePixels = 0;
 };
-using PictureLoader = std::function<std::optional<LoadedPicture>(const std::string& imagePath, int32_t cellWidth,
-                                                                   int32_t cellHeight)>;
+using PictureLoader =
+    std::function<std::optional<LoadedPicture>(const std::string& imagePath, int32_t cellWidth, int32_t cellHeight)>;
 
 // Gives the display form of an image at about the wanted size.
 using DisplayLoader = std::function<enhance::DisplayImage(const std::string& imagePath, queue::ImageSize wanted)>;
@@ -148,9 +157,12 @@ using DisplayLoader = std::function<enhance::DisplayImage(const std::string& ima
 [[nodiscard]] PictureLoader filteredPictureLoader(imaging::ImageCodec& codec, double monitorGamma,
                                                   const enhance::GlobalFilter& global);
 
-// The grid's thumbnail of an image: from the cache when valid and no refresh
-// is pending, else made from the image (and saved when `saveThumbnails` and
-// the image is large enough). std::nullopt when the image cannot be read.
+// The grid's thumbnail of an image for a cell, never larger than the cell:
+// from the cache when valid and no refresh is pending (drawn to fit when it
+// was cached for a larger cell), else made from the image (and saved when
+// `saveThumbnails` and the image is large enough); a thumbnail cached for a
+// smaller cell is made again. std::nullopt when the image cannot be read
+// and the cache holds nothing for it.
 [[nodiscard]] std::optional<imaging::Image> thumbnailFor(const ThumbnailCache& cache, const std::string& imagePath,
                                                          int32_t cellWidth, int32_t cellHeight, bool refresh,
                                                          bool saveThumbnails, const PictureLoader& loader);

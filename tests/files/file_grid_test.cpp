@@ -64,6 +64,67 @@ TEST(GridSelection, PlainCtrlShiftRightAndAll) {
   EXPECT_EQ(selection.selectedCount(), 0);
 }
 
+struct MoveCase {
+  const char* what;
+  std::optional<int32_t> from;
+  GridMove move;
+  int32_t fileCount;
+  std::optional<int32_t> to;
+};
+
+void PrintTo(const MoveCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+class GridMoves : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(GridMoves, StayInsideTheList) {
+  const MoveCase& c = GetParam();
+  // Two rows of files to a screen.
+  EXPECT_EQ(movedFile(c.from, c.move, c.fileCount, 2), c.to);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyboardMoves, GridMoves,
+    ::testing::Values(MoveCase{"no files", 0, GridMove::Right, 0, std::nullopt},
+                      MoveCase{"the first key starts at the first file", std::nullopt, GridMove::Down, 10, 0},
+                      MoveCase{"right", 2, GridMove::Right, 10, 3},
+                      MoveCase{"right at the end", 9, GridMove::Right, 10, 9},
+                      MoveCase{"left wraps to the row above", 4, GridMove::Left, 10, 3},
+                      MoveCase{"left at the start", 0, GridMove::Left, 10, 0},
+                      MoveCase{"down keeps the column", 1, GridMove::Down, 10, 5},
+                      MoveCase{"down into a short last row", 7, GridMove::Down, 10, 9},
+                      MoveCase{"down on the last row", 9, GridMove::Down, 10, 9},
+                      MoveCase{"up keeps the column", 6, GridMove::Up, 10, 2},
+                      MoveCase{"up on the first row", 2, GridMove::Up, 10, 2},
+                      MoveCase{"page down, two rows", 1, GridMove::PageDown, 30, 9},
+                      MoveCase{"page down past the end", 25, GridMove::PageDown, 30, 29},
+                      MoveCase{"page up, two rows", 13, GridMove::PageUp, 30, 5},
+                      MoveCase{"page up past the start keeps the column", 6, GridMove::PageUp, 30, 2},
+                      MoveCase{"home", 17, GridMove::Home, 30, 0}, MoveCase{"end", 3, GridMove::End, 30, 29},
+                      MoveCase{"a current file past a shrunk list", 40, GridMove::Left, 10, 8}));
+
+TEST(GridSelection, KeyboardRangeAndAll) {
+  GridSelection selection;
+  selection.reset(8);
+  selection.click(5, ClickKind::Plain);
+  selection.setSelected(0, true);
+  // Shift with the keyboard: exactly anchor..file, both ways, anchor kept.
+  selection.extendTo(2);
+  std::vector<int> selected;
+  for (int i = 0; i < 8; ++i) {
+    if (selection.isSelected(i)) selected.push_back(i);
+  }
+  EXPECT_EQ(selected, (std::vector<int>{2, 3, 4, 5}));
+  selection.extendTo(6);
+  EXPECT_EQ(selection.selectedCount(), 2);
+  EXPECT_EQ(selection.anchor(), 5);
+  selection.selectAll();
+  EXPECT_EQ(selection.selectedCount(), 8);
+  selection.selectAll();  // stays all, unlike "Select/Deselect All"
+  EXPECT_EQ(selection.selectedCount(), 8);
+}
+
 TEST(PictureSlots, ThirtyThenRoundAndRound) {
   PictureSlots<int> slots;
   for (int file = 0; file < 30; ++file) EXPECT_EQ(slots.store(file, file * 10), file);

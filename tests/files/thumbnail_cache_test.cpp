@@ -231,9 +231,9 @@ TEST_F(CacheTest, ThumbnailsAreMadeCachedOnlyWhenLargeAndNeverBreakTheGrid) {
   // A refresh remakes it; an unreadable image gives none.
   ASSERT_TRUE(thumbnailFor(cache, image, 68, 50, true, true, loaderOf(201, 200)).has_value());
   EXPECT_EQ(loads, before + 1);
-  EXPECT_FALSE(thumbnailFor(cache, image, 68, 50, true, true,
-                            [](const std::string&, int32_t, int32_t) { return std::optional<LoadedPicture>{}; })
-                   .has_value());
+  EXPECT_FALSE(thumbnailFor(cache, image, 68, 50, true, true, [](const std::string&, int32_t, int32_t) {
+                 return std::optional<LoadedPicture>{};
+               }).has_value());
 
   // A cache folder that cannot be made: the thumbnail is still there, unsaved.
   std::ofstream(dir.path() / "blocker") << "a file where the folder should be";
@@ -245,6 +245,56 @@ TEST_F(CacheTest, ThumbnailsAreMadeCachedOnlyWhenLargeAndNeverBreakTheGrid) {
   const std::optional<Image> remade = thumbnailFor(cache, image, 68, 50, false, true, loaderOf(201, 200));
   ASSERT_TRUE(remade.has_value());
   EXPECT_EQ(remade->height(), 50);  // a near-square picture fills the cell's height
+}
+
+TEST_F(CacheTest, AThumbnailCachedForAnotherCellSizeNeverOverflowsTheCell) {
+  int loads = 0;
+  const PictureLoader loader = [&](const std::string&, int32_t, int32_t) -> std::optional<LoadedPicture> {
+    ++loads;
+    Image flat(3000, 2000);
+    for (int32_t y = 0; y < 2000; ++y) {
+      for (int32_t x = 0; x < 3000; ++x) flat.setPixel(x, y, {10, 20, 200});
+    }
+    return LoadedPicture{std::move(flat), int64_t{3000} * 2000};
+  };
+  const auto cachedSize = [&] {
+    const std::optional<Image> cached = cache.load(image);
+    return cached ? ThumbnailSize{cached->width(), cached->height()} : ThumbnailSize{};
+  };
+  // Made in a large cell (a maximised window), then asked for a small one:
+  // drawn to fit from the cache, its colour kept, without reading the image.
+  ASSERT_TRUE(thumbnailFor(cache, image, 118, 87, false, true, loader).has_value());
+  EXPECT_EQ(cachedSize(), (ThumbnailSize{118, 79}));
+  const std::optional<Image> small = thumbnailFor(cache, image, 47, 35, false, true, loader);
+  ASSERT_TRUE(small.has_value());
+  EXPECT_EQ((ThumbnailSize{small->width(), small->height()}), (ThumbnailSize{47, 31}));
+  EXPECT_EQ(small->pixel(23, 15), (Image::Bgr{10, 20, 200}));
+  EXPECT_EQ(loads, 1);
+  // Asked for a larger cell again, a small cached one is made anew at the
+  // new size and cached so.
+  ASSERT_TRUE(thumbnailFor(cache, image, 47, 35, true, true, loader).has_value());
+  EXPECT_EQ(cachedSize(), (ThumbnailSize{47, 31}));
+  const std::optional<Image> large = thumbnailFor(cache, image, 118, 87, false, true, loader);
+  ASSERT_TRUE(large.has_value());
+  EXPECT_EQ((ThumbnailSize{large->width(), large->height()}), (ThumbnailSize{118, 79}));
+  EXPECT_EQ(cachedSize(), (ThumbnailSize{118, 79}));
+  EXPECT_EQ(loads, 3);
+  // ... unless the image cannot be read now: the cached picture, fitted.
+  ASSERT_TRUE(thumbnailFor(cache, image, 47, 35, true, true, loader).has_value());
+  const std::optional<Image> kept =
+      thumbnailFor(cache, image, 118, 87, false, true,
+                   [](const std::string&, int32_t, int32_t) { return std::optional<LoadedPicture>{}; });
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->width(), 118);
+  EXPECT_LE(kept->height(), 87);
+}
+
+TEST(CachedThumbnailFit, OnePixelOfRoundingStillFits) {
+  EXPECT_EQ(cachedThumbnailFit(68, 45, 68, 50), CachedFit::Fits);
+  EXPECT_EQ(cachedThumbnailFit(67, 45, 68, 50), CachedFit::Fits);
+  EXPECT_EQ(cachedThumbnailFit(118, 79, 68, 50), CachedFit::Larger);
+  EXPECT_EQ(cachedThumbnailFit(60, 51, 68, 50), CachedFit::Larger);  // too tall only
+  EXPECT_EQ(cachedThumbnailFit(47, 31, 68, 50), CachedFit::Smaller);
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
+#include <ctime>
 #include <filesystem>
 
 #include "document/print_document.h"
@@ -21,6 +21,7 @@
 #include "files/ui/flash_card_window.h"
 #include "files/ui/folder_list.h"
 #include "files/ui/user_prompt.h"
+#include "files/user_paths.h"
 
 namespace lumora::files::ui {
 
@@ -221,21 +222,31 @@ void FileActions::removeSelected(bool recycle) {
   const QStringList selected = m_panel.selectedFiles();
   const int count = static_cast<int>(selected.size());
   if (!askYesNo(qs(recycle ? recycleQuestion(count) : deleteQuestion(count)))) return;
-  // Last to first, as the list shows them.
-  for (auto file = selected.crbegin(); file != selected.crend(); ++file) {
-    if (recycle) {
-      // Into the desktop's trash, from where the user can restore it with
-      // its filter; a file the trash refused keeps its thumbnail.
-      if (QFile::moveToTrash(*file)) {
-        const QString filter = qs(enhance::filterFileOf(file->toStdString()));
-        if (QFileInfo::exists(filter)) (void)QFile::moveToTrash(filter);
-        m_cache.imageDeleted(file->toStdString());
-      }
-    } else {
+  if (!recycle) {
+    // Last to first, as the list shows them.
+    for (auto file = selected.crbegin(); file != selected.crend(); ++file) {
       (void)deleteImage(file->toStdString(), m_cache);
     }
+    m_panel.refresh();
+    return;
+  }
+  // The user's trash is made where it is missing: without it the files
+  // would have nowhere to go (and must never get a trash of their own in
+  // the photo folder). Photos of every disk go there, to be restored from
+  // one place.
+  const fs::path trash = homeTrashFolder();
+  const bool haveTrash = ensureTrashFolder(trash);
+  int failed = 0;
+  std::string firstCause;
+  for (auto file = selected.crbegin(); file != selected.crend(); ++file) {
+    const Status sent = haveTrash ? recycleImage(file->toStdString(), trash, m_cache, std::time(nullptr))
+                                  : Status::failure("The trash folder " + trash.string() + " could not be made.");
+    if (!sent.ok() && failed++ == 0) firstCause = sent.message();
   }
   m_panel.refresh();
+  if (failed > 0) {
+    QMessageBox::warning(m_window, m_window->windowTitle(), qs(recycleFailedText(failed, firstCause)));
+  }
 }
 
 void FileActions::runFileManager(const QString& folder) {

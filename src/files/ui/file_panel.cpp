@@ -143,7 +143,12 @@ FilePanel::FilePanel(document::ui::Commands& commands, const document::ui::Pictu
   m_grid->setAcceptDrops(true);
   m_grid->viewport()->setAcceptDrops(true);
   m_grid->viewport()->installEventFilter(this);
+  m_grid->setSizeReader([this](const QString& file) {
+    const imaging::ImageFileInfo info = m_document.codec().readFileInfo(file.toStdString());
+    return QSize(std::max(info.width, 0), std::max(info.height, 0));
+  });
   connect(m_grid, &ThumbnailGrid::addRequested, this, [this] { requestAdd(false); });
+  connect(m_grid, &ThumbnailGrid::insertPressed, this, &FilePanel::insertPressed);
   connect(m_grid, &ThumbnailGrid::selectionChanged, &m_commands, &document::ui::Commands::refresh);
   m_views = new QStackedWidget(this);
   m_views->addWidget(m_namesPage);
@@ -288,6 +293,12 @@ void FilePanel::requestAdd(bool preview) {
   if (!files.isEmpty()) emit addRequested(files, preview);
 }
 
+void FilePanel::insertPressed() {
+  // One Insert for both views: the selected files, asked about first when
+  // the preview before adding is on.
+  requestAdd(m_previewBeforeAdding);
+}
+
 void FilePanel::showThumbnails(bool thumbnails) {
   // The view changes before the notice, which then finds nothing to do.
   m_views->setCurrentWidget(thumbnails ? static_cast<QWidget*>(m_grid) : m_namesPage);
@@ -360,7 +371,7 @@ bool FilePanel::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_names && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Insert && m_names->count() > 0) {
-      requestAdd(m_previewBeforeAdding);
+      insertPressed();
       return true;
     }
   }

@@ -67,6 +67,7 @@ class FilePanel : public QGroupBox {
   void refreshThumbs();
   void chooseThumbnailFont();
   void requestAdd(bool preview);
+  void insertPressed();
   void showDocument(document::Changes changes);
 
   document::ui::Commands& m_commands;

@@ -21,6 +21,7 @@
 #include "files/file_grid.h"
 #include "files/ui/browse_folders_window.h"
 #include "files/ui/folder_list.h"
+#include "files/user_paths.h"
 
 namespace lumora::files::ui {
 
@@ -43,6 +44,25 @@ QLineEdit* addBox(QGridLayout* grid, int row, const QString& caption, const char
   grid->addWidget(label, row, 0, 1, 2);
   grid->addWidget(box, row + 1, 0);
   return box;
+}
+
+// What a stopped or partly failed run did, for the warning's details:
+// "3 of 40 file(s) copied, 37 not copied." and the reasons.
+QString notAllTransferredDetails(const TransferRun& run, TransferMode mode) {
+  const QString verb = mode == TransferMode::Copy ? QStringLiteral("copied") : QStringLiteral("moved");
+  const int tried = static_cast<int>(run.files.size());
+  const int failed = tried - run.done;
+  const int untried = run.total - tried;
+  QString text = QStringLiteral("%1 of %2 file(s) %3, %4 not %3.")
+                     .arg(run.done)
+                     .arg(run.total)
+                     .arg(verb)
+                     .arg(run.total - run.done);
+  if (failed > 0) text += QStringLiteral("\n%1 file(s) could not be %2.").arg(failed).arg(verb);
+  if (run.stopped && untried > 0) {
+    text += QStringLiteral("\nThe run was stopped: %1 file(s) were left as they were.").arg(untried);
+  }
+  return text;
 }
 
 }  // namespace
@@ -166,7 +186,7 @@ void FlashCardWindow::renameSample() {
 
 void FlashCardWindow::browseInto(QLineEdit* box) {
   // Starts at the folder already typed, when it is one.
-  const std::optional<QString> chosen = m_browse.ask(box->text().toStdString(), false);
+  const std::optional<QString> chosen = m_browse.ask(expandUserPath(box->text().toStdString()), false);
   if (chosen) box->setText(*chosen);
 }
 
@@ -204,6 +224,12 @@ void FlashCardWindow::transfer(TransferMode mode) {
   m_stopRequested = false;
   const QString title = windowTitle();
   std::error_code error;
+  // "~/Pictures" and "$HOME/Pictures" name the home folder's, as in a
+  // desktop's own path boxes; the boxes then show the folder meant.
+  for (QLineEdit* box : {m_from, m_to}) {
+    const QString expanded = qs(expandUserPath(box->text().toStdString()));
+    if (expanded != box->text()) box->setText(expanded);
+  }
   const fs::path from = m_from->text().toStdString();
   if (from.empty() || !fs::is_directory(from, error)) {
     QMessageBox::critical(this, title, QStringLiteral("The \"from\" folder is invalid."));
@@ -262,7 +288,12 @@ void FlashCardWindow::transfer(TransferMode mode) {
   m_copy->setEnabled(true);
   m_move->setEnabled(true);
   QApplication::restoreOverrideCursor();
-  if (run.done != run.total) QMessageBox::warning(this, title, qs(kNotAllTransferred));
+  if (run.done != run.total) {
+    // The counts go with the warning, so a stopped run says what it did.
+    QMessageBox warning(QMessageBox::Warning, title, qs(kNotAllTransferred), QMessageBox::Ok, this);
+    warning.setInformativeText(notAllTransferredDetails(run, mode));
+    warning.exec();
+  }
   m_transferred = true;
 }
 

@@ -27,22 +27,38 @@ class PictureDelegate : public QStyledItemDelegate {
     const bool selected = m_grid->m_names->item(*file)->isSelected();
     if (index.row() % 2 == 1) {
       painter->setPen(option.palette.color(QPalette::Text));
-      const QString name = option.fontMetrics.elidedText(m_grid->m_names->item(*file)->text(), Qt::ElideMiddle,
-                                                         option.rect.width() - 2);
+      const QString name =
+          ThumbnailGrid::shownName(m_grid->m_names->item(*file)->text(), option.fontMetrics, option.rect.width() - 2);
       painter->drawText(option.rect, Qt::AlignHCenter | Qt::AlignTop, name);
       return;
     }
+    painter->save();
+    painter->setClipRect(option.rect);
     painter->fillRect(option.rect, Qt::white);
     if (const QImage* picture = m_grid->pictureOf(*file)) {
-      const QPoint at(option.rect.left() + (option.rect.width() - picture->width()) / 2,
-                      option.rect.top() + (option.rect.height() - picture->height()) / 2);
-      painter->drawImage(at, *picture);
+      // A picture larger than the cell (made for another size) is drawn to
+      // fit, never over its neighbours.
+      QSize size = picture->size();
+      if (size.width() > option.rect.width() || size.height() > option.rect.height()) {
+        size.scale(option.rect.size(), Qt::KeepAspectRatio);
+      }
+      const QRect target(option.rect.left() + (option.rect.width() - size.width()) / 2,
+                         option.rect.top() + (option.rect.height() - size.height()) / 2, size.width(), size.height());
+      painter->setRenderHint(QPainter::SmoothPixmapTransform);
+      painter->drawImage(target, *picture);
     }
     if (selected) {
       QColor highlight = option.palette.color(QPalette::Highlight);
       highlight.setAlpha(110);
       painter->fillRect(option.rect, highlight);
     }
+    // The keyboard's current file, while the keyboard is here.
+    if (m_grid->hasFocus() && m_grid->m_names->currentRow() == *file) {
+      painter->setPen(QPen(option.palette.color(QPalette::Highlight), 2, Qt::DotLine));
+      painter->setBrush(Qt::NoBrush);
+      painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
+    }
+    painter->restore();
   }
 
  private:
@@ -59,6 +75,8 @@ ThumbnailGrid::ThumbnailGrid(QListWidget* names, PictureMaker maker, QWidget* pa
   setSelectionMode(QAbstractItemView::NoSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Page Up and Page Down scroll a screen, not a row of cells.
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   m_worker.setInterval(0);
   connect(&m_worker, &QTimer::timeout, this, &ThumbnailGrid::makeNextPicture);
   // Selections made in the names list (all, none, after an add) show here.
@@ -72,13 +90,76 @@ void ThumbnailGrid::fill() {
   syncFromNames();
   const int32_t count = static_cast<int32_t>(m_names->count());
   const GridShape shape = gridShape(count);
+  clearContents();
   setColumnCount(shape.columns);
   setRowCount(count == 0 ? 0 : shape.rows);
   m_cell = gridCellSize(std::max(viewport()->width(), 1));
   const int nameHeight = nameRowHeight(fontMetrics().height());
   for (int column = 0; column < columnCount(); ++column) setColumnWidth(column, m_cell.width);
   for (int row = 0; row < rowCount(); ++row) setRowHeight(row, row % 2 == 0 ? m_cell.height : nameHeight);
+  // Each file's two cells carry its whole name: the tooltip of a name cut
+  // short, and what a screen reader says.
+  for (int32_t file = 0; file < count; ++file) {
+    const QString name = m_names->item(file)->text();
+    const GridCell picture = pictureCell(file);
+    for (const int row : {picture.row, picture.row + 1}) {
+      auto* item = new QTableWidgetItem;
+      item->setFlags(Qt::ItemIsEnabled);
+      item->setData(Qt::ToolTipRole, name);
+      item->setData(Qt::AccessibleTextRole, name);
+      setItem(row, picture.column, item);
+    }
+    describe(file);
+  }
+  if (const std::optional<int> current = currentFile()) {
+    const GridCell cell = pictureCell(*current);
+    setCurrentIndex(model()->index(cell.row, cell.column));
+  }
   viewport()->update();
+}
+
+QString ThumbnailGrid::shownName(const QString& name, const QFontMetrics& metrics, int width) {
+  if (metrics.horizontalAdvance(name) <= width) return name;
+  // Camera and date names differ at their end ("...14.30.00.JPG" against
+  // "...14.30.07.JPG"): the end of the name before its extension takes two
+  // thirds of the room and the start the rest. The extension, the same for
+  // a whole card, stays only where it leaves a useful part of the name.
+  const QString ellipsis(QChar(0x2026));
+  const int dot = static_cast<int>(name.lastIndexOf(QLatin1Char('.')));
+  const bool hasExtension = dot > 0 && name.size() - dot <= 5;
+  const QString stem = hasExtension ? name.left(dot) : name;
+  QString extension = hasExtension ? name.mid(dot) : QString();
+  const int useful = metrics.horizontalAdvance(stem.left(2) + ellipsis + stem.right(8));
+  if (useful + metrics.horizontalAdvance(extension) > width) extension.clear();
+  const int room = width - metrics.horizontalAdvance(ellipsis + extension);
+  if (room <= 0) return ellipsis;
+  int tail = 0;
+  while (tail < stem.size() && metrics.horizontalAdvance(stem.right(tail + 1)) <= room * 2 / 3) ++tail;
+  const int tailWidth = metrics.horizontalAdvance(stem.right(tail));
+  int head = 0;
+  while (head + tail < stem.size() && metrics.horizontalAdvance(stem.left(head + 1)) <= room - tailWidth) ++head;
+  return stem.left(head) + ellipsis + stem.right(tail) + extension;
+}
+
+QString ThumbnailGrid::pathOf(int file) const {
+  const QString path = m_names->item(file)->data(Qt::UserRole).toString();
+  return path.isEmpty() ? m_names->item(file)->text() : path;
+}
+
+void ThumbnailGrid::describe(int file) {
+  const GridCell cell = pictureCell(file);
+  QTableWidgetItem* picture = item(cell.row, cell.column);
+  QTableWidgetItem* name = item(cell.row + 1, cell.column);
+  if (!picture || !name) return;
+  // "Picture, 3000 x 2000 pixels, /photos/IMG_0001.JPG" once the header was read.
+  QString description = QStringLiteral("Picture");
+  const QVariant size = picture->data(Qt::UserRole);
+  if (size.isValid() && !size.toSize().isEmpty()) {
+    description += QStringLiteral(", %1 x %2 pixels").arg(size.toSize().width()).arg(size.toSize().height());
+  }
+  description += QStringLiteral(", ") + pathOf(file);
+  picture->setData(Qt::AccessibleDescriptionRole, description);
+  name->setData(Qt::AccessibleDescriptionRole, QStringLiteral("File name, ") + pathOf(file));
 }
 
 void ThumbnailGrid::setNameFont(const QFont& font) {
@@ -101,8 +182,8 @@ void ThumbnailGrid::makeNextPicture() {
   const int file = m_pending.front();
   m_pending.pop_front();
   if (file >= m_names->count() || m_slots.find(file)) return;
-  const QString name = m_names->item(file)->data(Qt::UserRole).toString();
-  QImage picture = m_maker ? m_maker(name.isEmpty() ? m_names->item(file)->text() : name, m_cell) : QImage();
+  const QString path = pathOf(file);
+  QImage picture = m_maker ? m_maker(path, m_cell) : QImage();
   if (picture.isNull()) {
     // An unreadable file shows a hatched cell.
     picture = QImage(m_cell.width, m_cell.height, QImage::Format_RGB32);
@@ -112,6 +193,13 @@ void ThumbnailGrid::makeNextPicture() {
   }
   (void)m_slots.store(file, std::move(picture));
   const GridCell cell = pictureCell(file);
+  // The picture's size joins its description the first time it is shown.
+  if (QTableWidgetItem* described = item(cell.row, cell.column); described && m_sizeReader) {
+    if (!described->data(Qt::UserRole).isValid()) {
+      described->setData(Qt::UserRole, m_sizeReader(path));
+      describe(file);
+    }
+  }
   viewport()->update(visualRect(model()->index(cell.row, cell.column)));
 }
 
@@ -170,10 +258,7 @@ void ThumbnailGrid::mouseMoveEvent(QMouseEvent* event) {
   m_dragging = true;
   QList<QUrl> urls;
   for (int i = 0; i < m_names->count(); ++i) {
-    if (m_selection.isSelected(i)) {
-      const QString path = m_names->item(i)->data(Qt::UserRole).toString();
-      urls << QUrl::fromLocalFile(path.isEmpty() ? m_names->item(i)->text() : path);
-    }
+    if (m_selection.isSelected(i)) urls << QUrl::fromLocalFile(pathOf(i));
   }
   auto* mime = new QMimeData;
   mime->setUrls(urls);
@@ -199,6 +284,8 @@ void ThumbnailGrid::mouseReleaseEvent(QMouseEvent* event) {
     kind = ClickKind::Ctrl;
   }
   m_selection.click(*file, kind);
+  // The file clicked is where the keyboard goes on from.
+  if (kind != ClickKind::Right) setCurrentFile(*file);
   syncToNames();
 }
 
@@ -206,12 +293,113 @@ void ThumbnailGrid::mouseDoubleClickEvent(QMouseEvent* event) {
   if (fileAt(event->position().toPoint())) emit addRequested();
 }
 
+namespace {
+
+std::optional<GridMove> gridMoveOf(int key) {
+  switch (key) {
+    case Qt::Key_Left: return GridMove::Left;
+    case Qt::Key_Right: return GridMove::Right;
+    case Qt::Key_Up: return GridMove::Up;
+    case Qt::Key_Down: return GridMove::Down;
+    case Qt::Key_PageUp: return GridMove::PageUp;
+    case Qt::Key_PageDown: return GridMove::PageDown;
+    case Qt::Key_Home: return GridMove::Home;
+    case Qt::Key_End: return GridMove::End;
+    default: return std::nullopt;
+  }
+}
+
+bool isGridKey(const QKeyEvent* key) {
+  // Alt and Meta combinations stay the window's.
+  if (key->modifiers() & ~(Qt::ShiftModifier | Qt::ControlModifier | Qt::KeypadModifier)) return false;
+  return gridMoveOf(key->key()) || key->key() == Qt::Key_Space || key->key() == Qt::Key_Insert ||
+         key->matches(QKeySequence::SelectAll);
+}
+
+}  // namespace
+
+std::optional<int> ThumbnailGrid::currentFile() const {
+  const int row = m_names->currentRow();
+  if (row < 0 || row >= m_names->count()) return std::nullopt;
+  return row;
+}
+
+void ThumbnailGrid::setCurrentFile(int file) {
+  m_names->setCurrentItem(m_names->item(file), QItemSelectionModel::NoUpdate);
+  const GridCell cell = pictureCell(file);
+  // The name below shows too, then the picture, should the screen hold only one.
+  scrollTo(model()->index(cell.row + 1, cell.column));
+  setCurrentIndex(model()->index(cell.row, cell.column));
+  viewport()->update();
+}
+
+int ThumbnailGrid::rowsOnScreen() const {
+  const int pair = m_cell.height + nameRowHeight(fontMetrics().height());
+  return std::max(1, viewport()->height() / std::max(pair, 1));
+}
+
+void ThumbnailGrid::moveCurrent(GridMove move, Qt::KeyboardModifiers modifiers) {
+  const std::optional<int32_t> target =
+      movedFile(currentFile(), move, static_cast<int32_t>(m_names->count()), rowsOnScreen());
+  if (!target) return;
+  syncFromNames();
+  if (modifiers & Qt::ShiftModifier) {
+    m_selection.extendTo(*target);
+  } else if (!(modifiers & Qt::ControlModifier)) {
+    m_selection.click(*target, ClickKind::Plain);
+  }
+  setCurrentFile(*target);
+  // A page: the view scrolls by the screen of rows the current file moved,
+  // that file's row now at the top.
+  if (move == GridMove::PageUp || move == GridMove::PageDown) {
+    const GridCell cell = pictureCell(*target);
+    scrollTo(model()->index(cell.row, cell.column), QAbstractItemView::PositionAtTop);
+  }
+  syncToNames();
+}
+
 void ThumbnailGrid::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Insert && m_names->count() > 0) {
-    emit addRequested();
+  if (m_names->count() == 0 || !isGridKey(event)) {
+    QTableWidget::keyPressEvent(event);
     return;
   }
-  QTableWidget::keyPressEvent(event);
+  if (event->key() == Qt::Key_Insert) {
+    emit insertPressed();
+  } else if (event->matches(QKeySequence::SelectAll)) {
+    syncFromNames();
+    m_selection.selectAll();
+    syncToNames();
+  } else if (event->key() == Qt::Key_Space) {
+    // Space toggles the current file (the first, before there is one).
+    const int file = currentFile().value_or(0);
+    syncFromNames();
+    m_selection.click(file, ClickKind::Ctrl);
+    setCurrentFile(file);
+    syncToNames();
+  } else if (const std::optional<GridMove> move = gridMoveOf(event->key())) {
+    moveCurrent(*move, event->modifiers());
+  }
+  event->accept();
+}
+
+bool ThumbnailGrid::event(QEvent* event) {
+  // The grid's keys are the grid's while it has the focus, whatever
+  // shortcut the window gives them elsewhere.
+  if (event->type() == QEvent::ShortcutOverride && m_names->count() > 0 && isGridKey(static_cast<QKeyEvent*>(event))) {
+    event->accept();
+    return true;
+  }
+  return QTableWidget::event(event);
+}
+
+void ThumbnailGrid::focusInEvent(QFocusEvent* event) {
+  QTableWidget::focusInEvent(event);
+  viewport()->update();
+}
+
+void ThumbnailGrid::focusOutEvent(QFocusEvent* event) {
+  QTableWidget::focusOutEvent(event);
+  viewport()->update();
 }
 
 }  // namespace lumora::files::ui
