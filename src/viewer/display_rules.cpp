@@ -101,6 +101,15 @@ std::optional<double> aspectFromMeasurements(double horizontal, double vertical)
   return shown;
 }
 
+double effectiveScreenAspect(double savedAspect, double physicalWidthMm, double physicalHeightMm) {
+  // The two-decimal box holds the default as exactly 1.33.
+  const bool measured = std::isfinite(savedAspect) && std::abs(savedAspect - kDefaultScreenAspect) >= 0.005;
+  if (measured && savedAspect > 0) return savedAspect;
+  const std::optional<double> physical = aspectFromMeasurements(physicalWidthMm, physicalHeightMm);
+  if (physical && *physical >= 0.25 && *physical <= 4.0) return *physical;
+  return kDefaultScreenAspect;
+}
+
 int32_t displaySecondsFromText(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && isBlank(text[i])) ++i;

@@ -75,6 +75,19 @@ inline constexpr int kGammaSliderMax = 100;
 // view's pixel shape correction meaningless.
 [[nodiscard]] std::optional<double> aspectFromMeasurements(double horizontal, double vertical);
 
+// The screen aspect kept in the settings when none was measured.
+inline constexpr double kDefaultScreenAspect = 1.33;
+
+// The screen aspect pictures are shown for. A value measured in the
+// calibration window (the saved one when it is not the default 1.33) wins;
+// else the screen's own shape from the physical size it reports in
+// millimetres, at two decimals as the "Aspect" box shows it (a 338 x 270 mm
+// monitor gives 1.25); else 1.33. A physical size that is not positive, or
+// whose sides differ more than fourfold (a monitor reporting nonsense), is
+// not used. The settings file keeps the saved value, so a screen changed
+// later is measured anew.
+[[nodiscard]] double effectiveScreenAspect(double savedAspect, double physicalWidthMm, double physicalHeightMm);
+
 // How the slide show runs (the "Slide Show Options" window).
 inline constexpr int32_t kDefaultDisplaySeconds = 5;
 inline constexpr int32_t kMaxDisplaySeconds = 86400;

@@ -899,7 +899,8 @@ TEST_F(MainWindowTest, ThePrintResolutionOfEveryPhotoIsShownAndSoftPrintsAreMark
   saveScreenshot(*window, "print-resolution");
   auto* list = child<QListWidget>("queueList");
   const QString listTip = tipAt(list->viewport(), list->visualItemRect(list->item(0)).center());
-  EXPECT_TRUE(listTip.startsWith(QStringLiteral("Prints at %1 x").arg(expected))) << listTip.toStdString();
+  EXPECT_TRUE(listTip.startsWith(QString::fromStdString(entry.line) + QStringLiteral("\nPrints at %1 x").arg(expected)))
+      << listTip.toStdString();
   EXPECT_TRUE(listTip.contains(QStringLiteral("soft"))) << listTip.toStdString();
 
   auto* page = window->findChild<queue::ui::PagePreviewWidget*>();

@@ -168,7 +168,8 @@ TEST_F(SlideShowTest, RightClickShowsThePictureFullScreenAndARightClickThereRetu
     const QRect screen = full->geometry();
     // 640 x 480 as large as fits, the screen's pixel shape corrected, centred.
     const QRect placed = full->placed();
-    const viewer::ScreenRect expected = viewer::fullScreenRect(640, 480, screen.width(), screen.height(), 1.33);
+    const viewer::ScreenRect expected =
+        viewer::fullScreenRect(640, 480, screen.width(), screen.height(), viewer::ui::screenAspectFor(*full, 1.33));
     EXPECT_EQ(placed, QRect(expected.left, expected.top, expected.width, expected.height));
     EXPECT_LE(std::abs(placed.left() - (screen.width() - placed.right() - 1)), 1);
     EXPECT_LE(std::abs(placed.top() - (screen.height() - placed.bottom() - 1)), 1);

@@ -35,6 +35,30 @@ TEST(FullScreen, LargestFitCorrectedForThePixelShape) {
   }
 }
 
+TEST(ScreenAspect, TheScreensOwnShapeUnlessOneWasMeasured) {
+  struct Case {
+    const char* name;
+    double saved, widthMm, heightMm;
+    double aspect;
+  };
+  const Case cases[] = {
+      {"default on a 5:4 monitor", 1.33, 338, 270, 1.25},
+      {"default on a 16:9 monitor", 1.33, 527, 296, 1.78},
+      {"measured value wins", 1.60, 338, 270, 1.60},
+      {"no physical size", 1.33, 0, 0, 1.33},
+      {"nonsense physical size", 1.33, 1600, 10, 1.33},
+      {"a broken saved value counts as unmeasured", std::numeric_limits<double>::quiet_NaN(), 338, 270, 1.25},
+      {"a saved value of 0 counts as unmeasured", 0, 0, 0, 1.33},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DOUBLE_EQ(effectiveScreenAspect(c.saved, c.widthMm, c.heightMm), c.aspect);
+  }
+  // On the 1280 x 1024 screen of the report, a circle stays a circle.
+  const ScreenRect circle = fullScreenRect(700, 700, 1280, 1024, effectiveScreenAspect(1.33, 338, 270));
+  EXPECT_EQ(circle.width, circle.height);
+}
+
 TEST(GammaSample, GreyMatchingTheHalfToneAtEachGamma) {
   EXPECT_EQ(gammaSampleGrey(2.2), 186);
   EXPECT_EQ(gammaSampleGrey(1.0), 128);  // 127.5, halves to even

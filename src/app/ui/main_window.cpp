@@ -21,6 +21,7 @@
 #include "document/ui/monitor_profile.h"
 #include "document/ui/picture_source.h"
 #include "document/ui/text.h"
+#include "document/ui/window_fitting.h"
 #include "files/thumbnail_cache.h"
 #include "files/ui/file_actions.h"
 #include "files/ui/file_panel.h"
@@ -82,7 +83,6 @@ MainWindow::MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, f
   m_optionsTabs = new queue::ui::PageOptionsTabs(*m_commands, right);
   m_status = new QLabel(right);
   m_status->setObjectName(QStringLiteral("status"));
-  m_status->setAccessibleName(QStringLiteral("Status"));
   m_status->setFrameShape(QFrame::StyledPanel);
   m_status->setMinimumHeight(20);
   rightLayout->addWidget(m_previewPanel, 1);
@@ -99,7 +99,7 @@ MainWindow::MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, f
   connect(m_previewPanel, &queue::ui::PagePreviewPanel::filesDropped, this, &MainWindow::dropFiles);
   connect(m_filePanel, &files::ui::FilePanel::addRequested, this, &MainWindow::addFiles);
   connect(m_signals, &document::ui::DocumentSignals::changed, this, [this](document::Changes changes) {
-    if (changes & (changed::Status | changed::Layout)) m_status->setText(qs(m_document->statusText()));
+    if (changes & (changed::Status | changed::Layout)) showStatus();
   });
 
   m_printCommands = new print::PrintCommands(*m_commands, device, this);
@@ -159,8 +159,10 @@ MainWindow::MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, f
   setMinimumSize(minimumSizeHint().expandedTo(QSize(687, 502)));
   placeWindow(start);
   if (!m_filePanel->browse(start.browseFolder)) (void)m_filePanel->browse(m_startupFolder);
-  m_status->setText(qs(m_document->statusText()));
+  showStatus();
   m_commands->refresh();
+  document::ui::keepOnScreen(*this);
+  document::ui::keepOnScreen(*m_dropBox);
 }
 
 MainWindow::~MainWindow() {
@@ -288,6 +290,16 @@ QString MainWindow::statusText() const {
   return m_status->text();
 }
 
+void MainWindow::showStatus() {
+  const QString text = qs(m_document->statusText());
+  if (text == m_status->text() && !m_status->accessibleName().isEmpty()) return;
+  m_status->setText(text);
+  // A named label reads out its name, not its text: the name carries the
+  // text (and says so again each time it changes).
+  m_status->setAccessibleName(text.isEmpty() ? QStringLiteral("Status") : QStringLiteral("Status: ") + text);
+  m_status->setAccessibleDescription(text);
+}
+
 persist::Settings MainWindow::currentSettings() const {
   persist::Settings settings = m_document->settings();
   const QRect placed = geometry();
@@ -338,8 +350,7 @@ void MainWindow::dropFiles(QPoint point, const QStringList& dropped, queue::Size
   // The preview-before-adding switch holds for a drop as for every add.
   std::unique_ptr<viewer::ui::PreviewWindow> window;
   const queue::PreviewAsk ask = previewAsk(m_filePanel->previewBeforeAdding(), window);
-  reportAdd(
-      m_document->dropFiles(toPaths(files), m_filePanel->copies(), {point.x(), point.y()}, previewSize, ask));
+  reportAdd(m_document->dropFiles(toPaths(files), m_filePanel->copies(), {point.x(), point.y()}, previewSize, ask));
 }
 
 void MainWindow::editMargins() {
@@ -443,7 +454,8 @@ void MainWindow::calibrateGamma() {
 }
 
 void MainWindow::measureAspect() {
-  const std::optional<double> aspect = m_aspectWindow->ask(m_document->settings().screenAspect);
+  const std::optional<double> aspect =
+      m_aspectWindow->ask(viewer::ui::screenAspectFor(*m_slideShow, m_document->settings().screenAspect));
   if (!aspect) return;
   m_document->changeSettings([&aspect](persist::Settings& s) { s.screenAspect = *aspect; });
   m_slideShow->redisplay();

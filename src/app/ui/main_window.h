@@ -115,6 +115,9 @@ class MainWindow : public QMainWindow {
   void calibrateGamma();
   void measureAspect();
   void showError(const QString& text);
+  // The status line shows the document's status text, and tells it to
+  // screen readers.
+  void showStatus();
 
   std::filesystem::path m_startupFolder;
   std::unique_ptr<document::PrintDocument> m_document;

@@ -17,6 +17,7 @@
 #include "document/ui/dialog_keys.h"
 #include "document/ui/picture_source.h"
 #include "document/ui/text.h"
+#include "document/ui/window_fitting.h"
 #include "enhance/blemish_corrector.h"
 #include "enhance/filtered_pipeline.h"
 
@@ -65,6 +66,7 @@ BlemishListWindow::BlemishListWindow(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(refresh, 2, 0, 1, 2);
   layout->addLayout(buttons);
   resize(260, 420);
+  document::ui::keepOnScreen(*this);
 
   connect(deleteRow, &QPushButton::clicked, this, [this] {
     std::vector<BlemishSpot> all = rows();
@@ -165,7 +167,9 @@ void BlemishListWindow::locate(int x, int y, const FilterParams& params) {
 }
 
 void BlemishListWindow::placeBeside(const QRect& beside) {
-  move(beside.right() + 1, beside.top());
+  const ScreenRect frame = document::ui::expectedFrameOf(*this);
+  document::ui::setFrameRect(*this, besideRect(document::ui::toScreenRect(beside), frame.width, frame.height,
+                                               document::ui::availableAreaOf(*this)));
 }
 
 void BlemishListWindow::reject() {
@@ -237,18 +241,26 @@ BlemishMagnifier::BlemishMagnifier(QWidget* parent) : QDialog(parent) {
   connect(m_one, &QRadioButton::clicked, this, [this] { setZoom(MagnifierZoom::One); });
   m_elapsed.start();
   m_clock = [this] { return m_elapsed.elapsed(); };
+  document::ui::keepOnScreen(*this);
 }
 
 QWidget* BlemishMagnifier::area() const {
   return m_area;
 }
 
-void BlemishMagnifier::showFor(imaging::Image picture, const FilterParams& params, QPoint centre, QPoint topLeft) {
+void BlemishMagnifier::showFor(imaging::Image picture, const FilterParams& params, QPoint centre, QPoint clicked,
+                               const ScreenRect& area) {
   m_picture = std::move(picture);
   m_params = params;
   m_centre = magnifierCentre({centre.x(), centre.y()}, half(), m_picture.width(), m_picture.height());
   render();
-  move(topLeft);
+  if (!isVisible()) {
+    // Beside the spot clicked, which stays in view, and wholly on the screen.
+    adjustSize();
+    const ScreenRect frame = document::ui::expectedFrameOf(*this);
+    const ScreenRect anchor{clicked.x() - 16, clicked.y() - frame.height / 2, 32, frame.height};
+    document::ui::setFrameRect(*this, besideRect(anchor, frame.width, frame.height, area));
+  }
   show();
   raise();
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "common/window_placement.h"
 #include "enhance/blemish_corrector.h"
 #include "enhance/blemish_editing.h"
 #include "enhance/filter_params.h"
@@ -37,7 +38,8 @@ class BlemishListWindow : public QDialog {
   void addSpot(int x, int y, const QString& radius, const FilterParams& params);
   // Selects the first row whose spot holds (x, y) and shows the list.
   void locate(int x, int y, const FilterParams& params);
-  // At the right edge of `beside`, aligned with its top.
+  // Beside `beside` (the magnifier's frame), right of it where the screen
+  // has room, else left of it, aligned with its top.
   void placeBeside(const QRect& beside);
 
   // The rows before the first empty one, and the "Correct:" choice.
@@ -70,8 +72,11 @@ class BlemishMagnifier : public QDialog {
   explicit BlemishMagnifier(QWidget* parent = nullptr);
 
   // Shows a piece of `picture` (the image at its own size) around
-  // `centre`, the window's top left at `topLeft`.
-  void showFor(imaging::Image picture, const FilterParams& params, QPoint centre, QPoint topLeft);
+  // `centre`. Opening, the window goes beside `clicked` (a point on the
+  // screen it should leave in view) within `area` (screen pixels); already
+  // open, it stays where it is.
+  void showFor(imaging::Image picture, const FilterParams& params, QPoint centre, QPoint clicked,
+               const ScreenRect& area);
   // The editor's filter changed: the piece is shown anew.
   void refresh(const FilterParams& params);
   void setZoom(MagnifierZoom zoom);

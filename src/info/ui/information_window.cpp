@@ -1,5 +1,6 @@
 #include "info/ui/information_window.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -15,6 +16,7 @@
 
 #include "document/print_document.h"
 #include "document/ui/text.h"
+#include "document/ui/window_fitting.h"
 
 namespace lumora::info::ui {
 
@@ -45,7 +47,7 @@ const std::array<Field, 12> kFields{{
 
 }  // namespace
 
-InformationWindow::InformationWindow(QWidget* parent) : QDialog(parent) {
+InformationWindow::InformationWindow(QWidget* parent) : QDialog(parent), m_home(parent) {
   setWindowTitle(QStringLiteral("Embedded Image Information"));
   setModal(false);
   auto* layout = new QVBoxLayout(this);
@@ -96,6 +98,7 @@ InformationWindow::InformationWindow(QWidget* parent) : QDialog(parent) {
 
   for (size_t i = 1; i < m_values.size(); ++i) setTabOrder(m_values[i - 1], m_values[i]);
   setTabOrder(m_values.back(), m_close);
+  document::ui::keepOnScreen(*this);
 }
 
 void InformationWindow::setSavedPosition(int32_t top, int32_t left) {
@@ -110,6 +113,12 @@ void InformationWindow::showInfo(const CameraInfo& information) {
   }
   setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
   if (!isVisible()) {
+    // A modal window (the slide show) blocks every window but its own:
+    // asked from one, the window is its child, so it opens above it and
+    // takes the keyboard and the mouse.
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* owner = modal && modal != this ? modal : m_home.data();
+    if (parentWidget() != owner) setParent(owner, windowFlags());
     adjustSize();
     placeOnScreen();
     m_wasActive = false;
@@ -129,7 +138,10 @@ QString InformationWindow::valueOf(const QString& label) const {
 
 void InformationWindow::placeOnScreen() {
   const QPoint saved(m_savedLeft, m_savedTop);
-  const QSize size = frameGeometry().size().expandedTo(this->size());
+  // The frame the window manager will draw counts: its title bar too must
+  // be on the screen.
+  const ScreenRect frame = document::ui::expectedFrameOf(*this);
+  const QSize size(frame.width, frame.height);
   if (QScreen* screen = QGuiApplication::screenAt(saved)) {
     // The saved corner counts; the window is moved in only as far as needed
     // to be seen whole.
@@ -167,6 +179,8 @@ void InformationWindow::done(int result) {
   setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
   const QPoint corner = frameGeometry().topLeft();
   setSavedPosition(corner.y(), corner.x());
+  // Closed, it belongs to its maker again, and lives as long as that does.
+  if (parentWidget() != m_home.data()) setParent(m_home.data(), windowFlags());
   emit closedAt(corner.y(), corner.x());
 }
 

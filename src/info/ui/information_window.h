@@ -7,10 +7,13 @@
 //
 // It opens at the top-left corner it last closed at (the settings keep it)
 // when that point lies on a screen, moved in as far as needed for the whole
-// window to be seen; otherwise it opens centred on the screen.
+// window, frame included, to be seen; otherwise it opens centred on the
+// screen. Asked for while a modal window (the slide show) is up, it opens
+// as that window's child, above it.
 
 #include <QDialog>
 #include <QPoint>
+#include <QPointer>
 #include <array>
 
 #include "info/camera_info.h"
@@ -57,6 +60,9 @@ class InformationWindow : public QDialog {
  private:
   void placeOnScreen();
 
+  // The parent it was made with; a modal window asking for it is its
+  // parent while it shows there.
+  QPointer<QWidget> m_home;
   std::array<QLineEdit*, 12> m_values{};
   QPushButton* m_close;
   int32_t m_savedTop = 0;

@@ -7,8 +7,8 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -18,6 +18,8 @@
 #include "document/print_document.h"
 #include "document/ui/document_signals.h"
 #include "document/ui/text.h"
+#include "document/ui/window_fitting.h"
+#include "queue/ui/picture_accessibility.h"
 
 namespace lumora::queue::ui {
 
@@ -68,8 +70,12 @@ void CustomizeDropBoxDialog::setTexts(const QString& x, const QString& y) {
   m_horizontal->selectAll();
 }
 
-QString CustomizeDropBoxDialog::horizontalText() const { return m_horizontal->text(); }
-QString CustomizeDropBoxDialog::verticalText() const { return m_vertical->text(); }
+QString CustomizeDropBoxDialog::horizontalText() const {
+  return m_horizontal->text();
+}
+QString CustomizeDropBoxDialog::verticalText() const {
+  return m_vertical->text();
+}
 
 DropBoxWindow::DropBoxWindow(document::ui::DocumentSignals& documentSignals, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
@@ -89,14 +95,58 @@ DropBoxWindow::DropBoxWindow(document::ui::DocumentSignals& documentSignals, QWi
   m_textHeight = parenthesis + 4;
   m_splitLine = dropSplitLine(parenthesis);
   // The help text shows as the box's tooltip, aqua on the shadow colour.
-  setToolTip(QStringLiteral(
-      "<span style=\"color:aqua; background-color:%1; font-family:Arial\">Select thumbnails, drag and drop them onto the "
-      "size/orientation of your choice.&nbsp;&nbsp;&nbsp; Click to select a size.&nbsp; Double click to select a size "
-      "and close the drag box.&nbsp; Right click to customize a size.&nbsp; Red box indicates recommended orientation "
-      "(portrait/landscape).</span>")
+  setToolTip(QStringLiteral("<span style=\"color:aqua; background-color:%1; font-family:Arial\">Select thumbnails, "
+                            "drag and drop them onto the size/orientation of your choice.&nbsp;&nbsp;&nbsp; Click to "
+                            "select a size.&nbsp; Double click to select a size and close the drag box.&nbsp; Right "
+                            "click to customize a size.&nbsp; Red box indicates recommended orientation "
+                            "(portrait/landscape).</span>")
                  .arg(palette().color(QPalette::Dark).name()));
   // Sizes, bounds, unit and page all change what the box shows.
-  connect(&m_signals, &document::ui::DocumentSignals::changed, this, [this] { update(); });
+  connect(&m_signals, &document::ui::DocumentSignals::changed, this, [this] {
+    describeSizes();
+    update();
+  });
+  describeSizes();
+  document::ui::keepOnScreen(*this);
+}
+
+void DropBoxWindow::describeSizes() {
+  // Each size's portrait and landscape parts (one part for a square) are
+  // read out as the sizes they choose.
+  const document::PrintDocument& document = m_signals.document();
+  const LayoutState& state = document.layout();
+  const persist::Settings settings = document.settings();
+  const bool metric = state.unit == Unit::Metric;
+  const auto length = [metric](double v) { return QString::number(v, 'f', metric ? 0 : 2); };
+  const QString unit = metric ? QStringLiteral("mm") : QStringLiteral("in.");
+  std::vector<AccessiblePicture> parts;
+  for (int index = 0; index < 9; ++index) {
+    const int left = (index % 3) * kDropCellSize;
+    const int top = (index / 3) * kDropCellSize;
+    const double w = settings.dropSizes[static_cast<size_t>(index)].first;
+    const double h = settings.dropSizes[static_cast<size_t>(index)].second;
+    const bool isCurrent = isCurrentDropSize(w, h, state.unit, state.boundX, state.boundY);
+    const QString current = QStringLiteral(", the current bounds");
+    const double shortSide = std::min(w, h);
+    const double longSide = std::max(w, h);
+    if (w == h) {
+      parts.push_back({QRect(left, top, kDropCellSize, kDropCellSize),
+                       QStringLiteral("%1 x %2 %3").arg(length(w), length(h), unit),
+                       QStringLiteral("Square") + (isCurrent ? current : QString())});
+      continue;
+    }
+    const bool upper = recommendedSymbol(w, h, state.unit, document.metrics()) == DropSymbol::Upper;
+    const QString recommended = QStringLiteral(", recommended: more prints fit on the page");
+    parts.push_back({QRect(left, top, kDropCellSize, m_splitLine + 1),
+                     QStringLiteral("%1 x %2 %3 portrait").arg(length(shortSide), length(longSide), unit),
+                     QStringLiteral("Portrait") + (upper ? recommended : QString()) +
+                         (isCurrent && state.boundX <= state.boundY ? current : QString())});
+    parts.push_back({QRect(left, top + m_splitLine + 1, kDropCellSize, kDropCellSize - m_splitLine - 1),
+                     QStringLiteral("%1 x %2 %3 landscape").arg(length(longSide), length(shortSide), unit),
+                     QStringLiteral("Landscape") + (upper ? QString() : recommended) +
+                         (isCurrent && state.boundX >= state.boundY ? current : QString())});
+  }
+  setAccessiblePictures(*this, std::move(parts));
 }
 
 void DropBoxWindow::openAt(QPoint globalPoint) {
@@ -106,7 +156,9 @@ void DropBoxWindow::openAt(QPoint globalPoint) {
   activateWindow();
 }
 
-DropCell DropBoxWindow::cellAt(QPoint point) const { return dropCellAt(point.x(), point.y(), m_splitLine); }
+DropCell DropBoxWindow::cellAt(QPoint point) const {
+  return dropCellAt(point.x(), point.y(), m_splitLine);
+}
 
 void DropBoxWindow::paintEvent(QPaintEvent* /*event*/) {
   const document::PrintDocument& document = m_signals.document();
@@ -141,7 +193,9 @@ void DropBoxWindow::paintEvent(QPaintEvent* /*event*/) {
   }
 }
 
-void DropBoxWindow::mouseMoveEvent(QMouseEvent* event) { m_current = cellAt(event->position().toPoint()); }
+void DropBoxWindow::mouseMoveEvent(QMouseEvent* event) {
+  m_current = cellAt(event->position().toPoint());
+}
 
 void DropBoxWindow::mousePressEvent(QMouseEvent* event) {
   m_current = cellAt(event->position().toPoint());

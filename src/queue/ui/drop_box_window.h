@@ -64,6 +64,8 @@ class DropBoxWindow : public QWidget {
 
  private:
   [[nodiscard]] DropCell cellAt(QPoint point) const;
+  // Tells screen readers the sizes the box shows.
+  void describeSizes();
   void customize(int cell);
 
   document::ui::DocumentSignals& m_signals;

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,6 +26,7 @@
 #include "common/numeric.h"
 #include "document/ui/dialog_keys.h"
 #include "document/ui/text.h"
+#include "document/ui/window_fitting.h"
 #include "imaging/image_info.h"
 #include "info/ui/information_window.h"
 #include "persist/settings_file.h"
@@ -32,6 +34,7 @@
 #include "queue/layout_engine.h"
 #include "queue/ui/page_option_boxes.h"
 #include "queue/ui/page_preview_widget.h"
+#include "queue/ui/picture_accessibility.h"
 #include "queue/ui/resolution_readout.h"
 #include "queue/units.h"
 #include "viewer/ui/full_screen_view.h"
@@ -68,6 +71,17 @@ void drawUprightArrow(QPainter& painter, const QRect& rect) {
   painter.drawLine(tip, tail);
   painter.drawLine(tip, tip + QPoint(-length / 4, length / 4));
   painter.drawLine(tip, tip + QPoint(length / 4, length / 4));
+}
+
+// `shown` (the key the menu shows) and the desktop's own keys for `key`,
+// each once: a key bound twice to one action is ambiguous to Qt, which then
+// triggers nothing.
+QList<QKeySequence> editorShortcuts(QKeySequence::StandardKey key, const QKeySequence& shown) {
+  QList<QKeySequence> keys{shown};
+  for (const QKeySequence& desktop : QKeySequence::keyBindings(key)) {
+    if (!keys.contains(desktop)) keys << desktop;
+  }
+  return keys;
 }
 
 std::optional<QString> askAnnotationInWindow(QWidget* parent, const QString& prompt, const QString& text, int limit) {
@@ -417,6 +431,7 @@ PageEditorWindow::PageEditorWindow(document::ui::Commands& commands, const docum
     });
   });
   m_listener = m_document.addListener([this](document::Changes changes) { showDocument(changes); });
+  document::ui::keepOnScreen(*this);
 }
 
 PageEditorWindow::~PageEditorWindow() {
@@ -424,7 +439,14 @@ PageEditorWindow::~PageEditorWindow() {
 }
 
 void PageEditorWindow::buildMenu() {
-  m_menu = new QMenu(this);
+  // The page's pop-up menu is also the menu bar's: so it is found with the
+  // keyboard and has its place among the window's controls for screen
+  // readers.
+  auto* menuBar = new QMenuBar(this);
+  menuBar->setObjectName(QStringLiteral("editorMenuBar"));
+  m_menu = menuBar->addMenu(QStringLiteral("I&mage"));
+  m_menu->setObjectName(QStringLiteral("pageMenu"));
+  layout()->setMenuBar(menuBar);
   const auto item = [this](const QString& text, const QString& hint, std::function<void()> run) {
     QAction* action = m_menu->addAction(text);
     action->setToolTip(hint);
@@ -458,10 +480,10 @@ void PageEditorWindow::buildMenu() {
   m_annotateAction = item(QStringLiteral("&TEXT annotation"), QString(), [this] { annotate(); });
   m_menu->addSeparator();
   m_undoAction = item(QStringLiteral("U&ndo"), QString(), [this] { undo(); });
-  m_undoAction->setShortcut(QKeySequence::Undo);
+  m_undoAction->setShortcuts(editorShortcuts(QKeySequence::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z)));
   m_undoAction->setShortcutContext(Qt::WindowShortcut);
   m_redoAction = item(QStringLiteral("Re&do"), QString(), [this] { redo(); });
-  m_redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence::Redo});
+  m_redoAction->setShortcuts(editorShortcuts(QKeySequence::Redo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
   m_redoAction->setShortcutContext(Qt::WindowShortcut);
   // The shortcuts work while the menu is closed.
   addAction(m_undoAction);
@@ -609,24 +631,35 @@ void PageEditorWindow::drawEntry(QPainter& painter, int position, const QRect& r
     drawUprightArrow(painter, rect);
     painter.restore();
   }
-  if (captions) {
-    // The caption as it will print, shortened to the rectangle's width.
+  if (band.height > 0) {
+    // The caption lines where the print puts them, in the band under the
+    // picture: the information line (when captions print) first, the
+    // annotation last, each at the band's share of the page's scale.
+    const int lineCount = (captions ? 1 : 0) + (entry.annotation.empty() ? 0 : 1);
+    const int bandTop = pictureArea.bottom() + 1;
+    const int lineHeight = std::max(1, (rect.bottom() - pictureArea.bottom()) / std::max(lineCount, 1));
     QFont small = painter.font();
-    small.setPointSize(7);
+    small.setPixelSize(std::max(lineHeight - 1, 6));
     painter.setFont(small);
     const QFontMetrics fm(small);
-    const std::optional<std::string> line = print::informationLine(
-        print::fileNameOf(entry.fileName), filtered.width, filtered.height, print::fileDateText(entry.fileName),
-        rect.width(),
-        [&fm](const std::string& text) { return static_cast<int32_t>(fm.horizontalAdvance(qs(text))); });
     QStringList lines;
-    lines << fm.elidedText(line ? qs(*line) : qs(print::fileNameOf(entry.fileName)), Qt::ElideRight, rect.width() - 2);
+    if (captions) {
+      const std::optional<std::string> line = print::informationLine(
+          print::fileNameOf(entry.fileName), filtered.width, filtered.height, print::fileDateText(entry.fileName),
+          rect.width(),
+          [&fm](const std::string& text) { return static_cast<int32_t>(fm.horizontalAdvance(qs(text))); });
+      lines << fm.elidedText(line ? qs(*line) : qs(print::fileNameOf(entry.fileName)), Qt::ElideRight,
+                             rect.width() - 2);
+    }
     if (!entry.annotation.empty()) lines << fm.elidedText(qs(entry.annotation), Qt::ElideRight, rect.width() - 2);
-    const QRect captionArea(
-        rect.left() + 1, pictureArea.bottom() + 1, rect.width() - 2,
-        std::max(rect.bottom() - pictureArea.bottom(), fm.height() * static_cast<int>(lines.size())));
+    painter.save();
+    painter.setClipRect(rect);
     painter.setPen(Qt::black);
-    painter.drawText(captionArea, Qt::AlignLeft | Qt::AlignTop, lines.join(QLatin1Char('\n')));
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+      const QRect slot(rect.left() + 1, bandTop + i * lineHeight, rect.width() - 2, lineHeight);
+      painter.drawText(slot, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, lines[i]);
+    }
+    painter.restore();
   }
   painter.setBrush(Qt::NoBrush);
   painter.setPen(QPen(position == m_selected ? QColor(255, 0, 0) : QColor(Qt::black), 1));
@@ -674,6 +707,16 @@ void PageEditorWindow::redraw() {
       m_drawnPositions.push_back(position);
     }
   }
+  // Each photo of the page is read out by its file, size and place.
+  std::vector<AccessiblePicture> described;
+  for (size_t i = 0; i < rects.size(); ++i) {
+    const int position = m_drawnPositions[i];
+    AccessiblePicture picture = entryPicture(queue.entry(position), position, metrics, m_document.layout().unit,
+                                             toQRect(rects[i]).translated(m_canvas->origin()));
+    if (position == m_selected) picture.description += QStringLiteral(", selected");
+    described.push_back(std::move(picture));
+  }
+  setAccessiblePictures(*m_canvas, std::move(described));
   // Templates first, so the page is there at once; then the pictures.
   m_canvas->setPage(image, rects);
   {

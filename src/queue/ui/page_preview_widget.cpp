@@ -11,6 +11,8 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include "queue/ui/picture_accessibility.h"
+
 namespace lumora::queue::ui {
 
 namespace {
@@ -31,6 +33,8 @@ PagePreviewWidget::PagePreviewWidget(QWidget* parent) : QWidget(parent) {
   setAcceptDrops(true);
   setObjectName(QStringLiteral("samplePage"));
   setMinimumSize(150, 150);
+  // The page takes the focus, so its page keys work where it is.
+  setFocusPolicy(Qt::StrongFocus);
   m_image = QImage(175, 175, QImage::Format_RGB32);
   m_image.fill(Qt::white);
 }
@@ -80,6 +84,7 @@ void PagePreviewWidget::drawFrame() {
 
 void PagePreviewWidget::drawSample(const LayoutState& state, const PrinterMetrics& metrics, const PageTemplate& grid) {
   drawFrame();
+  setAccessiblePictures(*this, {});
   QPainter painter(&m_image);
   for (const PreviewRect& cell : sampleCells(state, metrics, grid, m_size)) hatch(painter, toQRect(cell), kHatch);
   if (state.layoutMode == LayoutMode::Freehand) {
@@ -97,9 +102,16 @@ void PagePreviewWidget::drawSample(const LayoutState& state, const PrinterMetric
 
 int PagePreviewWidget::drawPage(const PrintQueue& queue, int32_t page, const LayoutState& state,
                                 const PrinterMetrics& metrics) {
-  (void)state;
   drawFrame();
   const PrintQueue::Range range = queue.pageRange(page);
+  // Each photo of the page is read out by its file, size and place.
+  std::vector<AccessiblePicture> described;
+  for (int i = range.first; i <= range.last && range.first > 0; ++i) {
+    const QueueEntry& entry = queue.entry(i);
+    const QRect rect = toQRect(toPreview(entry.placement, m_size, metrics)).translated(origin());
+    described.push_back(entryPicture(entry, i, metrics, state.unit, rect));
+  }
+  setAccessiblePictures(*this, std::move(described));
   if (range.first == 0) {
     m_unmarked = m_image;
     update();
@@ -182,6 +194,11 @@ bool PagePreviewWidget::event(QEvent* event) {
 void PagePreviewWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.drawImage(origin(), m_image);
+  if (hasFocus()) {
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
 }
 
 void PagePreviewWidget::resizeEvent(QResizeEvent* event) {

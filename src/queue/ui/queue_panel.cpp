@@ -2,15 +2,14 @@
 
 #include <QAction>
 #include <QDragEnterEvent>
+#include <QFontMetrics>
 #include <QHash>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <functional>
@@ -63,6 +62,32 @@ class QueueListWidget : public QListWidget {
 
 }  // namespace
 
+QString shownQueueLine(const QString& line, const QFontMetrics& metrics, int width) {
+  if (width <= 0 || metrics.horizontalAdvance(line) <= width) return line;
+  const qsizetype open = line.indexOf(QLatin1Char('<'));
+  if (open < 0) return metrics.elidedText(line, Qt::ElideMiddle, width);
+  const QString file = line.left(open).trimmed();
+  const QString size = QStringLiteral(" ") + line.mid(open);
+  const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
+  const QString folder = file.left(slash + 1);
+  const QString name = file.mid(slash + 1);
+  const QString ellipsis(QChar(0x2026));
+  // The folder gives way first, down to its last character (the "/").
+  const int forFolder = width - metrics.horizontalAdvance(name + size);
+  if (!folder.isEmpty() && forFolder >= metrics.horizontalAdvance(ellipsis + QStringLiteral("/"))) {
+    QString shortFolder = metrics.elidedText(folder, Qt::ElideMiddle, forFolder);
+    if (!shortFolder.endsWith(QLatin1Char('/'))) shortFolder = ellipsis + QStringLiteral("/");
+    return shortFolder + name + size;
+  }
+  // Then the name, in its middle, so its start and extension stay.
+  const QString lead = folder.isEmpty() ? QString() : ellipsis + QStringLiteral("/");
+  const int forName = width - metrics.horizontalAdvance(lead + size);
+  if (forName > metrics.horizontalAdvance(ellipsis)) {
+    return lead + metrics.elidedText(name, Qt::ElideMiddle, forName) + size;
+  }
+  return metrics.elidedText(line, Qt::ElideRight, width);
+}
+
 // Each line shows, right-aligned, the resolution its photo prints at; a
 // soft print's resolution is marked and coloured.
 class ResolutionDelegate : public QStyledItemDelegate {
@@ -92,16 +117,13 @@ class ResolutionDelegate : public QStyledItemDelegate {
     painter->restore();
   }
 
-  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                 const QModelIndex& index) override {
-    if (event->type() == QEvent::ToolTip && index.isValid()) {
-      const ResolutionReadout readout = readoutOf(index.row() + 1);
-      if (!readout.text.isEmpty()) {
-        QToolTip::showText(event->globalPos(), readout.hint, view);
-        return true;
-      }
+  // The line's text fits the room left of the resolution: the folder gives
+  // way before the size does (the style keeps a few pixels of margin).
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (option->rect.width() > 0) {
+      option->text = shownQueueLine(option->text, option->fontMetrics, option->rect.width() - 8);
     }
-    return QStyledItemDelegate::helpEvent(event, view, option, index);
   }
 
   [[nodiscard]] ResolutionReadout readoutOf(int position) const {
@@ -115,6 +137,37 @@ class ResolutionDelegate : public QStyledItemDelegate {
   const document::PrintDocument& m_document;
   mutable QHash<int, ResolutionReadout> m_known;
 };
+
+namespace {
+
+// A line of the list: its text is the queue line as stored; its tip and
+// what screen readers hear add the whole path and the print resolution.
+class QueueLine : public QListWidgetItem {
+ public:
+  QueueLine(const QString& line, int position, const ResolutionDelegate& readouts)
+      : QListWidgetItem(line), m_position(position), m_readouts(readouts) {}
+
+  QVariant data(int role) const override {
+    switch (role) {
+      case Qt::AccessibleTextRole: {
+        const ResolutionReadout readout = m_readouts.readoutOf(m_position);
+        return readout.text.isEmpty() ? text() : text() + QStringLiteral(", ") + readout.text;
+      }
+      case Qt::AccessibleDescriptionRole: return m_readouts.readoutOf(m_position).hint;
+      case Qt::ToolTipRole: {
+        const ResolutionReadout readout = m_readouts.readoutOf(m_position);
+        return readout.hint.isEmpty() ? text() : text() + QStringLiteral("\n") + readout.hint;
+      }
+      default: return QListWidgetItem::data(role);
+    }
+  }
+
+ private:
+  int m_position;
+  const ResolutionDelegate& m_readouts;
+};
+
+}  // namespace
 
 QueuePanel::QueuePanel(document::ui::Commands& commands, QWidget* parent)
     : QGroupBox(parent), m_commands(commands), m_document(commands.document()) {
@@ -151,6 +204,13 @@ QueuePanel::QueuePanel(document::ui::Commands& commands, QWidget* parent)
   remove->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   m_list->addActions({m_commands.action(Command::SelectAllQueue), remove, m_commands.action(Command::DeleteFilters)});
   layout->addWidget(m_list);
+  // Page Up and Page Down turn the pages of the preview from the queue too;
+  // the list's own paging gives way.
+  for (Command command : {Command::PreviousPage, Command::NextPage}) {
+    QAction* action = m_commands.action(command);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(action);
+  }
   connect(&m_commands.documentSignals(), &document::ui::DocumentSignals::changed, this, &QueuePanel::showDocument);
   showDocument(changed::Everything);
 }
@@ -170,13 +230,27 @@ void QueuePanel::showDocument(document::Changes changes) {
       if (position <= m_list->count()) {
         if (m_list->item(position - 1)->text() != line) m_list->item(position - 1)->setText(line);
       } else {
-        m_list->addItem(line);
+        m_list->addItem(new QueueLine(line, position, *m_resolutions));
       }
     }
     setTitle(qs(queueTitle(queue.entryCount())));
     m_updating = false;
   }
   if (changes & (changed::Entries | changed::Selection | changed::Layout)) showSelection();
+  if ((changes & changed::Page) && m_list->hasFocus()) showPageInList();
+}
+
+void QueuePanel::showPageInList() {
+  // The lines of the page shown come into view, the first one current; the
+  // selection (the marks for removal) stays as it is.
+  const PageChoice shown = m_document.pageShown();
+  if (shown.sample) return;
+  const int first = m_document.printQueue().pageRange(shown.page).first;
+  if (first < 1 || first > m_list->count()) return;
+  m_updating = true;
+  m_list->setCurrentRow(first - 1, QItemSelectionModel::NoUpdate);
+  m_list->scrollToItem(m_list->item(first - 1), QAbstractItemView::PositionAtTop);
+  m_updating = false;
 }
 
 void QueuePanel::showSelection() {

@@ -2,17 +2,25 @@
 
 // "View/Print Queue": one line per entry, selected as the document's entries
 // are. Files dropped on a line replace that entry's image; double click,
-// Delete and "Remove From Queue" take the selected entries out.
+// Delete and "Remove From Queue" take the selected entries out; Page Up and
+// Page Down turn the pages of the page preview. Each line shows the
+// resolution its photo prints at; screen readers hear it with the line.
 
 #include <QGroupBox>
 
 #include "document/ui/commands.h"
 
+class QFontMetrics;
 class QListWidget;
 
 namespace lumora::queue::ui {
 
 class ResolutionDelegate;
+
+// A queue line ("file <w x h>") as the list shows it in `width` pixels:
+// whole when it fits; else with the file's folder shortened in its middle,
+// then the file name too, so that the print size stays in view.
+[[nodiscard]] QString shownQueueLine(const QString& line, const QFontMetrics& metrics, int width);
 
 class QueuePanel : public QGroupBox {
   Q_OBJECT
@@ -25,6 +33,7 @@ class QueuePanel : public QGroupBox {
  private:
   void showDocument(document::Changes changes);
   void showSelection();
+  void showPageInList();
   void deleteFilters();
 
   document::ui::Commands& m_commands;

@@ -20,6 +20,12 @@ QRect screenGeometryOf(const QWidget& widget) {
   return shown ? shown->geometry() : QRect(0, 0, 1024, 768);
 }
 
+double screenAspectFor(const QWidget& widget, double savedAspect) {
+  const QScreen* shown = widget.screen() ? widget.screen() : QGuiApplication::primaryScreen();
+  const QSizeF physical = shown ? shown->physicalSize() : QSizeF();
+  return effectiveScreenAspect(savedAspect, physical.width(), physical.height());
+}
+
 QRect fullScreenPlacement(QSize imageSize, const QRect& screen, double screenAspect) {
   const ScreenRect placed =
       fullScreenRect(imageSize.width(), imageSize.height(), screen.width(), screen.height(), screenAspect);
@@ -128,7 +134,7 @@ void showFileAlone(FullScreenView& view, const document::ui::PictureSource& pict
   // A file that cannot be read shows its hatched placeholder at 4:3.
   const bool readable = info.width > 0 && info.height > 0;
   const QSize size = readable ? QSize(info.width, info.height) : QSize(640, 480);
-  const QRect placed = fullScreenPlacement(size, area, document.settings().screenAspect);
+  const QRect placed = fullScreenPlacement(size, area, screenAspectFor(over, document.settings().screenAspect));
   QImage picture;
   if (readable) picture = pictures.picture(file.toStdString(), placed.size().expandedTo(QSize(1, 1)), true);
   if (picture.isNull()) picture = document::ui::unreadablePicture(placed.size());

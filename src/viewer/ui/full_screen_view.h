@@ -21,6 +21,10 @@ namespace lumora::viewer::ui {
 // The whole geometry of the screen `widget` is on (the primary screen before
 // it is shown).
 [[nodiscard]] QRect screenGeometryOf(const QWidget& widget);
+// The screen aspect pictures are shown for on the screen `widget` is on: a
+// measured one the settings keep (`savedAspect`), else the screen's own
+// shape from the physical size it reports (effectiveScreenAspect).
+[[nodiscard]] double screenAspectFor(const QWidget& widget, double savedAspect);
 // Where a picture of `imageSize` shows full screen on `screen`, relative to
 // the screen's corner, the screen's measured aspect corrected.
 [[nodiscard]] QRect fullScreenPlacement(QSize imageSize, const QRect& screen, double screenAspect);

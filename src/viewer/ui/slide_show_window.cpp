@@ -1,5 +1,6 @@
 #include "viewer/ui/slide_show_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 
 #include "document/ui/dialog_keys.h"
 #include "document/ui/text.h"
+#include "document/ui/window_fitting.h"
 #include "enhance/blemish_corrector.h"
 #include "enhance/filter_file.h"
 #include "enhance/filtered_pipeline.h"
@@ -46,6 +48,28 @@ QPushButton* button(const QString& caption, const QString& hint, const char* nam
   made->setToolTip(hint);
   return made;
 }
+
+// Widgets that edit with the arrows and Space keep them: the window's step
+// keys give way while one of them has the focus.
+class KeepEditingKeys : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ShortcutOverride) return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    switch (key->key()) {
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_Space:
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown: event->accept(); return true;
+      default: return false;
+    }
+  }
+};
 
 QLabel* readout(const QString& initial, const QString& accessible, const char* name, QWidget* parent) {
   auto* label = new QLabel(initial, parent);
@@ -243,6 +267,39 @@ SlideShowWindow::SlideShowWindow(document::ui::Commands& commands, const documen
   });
   m_random = [this](int count) { return std::uniform_int_distribution<int>(0, count - 1)(m_generator); };
   document::ui::keepReturnInBoxes(*this);
+  addStepKeys();
+  document::ui::keepOnScreen(*this);
+}
+
+void SlideShowWindow::addStepKeys() {
+  // The arrows, Space and the page keys step the show wherever the focus is
+  // in the window: a focused button does not move the focus with them, nor
+  // does Space press it or an arrow switch "Thumbs" and "Images".
+  const auto stepWith = [this](const QList<QKeySequence>& keys, void (SlideShowWindow::*step)()) {
+    auto* action = new QAction(this);
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, step);
+    addAction(action);
+  };
+  stepWith({QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_Down), QKeySequence(Qt::Key_Space),
+            QKeySequence(Qt::Key_PageDown)},
+           &SlideShowWindow::showNext);
+  stepWith({QKeySequence(Qt::Key_Left), QKeySequence(Qt::Key_Up), QKeySequence(Qt::Key_PageUp)},
+           &SlideShowWindow::showPrevious);
+  // The filter's boxes, sliders and check boxes and the menus keep the
+  // keys they edit and move with.
+  auto* keep = new KeepEditingKeys(this);
+  m_menuBar->installEventFilter(keep);
+  for (QWidget* editing : m_panel->findChildren<QWidget*>()) editing->installEventFilter(keep);
+  // The picture takes the focus when the show opens, not the button that
+  // had it when the last show ended.
+  m_picture->setFocusPolicy(Qt::StrongFocus);
+}
+
+void SlideShowWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  m_picture->setFocus(Qt::OtherFocusReason);
 }
 
 SlideShowWindow::~SlideShowWindow() = default;
@@ -272,7 +329,11 @@ QImage SlideShowWindow::slide(const SlideRequest& request) {
 }
 
 QRect SlideShowWindow::screenPlacement(QSize imageSize) const {
-  return fullScreenPlacement(imageSize, screenGeometryOf(*this), m_document.settings().screenAspect);
+  return fullScreenPlacement(imageSize, screenGeometryOf(*this), screenAspect());
+}
+
+double SlideShowWindow::screenAspect() const {
+  return screenAspectFor(*this, m_document.settings().screenAspect);
 }
 
 void SlideShowWindow::prefetchAfter(int index) {
@@ -341,8 +402,9 @@ std::string SlideShowWindow::currentFile() const {
 }
 
 QRect SlideShowWindow::screenArea() const {
-  const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
-  return shown ? shown->availableGeometry() : QRect(0, 0, 1024, 768);
+  // The window with its frame fills the screen less its panels: the
+  // client area is that less the window manager's frame.
+  return document::ui::toQRect(clientOf(document::ui::availableAreaOf(*this), document::ui::frameMarginsOf(*this)));
 }
 
 void SlideShowWindow::showIndex(int index) {
@@ -363,7 +425,7 @@ void SlideShowWindow::showIndex(int index) {
   m_next->setEnabled(steps.next);
   m_inQueue->setChecked(!m_document.printQueue().entry(m_index + 1).selected);
   m_gamma->setText(QString::number(m_document.monitorGamma(), 'f', 2));
-  m_aspect->setText(QString::number(settings.screenAspect, 'f', 2));
+  m_aspect->setText(QString::number(screenAspect(), 'f', 2));
   if (m_fullScreenShow) {
     showOnScreen(true);
   } else if (m_mode == Mode::BatchFilter) {
@@ -388,7 +450,7 @@ void SlideShowWindow::redisplay() {
     showInWindow();
   }
   m_gamma->setText(QString::number(m_document.monitorGamma(), 'f', 2));
-  m_aspect->setText(QString::number(m_document.settings().screenAspect, 'f', 2));
+  m_aspect->setText(QString::number(screenAspect(), 'f', 2));
 }
 
 void SlideShowWindow::showInWindow() {
@@ -696,7 +758,7 @@ PixelPosition SlideShowWindow::editorImagePixel(QPoint picturePixel) const {
 
 void SlideShowWindow::editorMousePressed(QPoint point, Qt::MouseButton button) {
   if (button == Qt::RightButton) {
-    openMagnifier(picturePoint(point));
+    openMagnifier(point);
     return;
   }
   if (button != Qt::LeftButton || m_viewTurns != 0 || m_filtered.empty()) return;
@@ -873,7 +935,7 @@ void SlideShowWindow::saveFilterToFile() {
   }
 }
 
-void SlideShowWindow::openMagnifier(QPoint picturePixel) {
+void SlideShowWindow::openMagnifier(QPoint widgetPoint) {
   if (m_reference.empty()) return;
   // The magnifier works on the picture at the image's own scale.
   const std::string file = currentFile();
@@ -882,8 +944,13 @@ void SlideShowWindow::openMagnifier(QPoint picturePixel) {
   enhance::applyGamma(read.image, m_document.monitorGamma());
   const PixelPosition pixel = editorImagePixel(picturePixel);
   const QPoint centre(pixel.x, pixel.y);
-  const QRect window = frameGeometry();
-  m_magnifier->showFor(std::move(read.image), m_panel->params(), centre, QPoint(window.left(), window.top() + 25));
+  // Beside the spot clicked, below the editor's menus, on the screen.
+  const QPoint clicked = m_picture->mapToGlobal(widgetPoint);
+  ScreenRect area = document::ui::availableAreaOf(*this);
+  const int belowMenus = m_picture->mapToGlobal(QPoint(0, 0)).y();
+  area.height -= std::clamp(belowMenus - area.top, 0, area.height);
+  area.top = std::max(area.top, belowMenus);
+  m_magnifier->showFor(std::move(read.image), m_panel->params(), centre, clicked, area);
 }
 
 void SlideShowWindow::blemishesEdited() {
@@ -898,6 +965,7 @@ void SlideShowWindow::endEditing() {
   params.texts.rotation = std::string(1, '0');
   m_panel->setParams(params);
   clearCrop();
+  const QPoint picturePixel = picturePoint(widgetPoint);
   m_magnifier->close();
 }
 

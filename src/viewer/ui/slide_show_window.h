@@ -90,6 +90,7 @@ class SlideShowWindow : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void reject() override;
@@ -103,6 +104,8 @@ class SlideShowWindow : public QDialog {
   [[nodiscard]] SlideRequest requestFor(int index, QSize wanted) const;
   [[nodiscard]] QImage slide(const SlideRequest& request);
   [[nodiscard]] QRect screenPlacement(QSize imageSize) const;
+  [[nodiscard]] double screenAspect() const;
+  void addStepKeys();
   void prefetchAfter(int index);
   void showInWindow();
   void showOnScreen(bool stepsOpen);
@@ -133,7 +136,8 @@ class SlideShowWindow : public QDialog {
   void chooseTransform(TransformCode code);
   void loadFilterFromFile();
   void saveFilterToFile();
-  void openMagnifier(QPoint picturePixel);
+  // Right click at `widgetPoint` of the picture.
+  void openMagnifier(QPoint widgetPoint);
   void blemishesEdited();
   void showBlemishListOf(const enhance::FilterParams& params);
   // Rows typed into the open blemish list, not yet handed over, become the
