@@ -14,6 +14,8 @@ Options::Options(const std::vector<std::string>& args, const std::set<std::strin
   // by our own words, the first of it named.
   CLI::App parser;
   parser.allow_extras(true);
+  // "--help" is answered before a command runs, with our own usage.
+  parser.set_help_flag();
   std::map<std::string, CLI::Option*> options;
   for (const std::string& name : valued) {
     options[name] = parser.add_option(name, m_values[name])->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);

@@ -57,5 +57,7 @@ namespace lumora::cli {
 [[nodiscard]] std::string runTransfer(const std::vector<std::string>& args);
 
 [[nodiscard]] std::string usageText();
+// "usage: lumora-cli " and the lines of usageText for `command`.
+[[nodiscard]] std::string commandUsage(const std::string& command);
 
 }  // namespace lumora::cli

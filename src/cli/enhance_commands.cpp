@@ -10,11 +10,12 @@
 #include "cli/cli_args.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
-#include "files/thumbnail_cache.h"
+#include "cli/output_files.h"
 #include "common/line_file.h"
 #include "enhance/filter_application.h"
 #include "enhance/filter_file.h"
 #include "enhance/filtered_pipeline.h"
+#include "files/thumbnail_cache.h"
 #include "imaging/codec_backend.h"
 #include "persist/settings_file.h"
 #include "print/print_preparation.h"
@@ -50,17 +51,20 @@ void checkOutputName(const std::string& output) {
   }
 }
 
-void writeByExtension(imaging::ImageCodec& codec, const std::string& output, const imaging::Image& image) {
+void writeByExtension(imaging::ImageCodec& codec, const std::string& output, bool overwrite,
+                      const imaging::Image& image) {
   const std::string extension = lowerExtension(output);
-  imaging::CodecResult written;
-  if (extension == ".bmp") {
-    written = codec.writeBmp(output, image);
-  } else if (extension == ".png") {
-    written = codec.writePng(output, image);
-  } else {
-    written = codec.writeTiff(output, image);
-  }
-  if (!written.ok()) throw UsageError(fileFailure(output, written.message));
+  writeOutput(output, overwrite, [&](const fs::path& file) {
+    imaging::CodecResult written;
+    if (extension == ".bmp") {
+      written = codec.writeBmp(file, image);
+    } else if (extension == ".png") {
+      written = codec.writePng(file, image);
+    } else {
+      written = codec.writeTiff(file, image);
+    }
+    return written.ok() ? Status{} : Status::failure(written.message);
+  });
   // A file written over (an image of the folder among them) loses its
   // cached thumbnail.
   files::currentFolderThumbnailCache().imageRewritten(output);
@@ -123,9 +127,13 @@ enhance::FilteredImage loadOrFail(imaging::ImageCodec& codec, const std::string&
 
 std::string runFilter(const std::vector<std::string>& args) {
   const std::string image = leadingImage(args);
-  const Options options(optionsAfterImage(args), {"-o", "--filter"}, {"--no-filter"});
+  const Options options(optionsAfterImage(args), {"-o", "--filter"}, {"--no-filter", "--overwrite"});
   const std::string output = options.required("-o");
+  const bool overwrite = options.has("--overwrite");
   checkOutputName(output);
+  requireInputFile(image);
+  if (const std::optional<std::string> filterFile = options.value("--filter")) requireInputFile(*filterFile);
+  checkOutput(output, {image}, overwrite);
   const std::optional<std::string> filterFile = options.value("--filter");
   const bool noFilter = options.has("--no-filter");
   if (filterFile && noFilter) throw UsageError("--filter and --no-filter exclude each other");
@@ -151,7 +159,7 @@ std::string runFilter(const std::vector<std::string>& args) {
     result = loadOrFail(codec, image, globalFilterHere());
   }
   if (!result.warning.empty()) std::cerr << "lumora-cli filter: warning: " << result.warning << '\n';
-  writeByExtension(codec, output, result.image);
+  writeByExtension(codec, output, overwrite, result.image);
 
   JsonWriter json;
   json.beginObject();
@@ -167,11 +175,14 @@ std::string runFilter(const std::vector<std::string>& args) {
 
 std::string runResample(const std::vector<std::string>& args) {
   const std::string input = leadingImage(args);
-  const Options options(optionsAfterImage(args), {"-o", "--size", "--filter"}, {});
+  const Options options(optionsAfterImage(args), {"-o", "--size", "--filter"}, {"--overwrite"});
   const std::string output = options.required("-o");
+  const bool overwrite = options.has("--overwrite");
   checkOutputName(output);
   const IntPair size = parseIntPair("--size", options.required("--size"), 1);
   const print::ResampleFilter filter = parseResampleFilter(options.value("--filter"));
+  requireInputFile(input);
+  checkOutput(output, {input}, overwrite);
 
   imaging::CodecBackend codec;
   imaging::ReadResult read = codec.readImage(input);
@@ -182,7 +193,7 @@ std::string runResample(const std::vector<std::string>& args) {
   } catch (const std::invalid_argument& error) {
     throw UsageError(error.what());
   }
-  writeByExtension(codec, output, target);
+  writeByExtension(codec, output, overwrite, target);
 
   JsonWriter json;
   json.beginObject();
@@ -196,8 +207,10 @@ std::string runResample(const std::vector<std::string>& args) {
 std::string runPrepare(const std::vector<std::string>& args) {
   const std::string image = leadingImage(args);
   const Options options(optionsAfterImage(args),
-                        {"-o", "--placement", "--dpi", "--fit-mode", "--threshold", "--filter"}, {"--prescale"});
+                        {"-o", "--placement", "--dpi", "--fit-mode", "--threshold", "--filter"},
+                        {"--prescale", "--overwrite"});
   const std::string output = options.required("-o");
+  const bool overwrite = options.has("--overwrite");
   checkOutputName(output);
   const queue::Placement placement = parsePlacement(options.required("--placement"));
   const IntPair dpi = parseIntPair("--dpi", options.required("--dpi"), 1);
@@ -206,6 +219,8 @@ std::string runPrepare(const std::vector<std::string>& args) {
   if (auto threshold = options.value("--threshold"))
     printOptions.threshold = parseWholeNumber("--threshold", *threshold);
   printOptions.filter = parseResampleFilter(options.value("--filter"));
+  requireInputFile(image);
+  checkOutput(output, {image}, overwrite);
 
   imaging::CodecBackend codec;
   enhance::FilteredImage loaded = loadOrFail(codec, image, globalFilterHere());
@@ -219,7 +234,7 @@ std::string runPrepare(const std::vector<std::string>& args) {
   } catch (const std::invalid_argument& error) {
     throw UsageError(error.what());
   }
-  writeByExtension(codec, output, picture);
+  writeByExtension(codec, output, overwrite, picture);
 
   JsonWriter json;
   json.beginObject();
@@ -266,6 +281,7 @@ std::string runApply(const std::vector<std::string>& args) {
   }
   if (!filterFile) throw UsageError("missing --filter FILE.flt");
   if (images.empty()) throw UsageError("no images given");
+  requireInputFile(*filterFile);
   std::optional<LineReader> reader = LineReader::open(*filterFile);
   if (!reader) throw UsageError(*filterFile + ": cannot be read");
   if (reader->atEnd()) throw UsageError(*filterFile + ": holds no filter (the file is empty)");

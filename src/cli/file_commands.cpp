@@ -9,9 +9,11 @@
 #include "cli/cli_args.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
+#include "cli/output_files.h"
 #include "files/auto_rename.h"
 #include "files/file_grid.h"
 #include "files/file_transfer.h"
+#include "files/temporary_files.h"
 
 namespace lumora::cli {
 
@@ -28,8 +30,7 @@ std::string runRenameSample(const std::vector<std::string>& args) {
   json.key("sample").value(files::renameSample(renameTemplate, std::time(nullptr)));
   if (args.size() == 2) {
     const fs::path image = args[1];
-    std::error_code error;
-    if (!fs::is_regular_file(image, error)) throw UsageError(fileFailure(image.string(), "not a readable file"));
+    requireInputFile(image.string());
     const std::string date = files::fileDateText(image);
     if (date.empty()) throw UsageError(fileFailure(image.string(), "its date cannot be read"));
     json.key("date").value(date);
@@ -69,19 +70,24 @@ std::string runTransfer(const std::vector<std::string>& args) {
     if (error || !fs::is_directory(to, error)) throw UsageError("Cannot create the directory: " + to.string() + ".");
   }
   if (fs::equivalent(from, to, error)) throw UsageError("The \"from\" and \"to\" folders are the same.");
-  const std::vector<fs::path> sources = files::matchingFiles(from, pattern);
+  // Temporary files that killed runs left in the target folder go, as the
+  // window clears the folders it shows; those of running transfers stay.
+  (void)files::removeAbandonedTemporaryFiles(to);
+  const std::vector<fs::path> sources = files::transferSources(from, pattern);
   // Replacing files is never silent: it needs --overwrite, as the window
-  // asks "Overwrite existing files?".
-  if (!renameTemplate && !options.has("--overwrite")) {
-    for (const fs::path& source : sources) {
-      if (fs::exists(fs::symlink_status(to / source.filename(), error))) {
-        throw UsageError("Overwrite existing files? " + (to / source.filename()).string() +
-                         " exists (give --overwrite or --rename)");
-      }
+  // asks "Overwrite existing files?". A file that arrives while the run
+  // goes is not replaced without it either: that file fails, reported.
+  files::OverwriteConsent consent;
+  consent.everyFile = options.has("--overwrite");
+  if (!renameTemplate && !consent.everyFile) {
+    const std::vector<std::string> taken = files::takenTargetNames(sources, to);
+    if (!taken.empty()) {
+      throw UsageError("Overwrite existing files? " + (to / taken.front()).string() +
+                       " exists (give --overwrite or --rename)");
     }
   }
   const files::TransferRun run =
-      files::transferFiles(sources, to, mode, renameTemplate ? &*renameTemplate : nullptr, {});
+      files::transferFiles(sources, to, mode, renameTemplate ? &*renameTemplate : nullptr, consent, {});
   JsonWriter json;
   json.beginObject();
   json.key("mode").value(mode == files::TransferMode::Copy ? "copy" : "move");

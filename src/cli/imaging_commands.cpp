@@ -6,8 +6,11 @@
 #include "cli/cli_args.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
+#include "cli/output_files.h"
+#include "common/line_file.h"
 #include "files/exclusion.h"
 #include "files/thumbnail_cache.h"
+#include "imaging/bmp_file.h"
 #include "imaging/codec_backend.h"
 #include "imaging/image_type.h"
 #include "info/camera_info.h"
@@ -27,7 +30,7 @@ std::string takeImage(std::vector<std::string>& args, const std::set<std::string
       ++i;
       continue;
     }
-    if (args[i].rfind("--", 0) != 0 && args[i] != "-o") {
+    if (args[i].rfind("--", 0) != 0 && args[i] != "-o" && args[i] != "-") {
       std::string image = args[i];
       args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
       return image;
@@ -38,9 +41,9 @@ std::string takeImage(std::vector<std::string>& args, const std::set<std::string
 
 viewer::TransformCode parseOperation(const std::string& text) {
   const std::pair<const char*, viewer::TransformCode> operations[] = {
-      {"rot90", viewer::TransformCode::RotateRight},       {"rot270", viewer::TransformCode::RotateLeft},
-      {"rot180", viewer::TransformCode::Rotate180},        {"flip-h", viewer::TransformCode::Mirror},
-      {"flip-v", viewer::TransformCode::MirrorVertical},   {"progressive", viewer::TransformCode::ProgressiveEncode},
+      {"rot90", viewer::TransformCode::RotateRight},     {"rot270", viewer::TransformCode::RotateLeft},
+      {"rot180", viewer::TransformCode::Rotate180},      {"flip-h", viewer::TransformCode::Mirror},
+      {"flip-v", viewer::TransformCode::MirrorVertical}, {"progressive", viewer::TransformCode::ProgressiveEncode},
   };
   for (const auto& [name, code] : operations) {
     if (text == name) return code;
@@ -66,6 +69,7 @@ std::string whyNotAnImage(imaging::ImageCodec& codec, const fs::path& file) {
 std::string runInfo(const std::vector<std::string>& args) {
   if (args.size() != 1 || args[0].rfind("--", 0) == 0) throw UsageError("expected IMAGE");
   const fs::path image = args[0];
+  requireInputFile(image.string());
   imaging::CodecBackend codec;
   const imaging::ImageFileInfo fileInfo = codec.readFileInfo(image);
   // A file that cannot be read as an image is bad input, like a folder.
@@ -93,8 +97,9 @@ std::string runDecode(const std::vector<std::string>& arguments) {
   std::vector<std::string> args = arguments;
   const std::set<std::string> valued{"-o", "--scale"};
   const std::string image = takeImage(args, valued);
-  const Options options(args, valued, {});
+  const Options options(args, valued, {"--overwrite"});
   const std::string output = options.required("-o");
+  const bool overwrite = options.has("--overwrite");
   int scale = 1;
   if (auto text = options.value("--scale")) {
     if (*text != "1" && *text != "2" && *text != "4" && *text != "8") {
@@ -102,13 +107,22 @@ std::string runDecode(const std::vector<std::string>& arguments) {
     }
     scale = std::stoi(*text);
   }
+  requireInputFile(image);
+  const bool toStandardOutput = output == kStandardOutput;
+  if (!toStandardOutput) checkOutput(output, {image}, overwrite);
   imaging::CodecBackend codec;
   const bool jpeg = imaging::imageTypeOfPath(image) == imaging::ImageType::Jpeg;
   imaging::ReadResult read = jpeg ? codec.decodeJpeg(image, scale) : codec.readImage(image);
   if (!read.ok()) throw UsageError(fileFailure(image, read.message));
   if (read.damaged()) std::cerr << "lumora-cli decode: warning: " << read.warning << '\n';
-  const imaging::CodecResult written = codec.writeBmp(output, read.image);
-  if (!written.ok()) throw UsageError(fileFailure(output, written.message));
+  if (toStandardOutput) {
+    writeToStandardOutput(imaging::encodeBmp(read.image));
+    return {};
+  }
+  writeOutput(output, overwrite, [&](const fs::path& file) {
+    const imaging::CodecResult written = codec.writeBmp(file, read.image);
+    return written.ok() ? Status{} : Status::failure(written.message);
+  });
   files::currentFolderThumbnailCache().imageRewritten(output);
   JsonWriter json;
   json.beginObject();
@@ -127,19 +141,42 @@ std::string runTransform(const std::vector<std::string>& arguments) {
   const Options options(args, valued, {"--overwrite"});
   const viewer::TransformCode code = parseOperation(options.required("--op"));
   const bool overwrite = options.has("--overwrite");
-  std::optional<std::string> output = options.value("-o");
-  if (!output && !overwrite) throw UsageError("option -o is required unless --overwrite is given");
-  if (!output) output = viewer::transformOutputPath(image).string();
+  const std::optional<std::string> output = options.value("-o");
+  if (!output && !overwrite) {
+    throw UsageError("give -o OUT.jpg for a new file, or --overwrite to replace IMAGE with the result");
+  }
+  requireInputFile(image);
   imaging::CodecBackend codec;
-  const viewer::TransformOutcome outcome = viewer::runJpegTransform(codec, code, image, *output, overwrite);
-  if (!outcome.done) throw UsageError(outcome.message);
+  const files::ThumbnailCache cache = files::currentFolderThumbnailCache();
+  if (output == kStandardOutput) {
+    if (overwrite) throw UsageError("--overwrite replaces a file; with -o - the result goes to standard output");
+    viewer::TransformOutcome outcome;
+    const std::optional<std::string> bytes = viewer::transformedJpeg(codec, code, image, outcome);
+    if (!bytes) throw UsageError(fileFailure(image, outcome.message));
+    writeToStandardOutput(*bytes);
+    return {};
+  }
+  // With -o, --overwrite lets the result replace an existing OUT; IMAGE
+  // itself is never written. Without -o the result replaces IMAGE.
+  if (output) checkOutput(*output, {image}, overwrite);
+  const viewer::TransformOutcome outcome =
+      output ? viewer::runJpegTransformTo(codec, code, image, *output, overwrite, cache)
+             : viewer::runJpegTransform(codec, code, image, viewer::TransformTarget::Original, cache);
+  if (!outcome.done) {
+    const bool namesOutput = output && outcome.message.find(*output) != std::string::npos;
+    throw UsageError(fileFailure(namesOutput ? *output : image, outcome.message));
+  }
   JsonWriter json;
   json.beginObject();
   json.key("output").value(outcome.written.string());
   json.key("overwritten").value(outcome.overwritten);
   if (!outcome.message.empty()) json.key("warning").value(outcome.message);
   json.endObject();
-  return json.text();
+  if (output || outcome.overwritten) return json.text();
+  // Asked to replace IMAGE, and it could not be: the report still goes
+  // out, the status says it failed.
+  std::cout << json.text() << '\n';
+  throw std::runtime_error(outcome.message);
 }
 
 std::string runCheck(const std::vector<std::string>& args) {
@@ -202,24 +239,33 @@ std::string runThumbnail(const std::vector<std::string>& arguments) {
   std::vector<std::string> args = arguments;
   const std::set<std::string> valued{"--cell", "-o", "--cache-dir"};
   const std::string image = takeImage(args, valued);
-  const Options options(args, valued, {});
+  const Options options(args, valued, {"--overwrite"});
   const IntPair cell = parseIntPair("--cell", options.required("--cell"), 1);
   const std::string output = options.required("-o");
+  const bool overwrite = options.has("--overwrite");
   WarningCodec codec;
   std::error_code error;
-  if (!fs::is_regular_file(image, error)) throw UsageError(fileFailure(image, whyNotAnImage(codec, image)));
+  requireInputFile(image);
+  const bool toStandardOutput = output == kStandardOutput;
+  if (!toStandardOutput) checkOutput(output, {image}, overwrite);
   // Without a cache folder nothing is saved: a cache in a fresh temporary
   // folder stands in and is never written.
   const std::optional<std::string> cacheDir = options.value("--cache-dir");
   const files::ThumbnailCache cache(cacheDir ? fs::path(*cacheDir) : fs::path("/nonexistent/lumora-no-cache"));
   const bool hadCacheFile = cacheDir && fs::exists(cache.cacheFileOf(image), error);
-  const std::optional<imaging::Image> thumbnail = files::thumbnailFor(
-      cache, image, cell.first, cell.second, false, cacheDir.has_value(),
-      files::filteredPictureLoader(codec, 1.0, enhance::GlobalFilter{}));
+  const std::optional<imaging::Image> thumbnail =
+      files::thumbnailFor(cache, image, cell.first, cell.second, false, cacheDir.has_value(),
+                          files::filteredPictureLoader(codec, 1.0, enhance::GlobalFilter{}));
   if (!thumbnail) throw UsageError(fileFailure(image, whyNotAnImage(codec, image)));
   if (!codec.warning.empty()) std::cerr << "lumora-cli thumb: warning: " << codec.warning << '\n';
-  const imaging::CodecResult written = codec.writeBmp(output, *thumbnail);
-  if (!written.ok()) throw UsageError(fileFailure(output, written.message));
+  if (toStandardOutput) {
+    writeToStandardOutput(imaging::encodeBmp(*thumbnail));
+    return {};
+  }
+  writeOutput(output, overwrite, [&](const fs::path& file) {
+    const imaging::CodecResult written = codec.writeBmp(file, *thumbnail);
+    return written.ok() ? Status{} : Status::failure(written.message);
+  });
   const bool cached = cacheDir && fs::exists(cache.cacheFileOf(image), error) && cache.isValid(image);
   JsonWriter json;
   json.beginObject();

@@ -1,7 +1,7 @@
-#include "cli/commands.h"
-
 #include "cli/cli_args.h"
+#include "cli/commands.h"
 #include "cli/json_writer.h"
+#include "cli/output_files.h"
 #include "document/print_document.h"
 #include "imaging/codec_backend.h"
 #include "persist/layout_file.h"
@@ -73,8 +73,11 @@ std::string runFit(const std::vector<std::string>& args) {
 }
 
 std::string runLayout(const std::vector<std::string>& args) {
-  const Options options(args, {"--session", "--dpi", "--page", "--margins", "--write"}, {"--metric"});
+  const Options options(args, {"--session", "--dpi", "--page", "--margins", "--write"}, {"--metric", "--overwrite"});
   const std::string sessionPath = options.required("--session");
+  const bool overwrite = options.has("--overwrite");
+  requireInputFile(sessionPath);
+  if (auto out = options.value("--write")) checkOutput(*out, {sessionPath}, overwrite);
   const IntPair dpi = parseIntPair("--dpi", options.required("--dpi"), 1);
   const IntPair page = parseIntPair("--page", options.required("--page"), 1);
 
@@ -128,9 +131,10 @@ std::string runLayout(const std::vector<std::string>& args) {
 
   if (auto out = options.value("--write")) {
     // The file's own reason (full disc, no permission) on one line.
-    const Status written = writeFileAtomically(
-        *out, persist::sessionFileContent(doc.layoutLines(), queue, doc.metrics().dpiX, doc.metrics().dpiY));
-    if (!written.ok()) throw UsageError(written.message());
+    writeOutput(*out, overwrite, [&](const fs::path& file) {
+      return writeFileAtomically(
+          file, persist::sessionFileContent(doc.layoutLines(), queue, doc.metrics().dpiX, doc.metrics().dpiY));
+    });
   }
   // After the write, so that a failed one still gives a single line.
   for (const std::string& problem : problems) warn("layout", problem);
@@ -166,28 +170,51 @@ std::string runLayout(const std::vector<std::string>& args) {
   return json.text();
 }
 
+std::string commandUsage(const std::string& command) {
+  // A command's entry and the lines that continue it (indented further).
+  const std::string text = usageText();
+  std::string usage;
+  bool inside = false;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start + 1);
+    start = end == std::string::npos ? text.size() : end + 1;
+    if (line.rfind("      ", 0) == 0) {
+      if (inside) usage += line;
+      continue;
+    }
+    inside = line.rfind("  " + command + " ", 0) == 0;
+    if (inside) usage += usage.empty() ? "usage: lumora-cli " + line.substr(2) : "       lumora-cli " + line.substr(2);
+  }
+  return usage.empty() ? text : usage;
+}
+
 std::string usageText() {
   return "usage: lumora-cli COMMAND [OPTIONS]\n"
          "  fit --size WxH [--rotation DEG] [--crop L,T,R,B] --bounds BXxBY\n"
          "      --fit-mode \"Rotate Image\"|\"Rotate Bounds\"|\"Crop Image\" --dpi XxY --usable WxH [--refit]\n"
-         "  layout --session FILE.ses --dpi XxY --page WxH [--margins L,R,T,B] [--metric] [--write OUT.ses]\n"
-         "  settings [FILE] | settings --write-defaults FILE\n"
+         "  layout --session FILE.ses --dpi XxY --page WxH [--margins L,R,T,B] [--metric]\n"
+         "      [--write OUT.ses [--overwrite]]\n"
+         "  settings [FILE] | settings --write-defaults FILE [--overwrite]\n"
          "  filter-file FILE.flt | filter-file --stem IMAGE\n"
          "  info IMAGE\n"
-         "  decode IMAGE -o OUT.bmp [--scale 1|2|4|8]\n"
-         "  xform IMAGE [-o OUT.jpg] --op rot90|rot270|rot180|flip-h|flip-v|progressive [--overwrite]\n"
+         "  decode IMAGE -o OUT.bmp|- [--scale 1|2|4|8] [--overwrite]\n"
+         "  xform IMAGE -o OUT.jpg|- --op rot90|rot270|rot180|flip-h|flip-v|progressive [--overwrite]\n"
+         "  xform IMAGE --op OP --overwrite   (the result replaces IMAGE)\n"
          "  check IMAGE\n"
-         "  thumb IMAGE --cell WxH -o OUT.bmp [--cache-dir DIR]\n"
-         "  filter IMAGE -o OUT.(bmp|png|tif) [--filter FILE.flt] [--no-filter]\n"
+         "  thumb IMAGE --cell WxH -o OUT.bmp|- [--cache-dir DIR] [--overwrite]\n"
+         "  filter IMAGE -o OUT.(bmp|png|tif) [--filter FILE.flt] [--no-filter] [--overwrite]\n"
          "  apply IMAGE... --filter FILE.flt [--tif] [--quality N] [--workers N]\n"
-         "  resample IN -o OUT --size WxH [--filter bicubic|mitchell]\n"
+         "  resample IN -o OUT --size WxH [--filter bicubic|mitchell] [--overwrite]\n"
          "  prepare IMAGE --placement L,T,R,B --dpi XxY [--fit-mode MODE] [--threshold N]\n"
-         "      [--filter bicubic|mitchell] [--prescale] -o OUT.bmp\n"
-         "  print SESSION.ses --pdf OUT.pdf | --printer NAME [--dpi N] [--paper Letter|A4|...]\n"
+         "      [--filter bicubic|mitchell] [--prescale] -o OUT.bmp [--overwrite]\n"
+         "  print SESSION.ses --pdf OUT.pdf [--overwrite] | --printer NAME [--dpi N] [--paper Letter|A4|...]\n"
          "      [--orientation Portrait|Landscape] [--info] [--hairline] [--threshold N]\n"
          "      [--interp bicubic|mitchell] [--prescale]\n"
          "  rename-sample TEMPLATE [IMAGE]\n"
-         "  transfer --copy|--move --pattern PATTERN --from DIR --to DIR [--rename TEMPLATE] [--overwrite]\n";
+         "  transfer --copy|--move --pattern PATTERN --from DIR --to DIR [--rename TEMPLATE] [--overwrite]\n"
+         "An output never replaces its own input, nor an existing file without --overwrite.\n";
 }
 
 }  // namespace lumora::cli

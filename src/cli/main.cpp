@@ -55,9 +55,18 @@ int main(int argc, char** argv) {
     std::cerr << "lumora-cli: unknown command '" << argv[1] << "'\n";
     return 2;
   }
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  // "COMMAND --help" asks for that command's usage, whatever else is given.
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      std::cout << lumora::cli::commandUsage(argv[1]);
+      return 0;
+    }
+  }
   try {
-    const std::string output = command->second(std::vector<std::string>(argv + 2, argv + argc));
-    std::cout << output << '\n';
+    // A command that sent its picture to standard output has no report.
+    const std::string output = command->second(args);
+    if (!output.empty()) std::cout << output << '\n';
     return 0;
   } catch (const lumora::cli::UsageError& error) {
     std::cerr << "lumora-cli " << argv[1] << ": " << error.what() << '\n';

@@ -6,6 +6,7 @@
 #include "cli/cli_args.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
+#include "cli/output_files.h"
 #include "common/numeric.h"
 #include "enhance/filter_file.h"
 #include "persist/settings_file.h"
@@ -110,15 +111,12 @@ fs::path workingFolder() {
 std::string runSettings(const std::vector<std::string>& args) {
   const fs::path startup = workingFolder();
   if (!args.empty() && args[0] == "--write-defaults") {
-    if (args.size() != 2) throw UsageError("--write-defaults needs exactly one FILE");
-    const Status written = writeFileAtomically(args[1], [&] {
-      std::string content;
-      for (const std::string& line : persist::settingsLines(persist::defaultSettings(startup))) {
-        content += line + "\r\n";
-      }
-      return content;
-    }());
-    if (!written.ok()) throw UsageError(written.message());
+    const bool overwrite = args.size() == 3 && args[2] == "--overwrite";
+    if (args.size() != 2 && !overwrite) throw UsageError("--write-defaults needs exactly one FILE [--overwrite]");
+    checkOutput(args[1], {}, overwrite);
+    std::string content;
+    for (const std::string& line : persist::settingsLines(persist::defaultSettings(startup))) content += line + "\r\n";
+    writeOutput(args[1], overwrite, [&](const fs::path& file) { return writeFileAtomically(file, content); });
     JsonWriter json;
     json.beginObject().key("written").value(args[1]).endObject();
     return json.text();
@@ -127,6 +125,7 @@ std::string runSettings(const std::vector<std::string>& args) {
     throw UsageError("expected at most one FILE, or --write-defaults FILE");
   }
   if (args.empty()) return settingsJson(persist::readSettings(startup, false));
+  requireInputFile(args[0]);
   const std::optional<persist::SettingsRead> read = persist::readSettingsFile(args[0], startup, false);
   if (!read) throw UsageError(args[0] + ": cannot be read");
   return settingsJson(*read);
@@ -142,6 +141,7 @@ std::string runFilterFile(const std::vector<std::string>& args) {
     return json.text();
   }
   if (args.size() != 1 || args[0].rfind("--", 0) == 0) throw UsageError("expected FILE.flt or --stem IMAGE");
+  requireInputFile(args[0]);
 
   enhance::FilterParams params;
   enhance::clearFilterParams(params);

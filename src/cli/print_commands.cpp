@@ -11,6 +11,9 @@
 #include "cli/cli_args.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
+#include "cli/output_files.h"
+#include "common/file_safety.h"
+#include "common/line_file.h"
 #include "common/numeric.h"
 #include "document/print_document.h"
 #include "imaging/codec_backend.h"
@@ -56,7 +59,7 @@ std::string runPrint(const std::vector<std::string>& arguments) {
   const std::string sessionPath = args[0];
   args.erase(args.begin());
   const Options options(args, {"--pdf", "--dpi", "--paper", "--orientation", "--threshold", "--interp", "--printer"},
-                        {"--info", "--hairline", "--prescale"});
+                        {"--info", "--hairline", "--prescale", "--overwrite"});
   const std::optional<std::string> pdf = options.value("--pdf");
   const std::optional<std::string> printer = options.value("--printer");
   if (!pdf && !printer) throw UsageError("give --pdf OUT.pdf or --printer NAME");
@@ -64,6 +67,9 @@ std::string runPrint(const std::vector<std::string>& arguments) {
   if (auto text = options.value("--dpi")) dpi = parseIntPair("--dpi", *text + "x" + *text, 1).first;
   const Paper& paper = paperNamed(options.value("--paper").value_or("Letter"));
 
+  const bool overwrite = options.has("--overwrite");
+  requireInputFile(sessionPath);
+  if (pdf) checkOutput(*pdf, {sessionPath}, overwrite);
   std::optional<persist::SessionRead> session = persist::readSessionFile(sessionPath);
   if (!session) throw UsageError(sessionPath + ": cannot be read");
   if (session->refusal) throw UsageError(*session->refusal);
@@ -88,13 +94,12 @@ std::string runPrint(const std::vector<std::string>& arguments) {
     if (*interp != "bicubic" && *interp != "mitchell") {
       throw UsageError("option --interp: expected bicubic or mitchell (was '" + *interp + "')");
     }
-    settings.interpolationFilter = *interp == "bicubic" ? persist::InterpolationFilter::BicubicSpline
-                                                         : persist::InterpolationFilter::Mitchell;
+    settings.interpolationFilter =
+        *interp == "bicubic" ? persist::InterpolationFilter::BicubicSpline : persist::InterpolationFilter::Mitchell;
   }
 
   // The whole paper is printable on a PDF page.
-  queue::FixedPrintDevice device(dpi, dpi,
-                                 {roundToInt(paper.widthInches * dpi), roundToInt(paper.heightInches * dpi)});
+  queue::FixedPrintDevice device(dpi, dpi, {roundToInt(paper.widthInches * dpi), roundToInt(paper.heightInches * dpi)});
   imaging::CodecBackend codec;
   document::PrintDocument doc(device, codec, fs::current_path());
   doc.applySettings(settings);
@@ -102,15 +107,22 @@ std::string runPrint(const std::vector<std::string>& arguments) {
   if (options.has("--info")) (void)doc.setPrintInformation(true);
   const queue::PrintQueue& queue = doc.printQueue();
   const queue::PrinterMetrics& metrics = doc.metrics();
+  // Nor is any photo of the session replaced by the PDF.
+  if (pdf) {
+    std::vector<std::string> sources{sessionPath};
+    for (const queue::QueueEntry& entry : queue.entries()) sources.push_back(entry.fileName);
+    checkOutput(*pdf, sources, overwrite);
+  }
 
   // Without --pdf the file is the job sent to the printer, by a name the
   // queue shows.
-  const fs::path output =
-      pdf ? fs::path(*pdf) : fs::temp_directory_path() / ("lumora-print-" + std::to_string(::getpid()) + ".pdf");
-  print::PdfSurface surface(output, metrics.pageWidth, metrics.pageHeight, metrics.dpiX, metrics.dpiY, font.pointSize,
-                            [&codec](const imaging::Image& picture) {
-                              return codec.encodeJpeg(picture, 92).value_or(std::string());
-                            });
+  // A PDF is made under a temporary name beside it and takes its name once
+  // complete, never over a file that appeared meanwhile unless asked.
+  const fs::path output = pdf ? temporaryPathBeside(*pdf)
+                              : fs::temp_directory_path() / ("lumora-print-" + std::to_string(::getpid()) + ".pdf");
+  print::PdfSurface surface(
+      output, metrics.pageWidth, metrics.pageHeight, metrics.dpiX, metrics.dpiY, font.pointSize,
+      [&codec](const imaging::Image& picture) { return codec.encodeJpeg(picture, 92).value_or(std::string()); });
   const std::optional<print::PrintJobResult> printed = doc.print(surface, {});
   const print::PrintJobResult result = printed.value_or(print::PrintJobResult{});
   for (const std::string& file : result.damaged) {
@@ -123,9 +135,22 @@ std::string runPrint(const std::vector<std::string>& arguments) {
     throw std::runtime_error("nothing could be printed: no picture could be read (" + files + ")");
   }
   const Status saved = surface.finish();
-  if (!saved.ok()) throw UsageError(saved.message());
+  if (!saved.ok())
+    throw UsageError(pdf ? fileFailure(*pdf, namingOutput(saved.message(), output, *pdf)) : saved.message());
+  if (pdf) {
+    std::string why;
+    const Placement placed = placeFile(output, *pdf, overwrite, &why);
+    if (placed != Placement::Placed) {
+      std::error_code ignored;
+      fs::remove(output, ignored);
+      throw UsageError(placed == Placement::TargetExists
+                           ? *pdf + ": a file of this name appeared meanwhile; it is left as it was"
+                           : why);
+    }
+  }
   if (printer) {
-    const Status sent = print::sendToPrinterQueue({*printer, 1, {}, "lumora-print"}, output.filename().string(), output);
+    const Status sent =
+        print::sendToPrinterQueue({*printer, 1, {}, "lumora-print"}, output.filename().string(), output);
     if (!pdf) {
       std::error_code ignored;
       fs::remove(output, ignored);
@@ -157,7 +182,7 @@ std::string runPrint(const std::vector<std::string>& arguments) {
     json.endObject();
   }
   json.endArray();
-  if (pdf) json.key("output").value(output.string());
+  if (pdf) json.key("output").value(*pdf);
   json.endObject();
   return json.text();
 }

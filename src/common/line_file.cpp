@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <utility>
 
+#include "common/file_safety.h"
 #include "common/numeric.h"
 
 namespace lumora {
@@ -24,10 +26,11 @@ std::optional<LineReader> LineReader::open(const std::filesystem::path& path) {
 }
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Regular files only: a named pipe would wait for a writer for ever.
+  const int fd = openRegularFile(path);
   if (fd < 0) return std::nullopt;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (::fstat(fd, &info) != 0) {
     ::close(fd);
     return std::nullopt;
   }
@@ -134,9 +137,17 @@ std::filesystem::path temporaryPathBeside(const std::filesystem::path& path) {
   // Seeded once per thread: opening the system's random source for every
   // file costs more than the rest of naming it.
   thread_local std::minstd_rand generator{std::random_device{}()};
-  std::filesystem::path temp = path;
-  temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(generator() % 1000000);
-  return temp;
+  const std::string suffix = ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(generator() % 1000000);
+  // A name at the file system's limit leaves no room for the suffix: the
+  // temporary name then takes as much of it as fits, cut before a
+  // character, not inside one.
+  std::string name = path.filename().string();
+  if (name.size() + suffix.size() > NAME_MAX) {
+    size_t keep = NAME_MAX > suffix.size() ? NAME_MAX - suffix.size() : 0;
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    name.resize(std::max<size_t>(keep, 1));
+  }
+  return path.parent_path() / (name + suffix);
 }
 
 int createTemporaryBeside(const std::filesystem::path& path, unsigned mode, std::filesystem::path& temporary) {
@@ -170,7 +181,9 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path path) : m_path(std::mov
   }
 }
 
-AtomicFileWriter::~AtomicFileWriter() { discard(); }
+AtomicFileWriter::~AtomicFileWriter() {
+  discard();
+}
 
 bool AtomicFileWriter::write(std::string_view piece) {
   if (m_finished || m_error != 0) return false;
@@ -206,7 +219,8 @@ void AtomicFileWriter::discard() {
 
 Status appendToFile(const std::filesystem::path& path, std::string_view content) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return Status::failure(path.string() + ": could not be opened for appending (" + describeErrno(errno) + ")");
+  if (fd < 0)
+    return Status::failure(path.string() + ": could not be opened for appending (" + describeErrno(errno) + ")");
   const bool written = writeAll(fd, content);
   const int error = errno;
   if (::close(fd) != 0 || !written) {

@@ -187,11 +187,16 @@ FileResult transform(const ApplicationContext& context, const std::string& image
   // Other files of the queue are passed over without a word.
   if (!viewer::countsAsJpeg(image)) return result;
   // The "{L}" file goes to a free name: an earlier result there stays.
-  const fs::path output = freeFilePath(viewer::transformOutputPath(image));
+  const viewer::TransformTarget target =
+      overwrite ? viewer::TransformTarget::Original : viewer::TransformTarget::NewFile;
   const viewer::TransformOutcome outcome =
-      context.cache ? viewer::runJpegTransform(*context.codec, code, image, output, overwrite, *context.cache)
-                    : viewer::runJpegTransform(*context.codec, code, image, output, overwrite);
+      context.cache ? viewer::runJpegTransform(*context.codec, code, image, target, *context.cache)
+                    : viewer::runJpegTransform(*context.codec, code, image, target,
+                                               files::currentFolderThumbnailCache());
   if (!outcome.done) return failure(outcome.message);
+  // The original stays as it was and the result sits beside it: the user
+  // must hear that it was not overwritten.
+  if (overwrite && !outcome.overwritten) return failure(outcome.message);
   result.written = outcome.written;
   result.overwritten = outcome.overwritten;
   result.folderChanged = true;

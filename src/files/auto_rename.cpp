@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -46,7 +47,7 @@ std::string_view stemOf(std::string_view fileName) {
 }  // namespace
 
 bool isValidRenameTemplate(std::string_view renameTemplate) {
-  if (renameTemplate.empty()) return false;
+  if (renameTemplate.empty() || renameTemplate.front() == '.') return false;
   if (renameTemplate.find("??") != std::string_view::npos) return false;
   return renameTemplate.find_first_of("/\\:*<>|") == std::string_view::npos;
 }
@@ -116,30 +117,54 @@ std::string_view fileExtension(std::string_view fileName) {
   return dot == std::string_view::npos ? std::string_view() : fileName.substr(dot + 1);
 }
 
-fs::path autoRenameTarget(const fs::path& source, const fs::path& folder, std::string_view renameTemplate) {
-  if (!isValidRenameTemplate(renameTemplate)) return {};
+RenameTarget findRenameTarget(const fs::path& source, const fs::path& folder, std::string_view renameTemplate) {
   const std::string sourceName = source.filename().string();
+  const auto none = [&](const std::string& why) { return RenameTarget{{}, source.string() + ": " + why}; };
+  if (!isValidRenameTemplate(renameTemplate)) return none("the rename template is invalid (Formatting error)");
   const std::string date = fileDateText(source);
-  if (date.empty()) return {};
+  if (date.empty()) return none("its date cannot be read");
   const std::string name = expandRenameTemplate(renameTemplate, date, stemOf(sourceName));
-  if (name.empty()) return {};
+  if (name.empty()) return none("the rename template gives it an empty name");
   const std::string_view extension = fileExtension(sourceName);
   const std::string suffix = extension.empty() ? std::string() : "." + std::string(extension);
-  const auto freeName = [&](const std::string& candidate) -> std::optional<fs::path> {
-    fs::path path = folder / candidate;
+  if (name.front() == '.' && sourceName.front() != '.') {
+    return none("the rename template gives it a hidden name (\"" + name + suffix + "\")");
+  }
+  const auto tooLong = [&](const std::string& candidate) {
+    return none("the name the rename template gives it is too long (" + std::to_string(candidate.size()) +
+                " bytes, at most " + std::to_string(NAME_MAX) + "): " + candidate);
+  };
+  enum class Look { Free, Taken, TooLong };
+  const auto look = [&](const std::string& candidate) {
+    if (candidate.size() > NAME_MAX) return Look::TooLong;
     // Only a name that is surely absent is free; one whose state cannot be
     // read counts as in use.
     struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 || errno != ENOENT) return std::nullopt;
-    return path;
+    if (::lstat((folder / candidate).c_str(), &info) == 0) return Look::Taken;
+    if (errno == ENAMETOOLONG) return Look::TooLong;
+    return errno == ENOENT ? Look::Free : Look::Taken;
   };
-  if (std::optional<fs::path> path = freeName(name + suffix)) return *path;
+  const std::string first = name + suffix;
+  switch (look(first)) {
+    case Look::Free: return {folder / first, {}};
+    case Look::TooLong: return tooLong(first);
+    case Look::Taken: break;
+  }
   for (int k = 1; k <= 9999; ++k) {
     char number[8];
     std::snprintf(number, sizeof number, "(%04d)", k);
-    if (std::optional<fs::path> path = freeName(name + number + suffix)) return *path;
+    const std::string candidate = name + number + suffix;
+    switch (look(candidate)) {
+      case Look::Free: return {folder / candidate, {}};
+      case Look::TooLong: return tooLong(candidate);
+      case Look::Taken: break;
+    }
   }
-  return {};
+  return none("no free name in " + folder.string() + " (" + first + " and its 9999 numbered names are taken)");
+}
+
+fs::path autoRenameTarget(const fs::path& source, const fs::path& folder, std::string_view renameTemplate) {
+  return findRenameTarget(source, folder, renameTemplate).path;
 }
 
 }  // namespace lumora::files

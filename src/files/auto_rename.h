@@ -22,7 +22,8 @@ inline constexpr std::string_view kDefaultRenameTemplate = "?y-?m-?d ?h.?n.?s";
 inline constexpr std::string_view kFormattingError = "Formatting error";
 
 // A template holding "/", "\", ":", "*", "<", ">", "|" or "??" is invalid,
-// and so is an empty one (it would name every file ".ext").
+// and so is an empty one (it would name every file ".ext") and one that
+// starts with "." (every name would be hidden: "." gives "..jpg").
 [[nodiscard]] bool isValidRenameTemplate(std::string_view renameTemplate);
 
 // The template expanded with `dateTime` ("yyyy:mm:dd hh:nn:ss", fields taken
@@ -47,10 +48,23 @@ inline constexpr std::string_view kFormattingError = "Formatting error";
 // read at all.
 [[nodiscard]] std::string fileDateText(const std::filesystem::path& file);
 
+// The target of a file, or why it has none.
+struct RenameTarget {
+  std::filesystem::path path;  // empty when there is none
+  std::string problem;         // why there is none, naming the file
+};
+
 // The full target path of `source` in `folder`: the expanded name plus "."
 // and the source's extension (none when it has none); when that name is in
-// use, the first free of name(0001).ext ... name(9999).ext. Empty when the
-// template is invalid, the expanded name is empty, or no name is free.
+// use, the first free of name(0001).ext ... name(9999).ext. None when the
+// template is invalid, the file's date cannot be read, the expanded name is
+// empty or would be hidden (starts with "." where the source's own name
+// does not), the name is longer than a file name may be, or no name is
+// free.
+[[nodiscard]] RenameTarget findRenameTarget(const std::filesystem::path& source, const std::filesystem::path& folder,
+                                            std::string_view renameTemplate);
+
+// findRenameTarget's path alone.
 [[nodiscard]] std::filesystem::path autoRenameTarget(const std::filesystem::path& source,
                                                      const std::filesystem::path& folder,
                                                      std::string_view renameTemplate);

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "common/line_file.h"
+#include "imaging/jpeg_frame.h"
 
 namespace lumora::files {
 
@@ -18,7 +19,16 @@ ExclusionReason exclusionReason(const fs::path& file, imaging::ImageCodec& codec
   const imaging::ImageFileInfo info = codec.readFileInfo(file);
   const std::string type = toUpperAscii(info.typeText);
   if (info.colourType == "CMYK" && (type == "JPEG" || type == "JPG")) return ExclusionReason::CmykJpeg;
-  if (info.width <= 0 || info.height < 1) return ExclusionReason::NoPixels;
+  if (info.width <= 0 || info.height < 1) {
+    // The decoders refuse a 12-bit JPEG before its size: say which it is.
+    const std::optional<std::string> bytes = readWholeFile(file);
+    if (bytes && bytes->size() > 2 && static_cast<unsigned char>((*bytes)[0]) == 0xFF &&
+        static_cast<unsigned char>((*bytes)[1]) == 0xD8) {
+      const std::optional<imaging::JpegFrame> frame = imaging::readJpegFrame(*bytes);
+      if (frame && frame->precision == 12) return ExclusionReason::TwelveBitJpeg;
+    }
+    return ExclusionReason::NoPixels;
+  }
   if (type == "TIF" || type == "TIFF") {
     if (const std::optional<imaging::TiffTags> tags = codec.readTiffTags(file)) {
       if (tags->hasExtraSamples) return ExclusionReason::TiffAlpha;
@@ -36,6 +46,7 @@ std::string_view exclusionReasonText(ExclusionReason reason) {
     case ExclusionReason::CannotOpen: return "could not be opened";
     case ExclusionReason::ZeroLength: return "zero bytes in length";
     case ExclusionReason::CmykJpeg: return "a CMYK encoded JPEG image";
+    case ExclusionReason::TwelveBitJpeg: return "a 12-bit JPEG image, which cannot be read (only 8-bit JPEGs can)";
     case ExclusionReason::NoPixels: return "reports zero pixels as height or width";
     case ExclusionReason::TiffAlpha: return "a TIF with a mask or alpha channel";
     case ExclusionReason::TiffMask: return "a TIF whose first image is a transparency mask";

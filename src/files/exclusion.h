@@ -15,6 +15,7 @@ enum class ExclusionReason {
   CannotOpen,     // cannot be opened for reading
   ZeroLength,     // 0 bytes
   CmykJpeg,       // a CMYK encoded JPEG
+  TwelveBitJpeg,  // a JPEG of 12 bits per sample, which the decoders cannot read
   NoPixels,       // reports a width or height of zero
   TiffAlpha,      // a TIFF with a mask or alpha channel (ExtraSamples)
   TiffMask,       // a TIFF whose first image is a transparency mask (NewSubfileType bit 2)

@@ -11,9 +11,11 @@
 #include <memory>
 #include <optional>
 
+#include "common/file_safety.h"
 #include "common/line_file.h"
 #include "enhance/filter_file.h"
 #include "files/auto_rename.h"
+#include "files/file_grid.h"
 #include "files/thumbnail_cache.h"
 
 namespace lumora::files {
@@ -65,6 +67,10 @@ class TemporaryFile {
 
 Status failure(const fs::path& file, std::string_view what, int error) {
   return Status::failure(file.string() + ": " + std::string(what) + " (" + describeErrno(error) + ")");
+}
+
+TransferStatus appearedMeanwhile(const fs::path& target) {
+  return {Status::failure(target.string() + ": a file of this name appeared meanwhile; it is left as it was"), true};
 }
 
 // Reads up to `size` bytes, as many as the file still has; -1 on error.
@@ -129,27 +135,6 @@ bool sameContent(int a, int b, off_t size) {
   return true;
 }
 
-// Renames `from` to `to`; without `replace` an existing `to` is an error
-// (EEXIST), also where the file system cannot rename without replacing.
-bool renameInto(const fs::path& from, const fs::path& to, bool replace) {
-  if (replace) return ::rename(from.c_str(), to.c_str()) == 0;
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
-  // A second name, then the first goes: link refuses an existing name.
-  if (::link(from.c_str(), to.c_str()) == 0) {
-    ::unlink(from.c_str());
-    return true;
-  }
-  if (errno == EEXIST) return false;
-  // File systems without links (FAT): look, then rename.
-  struct stat info {};
-  if (::lstat(to.c_str(), &info) == 0) {
-    errno = EEXIST;
-    return false;
-  }
-  return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
 // Flushes a folder, so that a name just put there survives a crash.
 bool flushFolder(const fs::path& folder) {
   const FileDescriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -161,8 +146,8 @@ bool failsAt(const TransferSeam& seam, TransferStep step) {
 }
 
 // The copy through a temporary file; see the header for the order of steps.
-Status copyThrough(int in, const struct stat& source, const fs::path& sourcePath, const fs::path& target,
-                   TransferMode mode, bool replace, bool targetExisted, const TransferSeam& seam) {
+TransferStatus copyThrough(int in, const struct stat& source, const fs::path& sourcePath, const fs::path& target,
+                           TransferMode mode, bool replace, bool targetExisted, const TransferSeam& seam) {
   const bool move = mode == TransferMode::Move;
   fs::path temporaryPath;
   FileDescriptor out(createTemporaryBeside(target, 0600, temporaryPath));
@@ -189,9 +174,12 @@ Status copyThrough(int in, const struct stat& source, const fs::path& sourcePath
   }
   if (failsAt(seam, TransferStep::Verified)) return Status::failure(target.string() + ": the copy differs");
   if (!out.close()) return failure(target, "could not be written", errno);
-  if (!renameInto(temporary.path(), target, replace)) {
-    if (errno == EEXIST) return Status::failure(target.string() + ": a file of this name appeared meanwhile");
-    return failure(target, "could not be put in place", errno);
+  std::string why;
+  switch (placeFile(temporary.path(), target, replace, &why)) {
+    case Placement::Placed: break;
+    case Placement::TargetExists: return appearedMeanwhile(target);
+    case Placement::Refused:
+    case Placement::Failed: return Status::failure(why);
   }
   temporary.keep();
   if (!move) return {};
@@ -203,19 +191,24 @@ Status copyThrough(int in, const struct stat& source, const fs::path& sourcePath
     if (!targetExisted) ::unlink(target.c_str());
     return Status::failure(target.string() + ": could not be made durable; " + sourcePath.string() + " is kept");
   }
+  // A link goes, never the file it points to.
   if (::unlink(sourcePath.c_str()) != 0) return failure(sourcePath, "was copied but could not be removed", errno);
   return {};
 }
 
 }  // namespace
 
-Status transferFile(const fs::path& source, const fs::path& target, TransferMode mode, bool replace,
-                    const TransferSeam& seam) {
-  const FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+TransferStatus transferFile(const fs::path& source, const fs::path& target, TransferMode mode, bool replace,
+                            const TransferSeam& seam) {
+  if (const std::optional<std::string> problem = notARegularFile(source)) {
+    return Status::failure(source.string() + ": " + *problem + "; not transferred");
+  }
+  const FileDescriptor in(openRegularFile(source));
   if (!in.valid()) return failure(source, "could not be opened", errno);
   struct stat from {};
   if (::fstat(in.get(), &from) != 0) return failure(source, "could not be read", errno);
-  if (!S_ISREG(from.st_mode)) return Status::failure(source.string() + ": not a file");
+  struct stat entry {};
+  const bool link = ::lstat(source.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode);
   struct stat existing {};
   const bool targetExisted = ::stat(target.c_str(), &existing) == 0;
   if (targetExisted) {
@@ -223,15 +216,57 @@ Status transferFile(const fs::path& source, const fs::path& target, TransferMode
     if (existing.st_dev == from.st_dev && existing.st_ino == from.st_ino) {
       return Status::failure(source.string() + ": is the same file as " + target.string());
     }
-    if (!replace) return Status::failure(target.string() + ": already exists");
+    if (!replace) return {Status::failure(target.string() + ": already exists"), true};
   }
-  if (mode == TransferMode::Move && !seam.crossDevice) {
-    if (renameInto(source, target, replace)) return {};
-    if (errno == EEXIST) return Status::failure(target.string() + ": a file of this name appeared meanwhile");
+  // A rename would move a link itself, which then points nowhere from its
+  // new folder: a link's file is copied instead.
+  if (mode == TransferMode::Move && !seam.crossDevice && !link) {
+    if (!replace) {
+      switch (placeFile(source, target, false)) {
+        case Placement::Placed: return {};
+        case Placement::TargetExists: return appearedMeanwhile(target);
+        case Placement::Refused:
+        case Placement::Failed: break;
+      }
+    } else if (::rename(source.c_str(), target.c_str()) == 0) {
+      return {};
+    }
     if (errno != EXDEV) return failure(source, "could not be moved", errno);
   }
   ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   return copyThrough(in.get(), from, source, target, mode, replace, targetExisted, seam);
+}
+
+bool OverwriteConsent::allows(const std::string& name) const {
+  return everyFile || std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::vector<std::string> takenTargetNames(const std::vector<fs::path>& sources, const fs::path& folder) {
+  std::vector<std::string> taken;
+  for (const fs::path& source : sources) {
+    struct stat info {};
+    const std::string name = source.filename().string();
+    if (::lstat((folder / name).c_str(), &info) == 0) taken.push_back(name);
+  }
+  return taken;
+}
+
+std::vector<fs::path> transferSources(const fs::path& folder, std::string_view pattern) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+    std::string name = entry.path().filename().string();
+    if (matchesPattern(name, pattern)) names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const std::string upperA = toUpperAscii(a);
+    const std::string upperB = toUpperAscii(b);
+    return upperA != upperB ? upperA < upperB : a < b;
+  });
+  std::vector<fs::path> sources;
+  sources.reserve(names.size());
+  for (const std::string& name : names) sources.push_back(folder / name);
+  return sources;
 }
 
 void carryFilterFile(const fs::path& source, const fs::path& target, TransferMode mode) {
@@ -246,26 +281,52 @@ void carryFilterFile(const fs::path& source, const fs::path& target, TransferMod
   }
 }
 
+namespace {
+
+// One file of a batch into `folder`.
+TransferredFile transferOne(const fs::path& source, const fs::path& folder, TransferMode mode,
+                            const std::string* renameTemplate, const OverwriteConsent& consent,
+                            const TransferSeam& seam) {
+  TransferredFile file{source, {}, {}};
+  struct stat info {};
+  if (const std::optional<std::string> problem = notARegularFile(source)) {
+    file.status = Status::failure(source.string() + ": " + *problem + "; not transferred");
+  } else if (::stat(source.c_str(), &info) != 0) {
+    file.status = failure(source, "could not be read", errno);
+  } else if (info.st_size < 1) {
+    file.status = Status::failure(source.string() + ": is empty (0 bytes)");
+  } else if (renameTemplate) {
+    // A name taken between the look and the placing (another transfer into
+    // this folder) sends the photo on to the next free number.
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      const RenameTarget target = findRenameTarget(source, folder, *renameTemplate);
+      file.target = target.path;
+      if (target.path.empty()) {
+        file.status = Status::failure(target.problem);
+        break;
+      }
+      const TransferStatus status = transferFile(source, target.path, mode, false, seam);
+      file.status = status;
+      if (!status.targetTaken) break;
+    }
+  } else {
+    const std::string name = source.filename().string();
+    file.target = folder / name;
+    file.status = transferFile(source, file.target, mode, consent.allows(name), seam);
+  }
+  return file;
+}
+
+}  // namespace
+
 TransferRun transferFiles(const std::vector<fs::path>& sources, const fs::path& folder, TransferMode mode,
-                          const std::string* renameTemplate, const TransferProgress& progress,
-                          const TransferSeam& seam) {
+                          const std::string* renameTemplate, const OverwriteConsent& consent,
+                          const TransferProgress& progress, const TransferSeam& seam) {
   TransferRun run;
   run.total = static_cast<int>(sources.size());
   for (const fs::path& source : sources) {
-    TransferredFile file{source, {}, {}};
-    struct stat info {};
-    if (::stat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-      file.status = Status::failure(source.string() + ": not a file");
-    } else if (info.st_size < 1) {
-      file.status = Status::failure(source.string() + ": is empty (0 bytes)");
-    } else if (renameTemplate) {
-      file.target = autoRenameTarget(source, folder, *renameTemplate);
-      file.status = file.target.empty() ? Status::failure(source.string() + ": no free name in " + folder.string())
-                                        : transferFile(source, file.target, mode, false, seam);
-    } else {
-      file.target = folder / source.filename();
-      file.status = transferFile(source, file.target, mode, true, seam);
-    }
+    TransferredFile file = transferOne(source, folder, mode, renameTemplate, consent, seam);
     if (file.status.ok()) {
       carryFilterFile(source, file.target, mode);
       ++run.done;

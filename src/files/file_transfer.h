@@ -14,15 +14,22 @@
 //   failure at any step before the deletion removes what was written and
 //   keeps the source; so at every moment each photo is whole at the source,
 //   at the target, or both.
-// - A target chosen as a free name is never overwritten: should a file of
-//   that name appear meanwhile, the transfer fails instead.
+// - The target is looked at when the photo is put in place, in the same
+//   system call: a file that appears under its name meanwhile (another
+//   transfer into the same folder, say) is never replaced unless replacing
+//   was asked for that very file; the transfer fails instead.
 // - A source and target that are one and the same file are refused.
+// - A symbolic link is transferred as the file it points to: a copy copies
+//   that file; a move copies it and removes the link (never the file it
+//   points to) only once the copy is in place, so no link is left pointing
+//   nowhere. A link to anything but a file is not transferred.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/status.h"
@@ -49,11 +56,41 @@ struct TransferSeam {
   std::function<bool(TransferStep)> failAt;
 };
 
+// A transfer's outcome: the message names the file and the cause.
+struct TransferStatus : Status {
+  TransferStatus() = default;
+  TransferStatus(Status status, bool taken = false) : Status(std::move(status)), targetTaken(taken) {}
+  bool targetTaken = false;  // failed because a file of the target's name exists
+};
+
 // Copies or moves `source` to `target` (a full path). With `replace` an
-// existing target is replaced (atomically); without it an existing target
-// fails the transfer. The message names the file and the cause.
-[[nodiscard]] Status transferFile(const std::filesystem::path& source, const std::filesystem::path& target,
-                                  TransferMode mode, bool replace, const TransferSeam& seam = {});
+// existing target is replaced (atomically; a copy keeps the replaced file's
+// owner, group and mode, and is refused where another user's file would
+// change hands); without it an existing target, or one that appears before
+// the photo is in place, fails the transfer.
+[[nodiscard]] TransferStatus transferFile(const std::filesystem::path& source, const std::filesystem::path& target,
+                                          TransferMode mode, bool replace, const TransferSeam& seam = {});
+
+// Which files already in the target folder a batch transfer may replace:
+// every one (the command line's --overwrite), or those the user agreed to
+// replace ("Overwrite existing files?" answered Yes while they were there),
+// by bare name. A file that arrives later is never among them.
+struct OverwriteConsent {
+  bool everyFile = false;
+  std::vector<std::string> names;
+  [[nodiscard]] bool allows(const std::string& name) const;
+};
+
+// The bare names of `sources` that are taken in `folder` now: what
+// "Overwrite existing files?" asks about.
+[[nodiscard]] std::vector<std::string> takenTargetNames(const std::vector<std::filesystem::path>& sources,
+                                                        const std::filesystem::path& folder);
+
+// Every entry of `folder` whose name matches `pattern` (matchesPattern), of
+// any kind, sorted without regard to case: files, links, and the folders
+// and other entries that a transfer reports as not transferred.
+[[nodiscard]] std::vector<std::filesystem::path> transferSources(const std::filesystem::path& folder,
+                                                                 std::string_view pattern);
 
 // One file of a batch transfer.
 struct TransferredFile {
@@ -73,13 +110,15 @@ struct TransferRun {
 using TransferProgress = std::function<bool(int done, int total)>;
 
 // Transfers `sources` into `folder`, in order. With a rename template each
-// file goes to autoRenameTarget (never over a file); without one it keeps
-// its name and replaces a file of that name. Files of 0 bytes, and files
-// that are not regular files, are not transferred and count as failed.
+// file goes to its findRenameTarget, never over a file: should that name be
+// taken before the photo is in place, the next free number is taken.
+// Without one it keeps its name and replaces a file of that name only with
+// `consent` for it. Files of 0 bytes, and entries that are not files or
+// links to files, are not transferred and count as failed, with the reason.
 [[nodiscard]] TransferRun transferFiles(const std::vector<std::filesystem::path>& sources,
                                         const std::filesystem::path& folder, TransferMode mode,
-                                        const std::string* renameTemplate, const TransferProgress& progress,
-                                        const TransferSeam& seam = {});
+                                        const std::string* renameTemplate, const OverwriteConsent& consent,
+                                        const TransferProgress& progress, const TransferSeam& seam = {});
 
 // The status line after each file and at the end:
 // "3/10 files copied..." and "10/10 file(s) moved (operation complete).".

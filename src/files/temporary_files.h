@@ -10,7 +10,6 @@
 // between the two steps leaves that file beside the photos for good; these
 // functions find and remove such files, and nothing else.
 
-#include <chrono>
 #include <filesystem>
 #include <string_view>
 
@@ -21,18 +20,18 @@ namespace lumora::files {
 // "a.jpg.tmp-0123-45", "a.jpg.tmp-1-1234567", ".tmp-1-2" and "a.tmp" no.
 [[nodiscard]] bool isOwnTemporaryName(std::string_view fileName);
 
-// A temporary file is only taken as abandoned once it has not been written
-// for this long, so a write still running (in this or another process) is
-// never touched.
-inline constexpr std::chrono::minutes kAbandonedTemporaryAge{60};
+// Whether the process that wrote a temporary file of that name is gone:
+// its <pid> names no running process. A name not of the form above is
+// never stale.
+[[nodiscard]] bool isStaleTemporaryName(std::string_view fileName);
 
 // Removes from `folder` (not its subfolders) each regular file whose name
-// isOwnTemporaryName and whose modification time is more than `minimumAge`
-// before `now`. Symbolic links, folders and files that cannot be examined are
-// left alone; a folder that cannot be read removes nothing. Returns how many
-// files were removed.
-int removeAbandonedTemporaryFiles(const std::filesystem::path& folder,
-                                  std::filesystem::file_time_type now = std::filesystem::file_time_type::clock::now(),
-                                  std::chrono::seconds minimumAge = kAbandonedTemporaryAge);
+// isOwnTemporaryName and whose writer is gone (isStaleTemporaryName). Its
+// time does not count: a transfer gives its temporary file the photo's old
+// time long before it is put in place, and a write still running, in this
+// or another process, must never be touched. Symbolic links, folders and
+// files that cannot be examined are left alone; a folder that cannot be
+// read removes nothing. Returns how many files were removed.
+int removeAbandonedTemporaryFiles(const std::filesystem::path& folder);
 
 }  // namespace lumora::files

@@ -3,8 +3,10 @@
 // What a JPEG file's markers tell without decoding it: the frame header
 // (size, components, coding) and whether the file ends as a complete one.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace lumora::imaging {
@@ -29,12 +31,29 @@ struct JpegFrame {
 // marker); std::nullopt when none comes before the image data.
 [[nodiscard]] std::optional<JpegFrame> readJpegFrame(std::string_view bytes);
 
+// How the markers of a JPEG (starting with the start-of-image marker) lie,
+// walked from segment to segment and through the coded data of each scan
+// without decoding it: a cheap look that finds where the image ends and
+// damage that breaks the markers' order.
+struct JpegLayout {
+  // Just past the end-of-image marker; 0 when none was reached (a file cut
+  // short). What follows it, such as the video of a motion photo, is no
+  // part of the image.
+  size_t imageEnd = 0;
+  // The first break found: a segment running past the end, a marker that
+  // cannot stand inside coded data, restart markers out of their order or
+  // not as many as the restart interval asks. Empty when none.
+  std::string damage;
+};
+[[nodiscard]] JpegLayout jpegLayout(std::string_view bytes);
+
 // The frame of a JPEG that any PDF reader decodes as the program's own
 // decoder does, so its data can be placed unchanged: 8-bit Huffman coding
 // (baseline, extended or progressive), grey or YCbCr (one component, or
-// three not marked as RGB), a size,
-// and the end-of-image marker as the file's last two bytes (a file cut
-// short lacks it and is decoded instead, so its damage is reported).
+// three not marked as RGB), a size, the end-of-image marker as the file's
+// last two bytes and no damage jpegLayout finds (a file cut short or broken
+// is decoded instead, so its damage is reported). Damage that leaves every
+// marker in order shows only to a decoder, and is not looked for here.
 [[nodiscard]] std::optional<JpegFrame> placeableJpegFrame(std::string_view bytes);
 
 }  // namespace lumora::imaging

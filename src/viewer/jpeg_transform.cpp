@@ -1,11 +1,18 @@
 #include "viewer/jpeg_transform.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <system_error>
 
+#include "common/file_safety.h"
 #include "common/line_file.h"
+#include "enhance/filter_application.h"
 #include "files/temporary_files.h"
+#include "imaging/jpeg_frame.h"
 
 namespace lumora::viewer {
 
@@ -71,49 +78,169 @@ fs::path transformOutputPath(const fs::path& image) {
   return image.parent_path() / ("{L}" + image.stem().string() + ".jpg");
 }
 
-TransformOutcome runJpegTransform(imaging::ImageCodec& codec, TransformCode code, const fs::path& source,
-                                  const fs::path& output, bool overwrite, const files::ThumbnailCache& cache) {
+namespace {
+
+TransformOutcome failure(imaging::FailureKind kind, std::string message) {
   TransformOutcome outcome;
-  const auto fail = [&](imaging::FailureKind kind, std::string message) {
-    outcome.failure = kind;
-    outcome.message = std::move(message);
-    return outcome;
-  };
-  const std::optional<std::string> jpeg = readWholeFile(source);
-  if (!jpeg) return fail(imaging::FailureKind::Unreadable, source.string() + ": cannot be read");
-  imaging::TransformResult transformed = codec.transformJpeg(*jpeg, jpegTransformOf(code));
-  if (!transformed.ok()) {
-    return fail(transformed.failure, transformed.failure == imaging::FailureKind::Unreadable
-                                         ? source.string() + ": " + transformed.message
-                                         : transformed.message);
-  }
-  const Status written = writeFileAtomically(output, transformed.jpeg());
-  if (!written.ok()) return fail(imaging::FailureKind::Unreadable, written.message());
-  outcome.done = true;
-  outcome.written = output;
-  (void)files::removeAbandonedTemporaryFiles(output.parent_path().empty() ? fs::path(".") : output.parent_path());
-  if (overwrite) {
-    // One rename: the source is either the old photo or the new one, never
-    // missing. If it cannot be replaced, the result stays beside it.
-    std::error_code error;
-    fs::permissions(output, fs::status(source, error).permissions(), error);
-    error.clear();
-    fs::rename(output, source, error);
-    if (error) {
-      outcome.message = source.string() + " could not be replaced (" + error.message() + "); the result is in " +
-                        output.string();
-    } else {
-      outcome.written = source;
-      outcome.overwritten = true;
-    }
-  }
-  cache.imageRewritten(outcome.written.string());
+  outcome.failure = kind;
+  outcome.message = std::move(message);
   return outcome;
 }
 
+// A file of ours beside its target, removed unless it was put in place.
+class TemporaryResult {
+ public:
+  TemporaryResult() = default;
+  ~TemporaryResult() {
+    if (!m_path.empty()) ::unlink(m_path.c_str());
+  }
+  TemporaryResult(const TemporaryResult&) = delete;
+  TemporaryResult& operator=(const TemporaryResult&) = delete;
+
+  // Writes `bytes` whole and flushed under a new temporary name beside
+  // `target`; the message names the target on failure.
+  Status write(const fs::path& target, std::string_view bytes, mode_t mode) {
+    const int fd = createTemporaryBeside(target, mode, m_path);
+    if (fd < 0) {
+      m_path.clear();
+      return Status::failure(target.string() + ": could not be written (" + describeErrno(errno) + ")");
+    }
+    // The creation mask must not narrow or widen what the source allowed.
+    (void)::fchmod(fd, mode);
+    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const int error = errno;
+    if (::close(fd) != 0 || !written) {
+      return Status::failure(target.string() + ": could not be written (" + describeErrno(written ? errno : error) +
+                             ")");
+    }
+    return {};
+  }
+  [[nodiscard]] const fs::path& path() const { return m_path; }
+  void placed() { m_path.clear(); }
+
+ private:
+  fs::path m_path;
+};
+
+mode_t modeOf(const fs::path& file) {
+  struct stat info {};
+  return ::stat(file.c_str(), &info) == 0 ? (info.st_mode & 0777) : 0644;
+}
+
+// The result beside the source at the first free "{L}" name.
+std::optional<fs::path> placeAsNewFile(TemporaryResult& result, const fs::path& source, std::string& error) {
+  std::optional<fs::path> placed = enhance::placeNewFile(result.path(), transformOutputPath(source), error);
+  // Placed or removed either way.
+  result.placed();
+  return placed;
+}
+
+void finish(TransformOutcome& outcome, const files::ThumbnailCache& cache) {
+  outcome.done = true;
+  const fs::path folder = outcome.written.parent_path();
+  (void)files::removeAbandonedTemporaryFiles(folder.empty() ? fs::path(".") : folder);
+  cache.imageRewritten(outcome.written.string());
+}
+
+}  // namespace
+
+std::optional<std::string> transformedJpeg(imaging::ImageCodec& codec, TransformCode code, const fs::path& source,
+                                           TransformOutcome& outcome) {
+  if (const std::optional<std::string> problem = notARegularFile(source)) {
+    outcome = failure(imaging::FailureKind::Unreadable, source.string() + ": " + *problem);
+    return std::nullopt;
+  }
+  const std::optional<std::string> jpeg = readWholeFile(source);
+  if (!jpeg) {
+    outcome = failure(imaging::FailureKind::Unreadable, source.string() + ": cannot be read");
+    return std::nullopt;
+  }
+  imaging::TransformResult transformed = codec.transformJpeg(*jpeg, jpegTransformOf(code));
+  if (!transformed.ok()) {
+    outcome = failure(transformed.failure, transformed.failure == imaging::FailureKind::Unreadable
+                                               ? source.string() + ": " + transformed.message
+                                               : transformed.message);
+    return std::nullopt;
+  }
+  std::string result(transformed.jpeg());
+  // What follows the image (a motion photo's video, say) goes along as it
+  // is: the transformer keeps the image alone.
+  const imaging::JpegLayout layout = imaging::jpegLayout(*jpeg);
+  if (layout.imageEnd > 0 && layout.imageEnd < jpeg->size()) result.append(*jpeg, layout.imageEnd);
+  return result;
+}
+
 TransformOutcome runJpegTransform(imaging::ImageCodec& codec, TransformCode code, const fs::path& source,
-                                  const fs::path& output, bool overwrite) {
-  return runJpegTransform(codec, code, source, output, overwrite, files::currentFolderThumbnailCache());
+                                  TransformTarget target, const files::ThumbnailCache& cache) {
+  if (target == TransformTarget::Original) {
+    // A file that would change hands is not rewritten at all.
+    struct stat info {};
+    if (::stat(source.c_str(), &info) == 0) {
+      if (const std::optional<std::string> change = ownershipChange(info.st_uid, info.st_gid)) {
+        return failure(
+            imaging::FailureKind::Unreadable,
+            source.string() + ": " + *change + "; overwriting it would take it over, so it is left as it was");
+      }
+    }
+  }
+  TransformOutcome outcome;
+  const std::optional<std::string> bytes = transformedJpeg(codec, code, source, outcome);
+  if (!bytes) return outcome;
+  TemporaryResult result;
+  const fs::path beside = target == TransformTarget::Original ? source : transformOutputPath(source);
+  if (const Status written = result.write(beside, *bytes, modeOf(source)); !written.ok()) {
+    return failure(imaging::FailureKind::Unreadable, written.message());
+  }
+  std::string error;
+  if (target == TransformTarget::Original) {
+    // One rename: the source is either the old photo or the new one.
+    if (placeFile(result.path(), source, true, &error) == Placement::Placed) {
+      result.placed();
+      outcome.written = source;
+      outcome.overwritten = true;
+      finish(outcome, cache);
+      return outcome;
+    }
+    const std::string why = error;
+    error.clear();
+    const std::optional<fs::path> placed = placeAsNewFile(result, source, error);
+    if (!placed) return failure(imaging::FailureKind::Unreadable, why + "; " + error);
+    outcome.written = *placed;
+    outcome.message = source.string() + " could not be replaced (" + why + "); the result is in " + placed->string();
+    finish(outcome, cache);
+    return outcome;
+  }
+  const std::optional<fs::path> placed = placeAsNewFile(result, source, error);
+  if (!placed) return failure(imaging::FailureKind::Unreadable, error);
+  outcome.written = *placed;
+  finish(outcome, cache);
+  return outcome;
+}
+
+TransformOutcome runJpegTransformTo(imaging::ImageCodec& codec, TransformCode code, const fs::path& source,
+                                    const fs::path& output, bool replace, const files::ThumbnailCache& cache) {
+  if (const std::optional<OutputRefusal> refusal = outputRefusal(output, {source}, replace)) {
+    return failure(imaging::FailureKind::Unreadable, refusal->message);
+  }
+  TransformOutcome outcome;
+  const std::optional<std::string> bytes = transformedJpeg(codec, code, source, outcome);
+  if (!bytes) return outcome;
+  TemporaryResult result;
+  if (const Status written = result.write(output, *bytes, modeOf(source)); !written.ok()) {
+    return failure(imaging::FailureKind::Unreadable, written.message());
+  }
+  std::string error;
+  switch (placeFile(result.path(), output, replace, &error)) {
+    case Placement::Placed: break;
+    case Placement::TargetExists:
+      return failure(imaging::FailureKind::Unreadable, output.string() + ": a file of this name appeared meanwhile");
+    case Placement::Refused:
+    case Placement::Failed: return failure(imaging::FailureKind::Unreadable, error);
+  }
+  result.placed();
+  outcome.written = output;
+  finish(outcome, cache);
+  return outcome;
 }
 
 }  // namespace lumora::viewer

@@ -46,27 +46,50 @@ struct TransformOutcome {
   std::filesystem::path written;  // the file that holds the result
   bool overwritten = false;       // the source now holds the result
   imaging::FailureKind failure = imaging::FailureKind::None;
+  // Why it failed; when done, what did not go as asked (the source that
+  // could not be replaced, with where the result went instead).
   std::string message;
 };
 
-// Transforms `source` into `output` (written whole or not at all). With
-// `overwrite`, the output then replaces the source in one atomic rename; if
-// that fails the source stays as it was and the output stays beside it. A
-// failure never touches the source.
+// Where a transform's result goes.
+enum class TransformTarget {
+  // "Create new images": a new file beside the source at the first free
+  // name from transformOutputPath ("{L}a.jpg", else "{L}a (2).jpg" ...).
+  NewFile,
+  // "Overwrite originals": the source itself, in one atomic rename, with
+  // its owner, group and mode. The result is written under a temporary name
+  // of its own first, so no other file (an earlier "{L}" file) is touched.
+  // If the source cannot be replaced the result stays beside it under a new
+  // "{L}" name, and the message says why; a source of another user, which
+  // would change hands, is refused before anything is written.
+  Original,
+};
+
+// Transforms `source` losslessly. The result keeps every marker segment
+// of the source (Exif, ICC profile, XMP; a quarter turn updates the pixel
+// size Exif records) and whatever follows its end-of-image marker (the
+// video of a motion photo), byte for byte. A failure never touches the
+// source and leaves no file behind.
 //
 // Whichever image file was written (the source when overwritten, else the
-// output, which may have replaced an earlier result) loses its cached
-// thumbnail in `cache`, so the grid makes a new one; abandoned temporary
-// files of ours are cleared out of the output's folder.
+// output) loses its cached thumbnail in `cache`, so the grid makes a new
+// one; abandoned temporary files of ours are cleared out of its folder.
 [[nodiscard]] TransformOutcome runJpegTransform(imaging::ImageCodec& codec, TransformCode code,
-                                                const std::filesystem::path& source,
-                                                const std::filesystem::path& output, bool overwrite,
+                                                const std::filesystem::path& source, TransformTarget target,
                                                 const files::ThumbnailCache& cache);
 
-// The same for a command-line run, whose cache is the "thumbs" folder of the
-// current folder.
-[[nodiscard]] TransformOutcome runJpegTransform(imaging::ImageCodec& codec, TransformCode code,
-                                                const std::filesystem::path& source,
-                                                const std::filesystem::path& output, bool overwrite);
+// The same into the file `output` that the caller names (the command
+// line's -o): never the source itself, and an existing file only with
+// `replace` (keeping its owner, group and mode; another user's is refused).
+[[nodiscard]] TransformOutcome runJpegTransformTo(imaging::ImageCodec& codec, TransformCode code,
+                                                  const std::filesystem::path& source,
+                                                  const std::filesystem::path& output, bool replace,
+                                                  const files::ThumbnailCache& cache);
+
+// The result's bytes alone, for standard output; std::nullopt on failure,
+// with `outcome` saying why.
+[[nodiscard]] std::optional<std::string> transformedJpeg(imaging::ImageCodec& codec, TransformCode code,
+                                                         const std::filesystem::path& source,
+                                                         TransformOutcome& outcome);
 
 }  // namespace lumora::viewer

@@ -338,14 +338,14 @@ TEST(CliErrors, AFileThatCannotBeUsedIsNamedOnceWithTheReason) {
   const Case cases[] = {
       {{"info", empty}, empty, "the file is empty"},
       {{"info", random}, random, nullptr},
-      {{"info", folder}, folder, "is a folder, not an image file"},
+      {{"info", folder}, folder, "is a folder, not a file"},
       {{"decode", random, "-o", out}, random, nullptr},
       {{"decode", empty, "-o", out}, empty, nullptr},
       {{"filter", random, "-o", out, "--no-filter"}, random, nullptr},
       {{"filter", random, "-o", out}, random, nullptr},
       {{"thumb", random, "--cell", "68x50", "-o", out}, random, nullptr},
       {{"thumb", empty, "--cell", "68x50", "-o", out}, empty, "the file is empty"},
-      {{"thumb", folder, "--cell", "68x50", "-o", out}, folder, "is a folder, not an image file"},
+      {{"thumb", folder, "--cell", "68x50", "-o", out}, folder, "is a folder, not a file"},
       {{"filter-file", emptyFilter}, emptyFilter, "holds no filter (the file is empty)"},
   };
   for (const Case& c : cases) {
@@ -498,17 +498,17 @@ TEST(CliFilter, AppliesTheImagesFilterOrTheOneGivenOrNone) {
   EXPECT_EQ(mirrored->pixel(0, 0), positional(6, 4).pixel(5, 0));
   EXPECT_EQ(mirrored->pixel(5, 3), positional(6, 4).pixel(0, 3));
 
-  ASSERT_EQ(runCli({"filter", image, "-o", out, "--no-filter"}).status, 0);
+  ASSERT_EQ(runCli({"filter", image, "-o", out, "--no-filter", "--overwrite"}).status, 0);
   EXPECT_TRUE(samePixels(readBmp(out).value(), positional(6, 4)));
 
-  const Result given = runCli({"filter", image, "-o", out, "--filter", turnFile});
+  const Result given = runCli({"filter", image, "-o", out, "--filter", turnFile, "--overwrite"});
   ASSERT_EQ(given.status, 0) << given.err;
   EXPECT_EQ(readBmp(out).value().width(), 4);
 
   // PNG and TIFF carry their own signatures; the PNG reads back as written.
   ASSERT_EQ(runCli({"filter", image, "-o", (dir.path() / "out.png").string()}).status, 0);
   EXPECT_EQ(lumora::readWholeFile(dir.path() / "out.png").value().substr(1, 3), "PNG");
-  ASSERT_EQ(runCli({"filter", (dir.path() / "out.png").string(), "-o", out, "--no-filter"}).status, 0);
+  ASSERT_EQ(runCli({"filter", (dir.path() / "out.png").string(), "-o", out, "--no-filter", "--overwrite"}).status, 0);
   EXPECT_TRUE(samePixels(readBmp(out).value(), *mirrored));
   ASSERT_EQ(runCli({"filter", image, "-o", (dir.path() / "out.tif").string()}).status, 0);
   const std::string tiff = lumora::readWholeFile(dir.path() / "out.tif").value().substr(0, 2);
@@ -565,7 +565,7 @@ TEST(CliResample, ResizesWithEitherFilter) {
   const std::string out = (dir.path() / "out.bmp").string();
   writeBmp(in, flat(5, 4, {20, 120, 220}));
   for (const char* filter : {"bicubic", "mitchell"}) {
-    const Result result = runCli({"resample", in, "-o", out, "--size", "13x9", "--filter", filter});
+    const Result result = runCli({"resample", in, "-o", out, "--size", "13x9", "--filter", filter, "--overwrite"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "{\"width\":13,\"height\":9,\"output\":\"" + out + "\"}\n");
     EXPECT_TRUE(samePixels(readBmp(out).value(), flat(13, 9, {20, 120, 220})));
@@ -602,7 +602,7 @@ TEST(CliPrepare, TurnsCropsInterpolatesAndPrescales) {
     SCOPED_TRACE(c.name);
     const std::string image = (dir.path() / "photo.bmp").string();
     writeBmp(image, c.image);
-    std::vector<std::string> args{"prepare", image, "-o", out};
+    std::vector<std::string> args{"prepare", image, "-o", out, "--overwrite"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const Result result = runCli(args);
     ASSERT_EQ(result.status, 0) << result.err;
@@ -956,8 +956,8 @@ TEST(CliPrint, UnfilteredJpegsArePlacedAsTheirOwnBytesWhereTheDecodedPicturesPri
         }
       }
       const auto pdf = dir.path() / ("job-" + std::to_string(run) + ".pdf");
-      const Result printed =
-          runCli({"print", session.string(), "--pdf", pdf.string(), "--threshold", runs[run].threshold});
+      const Result printed = runCli(
+          {"print", session.string(), "--pdf", pdf.string(), "--overwrite", "--threshold", runs[run].threshold});
       ASSERT_EQ(printed.status, 0) << printed.err;
       const std::string bytes = lumora::readWholeFile(pdf).value_or("");
       EXPECT_EQ(bytes.find(wideBytes) != std::string::npos, run == 0);

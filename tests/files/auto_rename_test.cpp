@@ -48,7 +48,7 @@ TEST(RenameTemplate, ExpandsCodesOfEitherCaseAndDropsUnknownOnes) {
 }
 
 TEST(RenameTemplate, ForbiddenCharactersDoubleQuestionMarkAndEmptyAreFormattingErrors) {
-  for (const char* bad : {"a??b", "a/b", "a\\b", "?y:?m", "*", "<", ">", "a|b", ""}) {
+  for (const char* bad : {"a??b", "a/b", "a\\b", "?y:?m", "*", "<", ">", "a|b", "", ".", ".?y"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(isValidRenameTemplate(bad));
     EXPECT_EQ(renameSample(bad, 0), "Formatting error");
@@ -120,6 +120,35 @@ TEST(AutoRenameTarget, NoNameWhenEverySuffixIsTakenOrTheNameIsEmpty) {
     writeFile(folder.path() / name, "");
   }
   EXPECT_TRUE(autoRenameTarget(folder.path() / "a.jpg", folder.path(), "?o").empty());
+}
+
+// Each name the template cannot give says why, naming the file.
+TEST(FindRenameTarget, SaysWhyThereIsNoName) {
+  TempDir folder;
+  const fs::path file = folder.path() / "a.jpg";
+  writeFile(file, "x");
+  struct Case {
+    std::string renameTemplate;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {std::string(300, 'n'), "too long (304 bytes, at most 255)"},
+      {"?x", "empty name"},
+      {"?x.", "hidden name (\"..jpg\")"},
+      {"a??", "Formatting error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.renameTemplate);
+    const RenameTarget target = findRenameTarget(file, folder.path(), c.renameTemplate);
+    EXPECT_TRUE(target.path.empty());
+    EXPECT_NE(target.problem.find(c.problem), std::string::npos) << target.problem;
+    EXPECT_EQ(target.problem.rfind(file.string(), 0), 0U) << target.problem;
+  }
+  // The longest name fits; a number would not.
+  const std::string longest(251, 'n');
+  EXPECT_EQ(findRenameTarget(file, folder.path(), longest).path, folder.path() / (longest + ".jpg"));
+  writeFile(folder.path() / (longest + ".jpg"), "taken");
+  EXPECT_NE(findRenameTarget(file, folder.path(), longest).problem.find("too long"), std::string::npos);
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <ctime>
 #include <filesystem>
 #include <map>
+#include <ostream>
 
 #include "enhance/filter_file.h"
 #include "files/auto_rename.h"
 #include "files/file_grid.h"
+#include "files/temporary_files.h"
 #include "files/thumbnail_cache.h"
 #include "support/file_contents.h"
 #include "support/temp_dir.h"
@@ -161,7 +164,7 @@ TEST(TransferFiles, AnInterruptedMoveAcrossFileSystemsLosesNoPhoto) {
     perFile.crossDevice = true;
     perFile.failAt = [&file, step](TransferStep at) { return file == 1 && at == step; };
     const TransferRun run = transferFiles(
-        sources, to.path(), TransferMode::Move, nullptr,
+        sources, to.path(), TransferMode::Move, nullptr, {},
         [&file](int, int) {
           ++file;
           return true;
@@ -189,7 +192,7 @@ TEST(TransferFiles, EmptyFilesFailAndStopEndsAfterTheCurrentFile) {
   writeFile(from.path() / "c.jpg", photo(3));
   const std::vector<fs::path> sources = matchingFiles(from.path(), "*.jpg");
   std::vector<std::string> lines;
-  const TransferRun all = transferFiles(sources, to.path(), TransferMode::Copy, nullptr, [&](int done, int total) {
+  const TransferRun all = transferFiles(sources, to.path(), TransferMode::Copy, nullptr, {}, [&](int done, int total) {
     lines.push_back(transferProgressText(done, total, TransferMode::Copy));
     return true;
   });
@@ -201,7 +204,7 @@ TEST(TransferFiles, EmptyFilesFailAndStopEndsAfterTheCurrentFile) {
 
   TempDir elsewhere;
   const TransferRun stopped =
-      transferFiles(sources, elsewhere.path(), TransferMode::Move, nullptr, [](int, int) { return false; });
+      transferFiles(sources, elsewhere.path(), TransferMode::Move, nullptr, {}, [](int, int) { return false; });
   EXPECT_TRUE(stopped.stopped);
   EXPECT_EQ(stopped.files.size(), 1U);
   EXPECT_EQ(folderContents(elsewhere.path()).size(), 1U);
@@ -216,15 +219,15 @@ TEST(TransferFiles, AnImagesFilterFileGoesWithItAndAReplacedImagesFilterGoes) {
   // b.jpg replaces a b.jpg whose filter would otherwise apply to it.
   writeFile(to.path() / "b.jpg", photo(9));
   writeFile(enhance::filterFileOf((to.path() / "b.jpg").string()), "old b's filter");
-  const TransferRun moved = transferFiles({from.path() / "a.jpg", from.path() / "b.jpg"}, to.path(),
-                                          TransferMode::Move, nullptr, {});
+  const TransferRun moved = transferFiles({from.path() / "a.jpg", from.path() / "b.jpg"}, to.path(), TransferMode::Move,
+                                          nullptr, {true, {}}, {});
   ASSERT_EQ(moved.done, 2);
   EXPECT_EQ(readFile(enhance::filterFileOf((to.path() / "a.jpg").string())), "a's filter");
   EXPECT_FALSE(fs::exists(enhance::filterFileOf((from.path() / "a.jpg").string())));
   EXPECT_FALSE(fs::exists(enhance::filterFileOf((to.path() / "b.jpg").string())));
   // A copy leaves the original's filter where it was.
   TempDir copies;
-  ASSERT_EQ(transferFiles({to.path() / "a.jpg"}, copies.path(), TransferMode::Copy, nullptr, {}).done, 1);
+  ASSERT_EQ(transferFiles({to.path() / "a.jpg"}, copies.path(), TransferMode::Copy, nullptr, {}, {}).done, 1);
   EXPECT_EQ(readFile(enhance::filterFileOf((copies.path() / "a.jpg").string())), "a's filter");
   EXPECT_TRUE(fs::exists(enhance::filterFileOf((to.path() / "a.jpg").string())));
 }
@@ -243,7 +246,8 @@ TEST(TransferFiles, AutoRenameNeverOverwritesAndCarriesThumbnails) {
   const std::string day = localDateTimeText(994'000'000).substr(0, 10);
   const std::string stem = day.substr(0, 4) + day.substr(5, 2) + day.substr(8, 2);
   writeFile(to.path() / (stem + ".jpg"), "older");
-  const TransferRun run = transferFiles(matchingFiles(from.path(), "*.jpg"), to.path(), TransferMode::Move, &rule, {});
+  const TransferRun run =
+      transferFiles(matchingFiles(from.path(), "*.jpg"), to.path(), TransferMode::Move, &rule, {}, {});
   EXPECT_EQ(run.done, 2);
   EXPECT_EQ(folderContents(to.path()),
             (std::map<std::string, std::string>{
@@ -251,6 +255,178 @@ TEST(TransferFiles, AutoRenameNeverOverwritesAndCarriesThumbnails) {
   carryThumbnails(cache, run, TransferMode::Move);
   EXPECT_EQ(readFile(cache.cacheFileOf((to.path() / (stem + "(0001).jpg")).string())), "thumbnail");
   EXPECT_FALSE(fs::exists(cache.cacheFileOf((from.path() / "a.jpg").string())));
+}
+
+// The date part of a name the "?y?m?d" template gives a file of this time.
+std::string dayStem(std::time_t when) {
+  const std::string day = localDateTimeText(when).substr(0, 10);
+  return day.substr(0, 4) + day.substr(5, 2) + day.substr(8, 2);
+}
+
+struct MeanwhileCase {
+  const char* name;
+  TransferMode mode;
+  bool rename;
+};
+
+void PrintTo(const MeanwhileCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class MeanwhileTest : public ::testing::TestWithParam<MeanwhileCase> {};
+
+// Another transfer puts a photo under the target's name while this one
+// copies: that photo stays, and this one fails (reported) or, renaming,
+// takes the next number.
+TEST_P(MeanwhileTest, APhotoThatArrivesMeanwhileIsNeverReplaced) {
+  const MeanwhileCase& c = GetParam();
+  constexpr std::time_t kTaken = 994'000'000;
+  TempDir from;
+  TempDir to;
+  const fs::path source = from.path() / "DSC0001.JPG";
+  writeFile(source, photo(1));
+  ASSERT_TRUE(setFileTime(source, kTaken));
+  const std::string rule = "?y?m?d";
+  const std::string stem = dayStem(kTaken);
+  const fs::path arrival = to.path() / (c.rename ? stem + ".JPG" : "DSC0001.JPG");
+  TransferSeam seam;
+  seam.crossDevice = true;
+  seam.failAt = [&](TransferStep step) {
+    if (step == TransferStep::Written && !fs::exists(arrival)) writeFile(arrival, photo(9));
+    return false;
+  };
+  const TransferRun run = transferFiles({source}, to.path(), c.mode, c.rename ? &rule : nullptr, {}, {}, seam);
+  ASSERT_EQ(run.files.size(), 1U);
+  EXPECT_EQ(readFile(arrival), photo(9));
+  std::map<std::string, std::string> expected{{arrival.filename().string(), photo(9)}};
+  if (c.rename) {
+    EXPECT_TRUE(run.files[0].status.ok()) << run.files[0].status.message();
+    EXPECT_EQ(run.files[0].target, to.path() / (stem + "(0001).JPG"));
+    expected[stem + "(0001).JPG"] = photo(1);
+  } else {
+    EXPECT_FALSE(run.files[0].status.ok());
+    EXPECT_NE(run.files[0].status.message().find("appeared meanwhile"), std::string::npos)
+        << run.files[0].status.message();
+  }
+  // Nothing else is left in the target folder, and the photo is somewhere.
+  EXPECT_EQ(folderContents(to.path()), expected);
+  const bool sourceKept = c.mode == TransferMode::Copy || !run.files[0].status.ok();
+  EXPECT_EQ(fs::exists(source), sourceKept);
+}
+
+INSTANTIATE_TEST_SUITE_P(CopyAndMove, MeanwhileTest,
+                         ::testing::Values(MeanwhileCase{"Copy", TransferMode::Copy, false},
+                                           MeanwhileCase{"Move", TransferMode::Move, false},
+                                           MeanwhileCase{"CopyRenamed", TransferMode::Copy, true},
+                                           MeanwhileCase{"MoveRenamed", TransferMode::Move, true}),
+                         [](const ::testing::TestParamInfo<MeanwhileCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+// "Overwrite existing files?" answered Yes covers the files that were there
+// when it was asked, not one that arrives during the run.
+TEST(TransferFiles, ConsentCoversOnlyTheFilesThereWhenAsked) {
+  TempDir from;
+  TempDir to;
+  const std::vector<fs::path> sources{from.path() / "a.jpg", from.path() / "b.jpg"};
+  writeFile(sources[0], photo(1));
+  writeFile(sources[1], photo(2));
+  writeFile(to.path() / "a.jpg", photo(8));
+  OverwriteConsent consent;
+  consent.names = takenTargetNames(sources, to.path());
+  EXPECT_EQ(consent.names, std::vector<std::string>{"a.jpg"});
+  TransferSeam seam;
+  seam.failAt = [&](TransferStep step) {
+    if (step == TransferStep::Written && !fs::exists(to.path() / "b.jpg")) writeFile(to.path() / "b.jpg", photo(9));
+    return false;
+  };
+  const TransferRun run = transferFiles(sources, to.path(), TransferMode::Copy, nullptr, consent, {}, seam);
+  EXPECT_EQ(run.done, 1);
+  EXPECT_EQ(folderContents(to.path()), (std::map<std::string, std::string>{{"a.jpg", photo(1)}, {"b.jpg", photo(9)}}));
+}
+
+struct LinkCase {
+  const char* name;
+  const char* points;  // relative to the card folder
+  TransferMode mode;
+  const char* failure;  // nullptr: transferred
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class LinkTest : public ::testing::TestWithParam<LinkCase> {};
+
+// A card folder holding relative links: a link is transferred as the file
+// it points to; a move removes the link, never that file; a link to
+// anything else is reported.
+TEST_P(LinkTest, ALinkIsTransferredAsItsFile) {
+  const LinkCase& c = GetParam();
+  TempDir root;
+  const fs::path card = root.path() / "card";
+  const fs::path album = root.path() / "album";
+  fs::create_directories(card / "originals" / "folder.jpg");
+  fs::create_directories(album);
+  writeFile(card / "originals" / "photo.jpg", photo(1));
+  fs::create_symlink(c.points, card / "link.jpg");
+  const TransferRun run = transferFiles(transferSources(card, "*.jpg"), album, c.mode, nullptr, {}, {});
+  ASSERT_EQ(run.files.size(), 1U);
+  EXPECT_EQ(readFile(card / "originals" / "photo.jpg"), photo(1));
+  if (c.failure) {
+    EXPECT_FALSE(run.files[0].status.ok());
+    EXPECT_NE(run.files[0].status.message().find(c.failure), std::string::npos) << run.files[0].status.message();
+    EXPECT_TRUE(folderContents(album).empty());
+    EXPECT_TRUE(fs::is_symlink(card / "link.jpg"));
+    return;
+  }
+  ASSERT_TRUE(run.files[0].status.ok()) << run.files[0].status.message();
+  EXPECT_FALSE(fs::is_symlink(album / "link.jpg"));
+  EXPECT_EQ(readFile(album / "link.jpg"), photo(1));
+  EXPECT_EQ(fs::is_symlink(fs::symlink_status(card / "link.jpg")), c.mode == TransferMode::Copy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkTest,
+    ::testing::Values(LinkCase{"CopyOfALinkToAFile", "originals/photo.jpg", TransferMode::Copy, nullptr},
+                      LinkCase{"MoveOfALinkToAFile", "originals/photo.jpg", TransferMode::Move, nullptr},
+                      LinkCase{"LinkToAFolder", "originals/folder.jpg", TransferMode::Move, "is a link to a folder"},
+                      LinkCase{"LinkToNothing", "originals/gone.jpg", TransferMode::Copy,
+                               "is a link to a file that does not exist"}),
+    [](const ::testing::TestParamInfo<LinkCase>& param) { return std::string(param.param.name); });
+
+// A name the file system only just allows: the copy's temporary name must
+// fit as well.
+TEST(TransferFiles, ACopyTakesANameOfTheLongestLength) {
+  TempDir from;
+  TempDir to;
+  writeFile(from.path() / "a.jpg", photo(1));
+  const std::string rule(251, 'n');
+  const TransferRun run = transferFiles({from.path() / "a.jpg"}, to.path(), TransferMode::Copy, &rule, {}, {});
+  ASSERT_EQ(run.done, 1) << run.files[0].status.message();
+  EXPECT_EQ(run.files[0].target.filename().string().size(), 255U);
+  EXPECT_EQ(readFile(run.files[0].target), photo(1));
+  EXPECT_EQ(folderContents(to.path()).size(), 1U);
+}
+
+// The stale-file cleaning of another window or command in the target folder
+// runs while a copy is under way: the copy's temporary file already has the
+// photo's old time, yet its process is alive, so it is left alone.
+TEST(TransferFile, AnotherSweepSparesTheLiveTemporaryFile) {
+  TempDir from;
+  TempDir to;
+  writeFile(from.path() / "a.jpg", photo(1));
+  ASSERT_TRUE(setFileTime(from.path() / "a.jpg", 994'000'000));
+  int removed = -1;
+  TransferSeam seam;
+  seam.crossDevice = true;
+  seam.failAt = [&](TransferStep step) {
+    if (step == TransferStep::Flushed) removed = removeAbandonedTemporaryFiles(to.path());
+    return false;
+  };
+  EXPECT_TRUE(transferFile(from.path() / "a.jpg", to.path() / "a.jpg", TransferMode::Move, false, seam).ok());
+  EXPECT_EQ(removed, 0);
+  EXPECT_EQ(folderContents(to.path()), (std::map<std::string, std::string>{{"a.jpg", photo(1)}}));
 }
 
 }  // namespace

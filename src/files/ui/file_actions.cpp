@@ -137,18 +137,18 @@ void FileActions::transferSelected(TransferMode mode) {
     m_browse->rereadLater();
   }
   std::vector<fs::path> sources;
-  bool anyExists = false;
-  for (const QString& file : m_panel.selectedFiles()) {
-    sources.emplace_back(file.toStdString());
-    anyExists = anyExists || fs::exists(target / sources.back().filename(), error);
-  }
-  if (anyExists && !askYesNo(qs(kOverwriteQuestion))) {
+  for (const QString& file : m_panel.selectedFiles()) sources.emplace_back(file.toStdString());
+  // Yes lets the files that are there now be replaced, none that arrives
+  // while the run goes.
+  OverwriteConsent consent;
+  consent.names = takenTargetNames(sources, target);
+  if (!consent.names.empty() && !askYesNo(qs(kOverwriteQuestion))) {
     finish();
     return;
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
   TransferRun run = transferFiles(
-      sources, target, mode, nullptr,
+      sources, target, mode, nullptr, consent,
       [this, mode](int done, int total) {
         m_browse->setStatus(qs(transferProgressText(done, total, mode)));
         QApplication::processEvents();

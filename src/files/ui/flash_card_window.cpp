@@ -258,13 +258,15 @@ void FlashCardWindow::transfer(TransferMode mode) {
     QMessageBox::critical(this, title, QStringLiteral("The \"from\" and \"to\" folders are the same."));
     return;
   }
-  const std::vector<fs::path> sources = matchingFiles(from, m_filePattern->text().toStdString());
+  const std::vector<fs::path> sources = transferSources(from, m_filePattern->text().toStdString());
   const bool rename = m_autoRename->isChecked();
+  // Yes lets the files that are there now be replaced, none that arrives
+  // while the run goes.
+  OverwriteConsent consent;
   if (!rename) {
-    bool anyExists = false;
-    for (const fs::path& source : sources) anyExists = anyExists || fs::exists(to / source.filename(), error);
-    if (anyExists && QMessageBox::question(this, title, qs(kOverwriteQuestion), QMessageBox::Yes | QMessageBox::No) !=
-                         QMessageBox::Yes) {
+    consent.names = takenTargetNames(sources, to);
+    if (!consent.names.empty() && QMessageBox::question(this, title, qs(kOverwriteQuestion),
+                                                        QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
       return;
     }
   }
@@ -275,7 +277,7 @@ void FlashCardWindow::transfer(TransferMode mode) {
   m_copy->setEnabled(false);
   m_move->setEnabled(false);
   const TransferRun run = transferFiles(
-      sources, to, mode, rename ? &renameTemplate : nullptr,
+      sources, to, mode, rename ? &renameTemplate : nullptr, consent,
       [this, mode](int done, int total) {
         m_status->showMessage(qs(transferProgressText(done, total, mode)));
         QApplication::processEvents();
