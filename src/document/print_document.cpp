@@ -1,13 +1,12 @@
 #include "document/print_document.h"
 
-#include "common/line_file.h"
-#include "imaging/jpeg_frame.h"
-
 #include <algorithm>
 #include <utility>
 
+#include "common/line_file.h"
 #include "common/numeric.h"
 #include "enhance/filtered_pipeline.h"
+#include "imaging/jpeg_frame.h"
 #include "print/decorations.h"
 #include "queue/bound_fitting.h"
 #include "queue/drop_box.h"
@@ -293,9 +292,7 @@ bool PrintDocument::filtersChanged() {
   if (refused()) return false;
   const queue::ImageFactsLookup facts = imageFacts();
   for (int position = 1; position <= m_queue.entryCount(); ++position) {
-    // An image that can no longer be read keeps its place as it was.
-    const std::string file = m_queue.entry(position).fileName;
-    (void)queue::replaceEntryImage(m_queue, position, file, m_state, m_metrics, facts);
+    (void)queue::refitEntryToItsImage(m_queue, position, m_state, m_metrics, facts);
   }
   enhance::remarkQueueLines(m_queue, m_metrics.dpiX, m_metrics.dpiY, m_state.unit);
   finish(changed::Entries, true);
@@ -474,10 +471,10 @@ bool PrintDocument::placeEntry(int position, queue::Placement placement, bool fr
 bool PrintDocument::refitEntriesTo(const std::vector<int>& positions, const std::string& x, const std::string& y,
                                    bool keepPlace) {
   if (refused()) return false;
-  const queue::Bounds bounds = queue::limitedBounds(
-      {queue::parseBound(x, m_metrics.usableWidth, m_metrics.dpiX, m_state.unit),
-       queue::parseBound(y, m_metrics.usableHeight, m_metrics.dpiY, m_state.unit)},
-      m_metrics);
+  const queue::Bounds bounds =
+      queue::limitedBounds({queue::parseBound(x, m_metrics.usableWidth, m_metrics.dpiX, m_state.unit),
+                            queue::parseBound(y, m_metrics.usableHeight, m_metrics.dpiY, m_state.unit)},
+                           m_metrics);
   const queue::ImageFactsLookup facts = imageFacts();
   const bool stay = keepPlace || m_state.layoutMode == LayoutMode::Freehand;
   bool anyRefitted = false;
@@ -489,8 +486,8 @@ bool PrintDocument::refitEntriesTo(const std::vector<int>& positions, const std:
     if (!fact || !queue::canBeFitted(fact->effective)) continue;
     const queue::Placement at = stay ? entry.placement : queue::Placement{};
     entry.placement = queue::refitAtPlace(at, fact->effective, bounds, m_state.fitMode, m_metrics);
-    entry.line = queue::queueLine(entry.fileName, entry.placement, m_metrics.dpiX, m_metrics.dpiY, m_state.unit,
-                                  fact->filtered);
+    entry.line =
+        queue::queueLine(entry.fileName, entry.placement, m_metrics.dpiX, m_metrics.dpiY, m_state.unit, fact->filtered);
     anyRefitted = true;
   }
   if (anyRefitted) finish(changed::Entries, true);
@@ -680,10 +677,15 @@ std::optional<print::PrintJobResult> PrintDocument::print(print::PrintSurface& s
   // lines selected one by one as their entries print, so the selection
   // shows how far it went. A page job (the page editor's) leaves both alone
   // and tells only its caller.
+  // The user's own selection comes back when the job ends: windows that
+  // read the selection as a choice (the slide show's "In queue", Remove)
+  // must never take the job's progress marks for one.
   const bool wholeJob = !onlyPage.has_value();
+  std::vector<bool> selectionBefore;
   if (wholeJob) {
     bool anySelected = false;
     for (int position = 1; position <= m_queue.entryCount(); ++position) {
+      selectionBefore.push_back(m_queue.entry(position).selected);
       anySelected = anySelected || m_queue.entry(position).selected;
       m_queue.entry(position).selected = false;
     }
@@ -708,11 +710,20 @@ std::optional<print::PrintJobResult> PrintDocument::print(print::PrintSurface& s
   // The flag comes down however the job ends.
   struct Lower {
     PrintDocument& document;
+    const std::vector<bool>& selectionBefore;
     ~Lower() {
       document.m_printing = false;
-      document.finish(changed::Printing, false);
+      Changes changes = changed::Printing;
+      if (!selectionBefore.empty()) {
+        const int count = std::min(document.m_queue.entryCount(), static_cast<int>(selectionBefore.size()));
+        for (int position = 1; position <= count; ++position) {
+          document.m_queue.entry(position).selected = selectionBefore[static_cast<size_t>(position - 1)];
+        }
+        changes |= changed::Selection;
+      }
+      document.finish(changes, false);
     }
-  } lower{*this};
+  } lower{*this, selectionBefore};
   return print::runPrintJob(m_queue, settings, surface, events);
 }
 

@@ -1,5 +1,7 @@
 #include "queue/queue_operations.h"
 
+#include <cstdlib>
+
 #include "common/numeric.h"
 #include "queue/layout_engine.h"
 #include "queue/page_preview.h"
@@ -90,6 +92,38 @@ int insertionForDrop(const PrintQueue& queue, int32_t page, Point drop, Size pre
   return position;
 }
 
+namespace {
+
+// An inclusive rectangle's width and height in inches: the bounds it holds.
+// (The spans alone would lose a pixel at every refit.)
+Bounds ownBounds(const Placement& placement, const PrinterMetrics& metrics) {
+  return {static_cast<double>(int64_t{placement.spanX()} + 1) / metrics.dpiX,
+          static_cast<double>(int64_t{placement.spanY()} + 1) / metrics.dpiY};
+}
+
+}  // namespace
+
+bool refitEntryToItsImage(PrintQueue& queue, int position, const LayoutState& state, const PrinterMetrics& metrics,
+                          const ImageFactsLookup& lookup) {
+  if (position < 1 || position > queue.entryCount()) return false;
+  const QueueEntry& entry = queue.entry(position);
+  const std::optional<ImageFacts> facts = lookup(entry.fileName);
+  if (!facts || !canBeFitted(facts->effective)) return false;
+  const Placement old = entry.placement;
+  const ImageSize fitted = fittedPixels(facts->effective, ownBounds(old, metrics), state.fitMode, metrics, 100);
+  const bool sameProportions = std::abs(int64_t{fitted.width} - (int64_t{old.spanX()} + 1)) <= 1 &&
+                               std::abs(int64_t{fitted.height} - (int64_t{old.spanY()} + 1)) <= 1;
+  if (sameProportions) return false;
+  // The adding rule's exact pixel count, so the refitted print takes its
+  // bounds' full size on the side that fills them.
+  QueueEntry& refitted = queue.entry(position);
+  refitted.placement = {old.left, old.top, saturate(int64_t{old.left} + std::max(fitted.width, 1) - 1),
+                        saturate(int64_t{old.top} + std::max(fitted.height, 1) - 1)};
+  refitted.line =
+      queueLine(refitted.fileName, refitted.placement, metrics.dpiX, metrics.dpiY, state.unit, facts->filtered);
+  return true;
+}
+
 bool replaceEntryImage(PrintQueue& queue, int position, const std::string& file, const LayoutState& state,
                        const PrinterMetrics& metrics, const ImageFactsLookup& lookup) {
   if (position < 1 || position > queue.entryCount()) return false;
@@ -97,9 +131,7 @@ bool replaceEntryImage(PrintQueue& queue, int position, const std::string& file,
   if (!facts || !canBeFitted(facts->effective)) return false;
   QueueEntry& entry = queue.entry(position);
   const Placement old = entry.placement;
-  // The entry's own size is its bounds.
-  const Bounds bounds{static_cast<double>(old.spanX()) / metrics.dpiX,
-                      static_cast<double>(old.spanY()) / metrics.dpiY};
+  const Bounds bounds = ownBounds(old, metrics);
   const Placement fitted = fitWhenRefitting(facts->effective, bounds, state.fitMode, metrics);
   entry.fileName = file;
   entry.placement = {old.left, old.top, saturate(int64_t{old.left} + fitted.right),

@@ -34,12 +34,12 @@ struct AddRequest {
 };
 
 struct AddOutcome {
-  int added = 0;           // entries added
-  bool appended = false;   // the add appended (the window then shows the last page)
+  int added = 0;          // entries added
+  bool appended = false;  // the add appended (the window then shows the last page)
   // The add stopped here: an image with a zero side, the preview window
   // closed, or a full queue.
   std::optional<std::string> stoppedAt;
-  std::string refusal;     // the message when the queue was full
+  std::string refusal;                  // the message when the queue was full
   std::vector<std::string> unreadable;  // skipped quietly: header not readable
 };
 
@@ -59,8 +59,18 @@ AddOutcome addImages(PrintQueue& queue, LayoutState& state, const PrinterMetrics
                                    const PrinterMetrics& metrics);
 
 // Replaces the image of entry `position` and re-fits it in place: the
-// entry's own spans act as its bounds, left and top stay. Returns false when
-// the new image cannot be read or fitted (nothing changes then).
+// entry's own size (its inclusive rectangle's width and height) acts as its
+// bounds, left and top stay. Returns false when the new image cannot be read
+// or fitted (nothing changes then).
+// Entry `position` after its filter or its file changed: a picture that
+// still has the proportions its rectangle was fitted to (within a pixel)
+// keeps the rectangle exactly, so sizes never drift however often filters
+// are applied; a picture turned or cut to new proportions is fitted again
+// as replaceEntryImage does. Returns whether the rectangle changed; an
+// image that cannot be read keeps its place.
+bool refitEntryToItsImage(PrintQueue& queue, int position, const LayoutState& state, const PrinterMetrics& metrics,
+                          const ImageFactsLookup& lookup);
+
 bool replaceEntryImage(PrintQueue& queue, int position, const std::string& file, const LayoutState& state,
                        const PrinterMetrics& metrics, const ImageFactsLookup& lookup);
 
@@ -77,6 +87,8 @@ std::vector<int> markEntries(PrintQueue& queue, int32_t page, Point click, bool 
 
 // "Slide Show", "Batch Filter", "Print", "Edit", "Apply to images in the
 // queue" and "Save Current SESSION" are enabled exactly when this is true.
-[[nodiscard]] inline bool queueCommandsEnabled(const PrintQueue& queue) { return !queue.empty(); }
+[[nodiscard]] inline bool queueCommandsEnabled(const PrintQueue& queue) {
+  return !queue.empty();
+}
 
 }  // namespace lumora::queue

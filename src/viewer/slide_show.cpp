@@ -7,6 +7,12 @@
 
 namespace lumora::viewer {
 
+std::string removeUncheckedQuestion(int count) {
+  const std::string images = count == 1 ? "1 image" : std::to_string(count) + " images";
+  return "Remove " + images + " from the queue?\n\"In queue\" was unchecked for " + (count == 1 ? "it" : "them") +
+         " in this window.";
+}
+
 int slideShowStart(const std::vector<bool>& selected) {
   for (size_t i = 0; i < selected.size(); ++i) {
     if (selected[i]) return static_cast<int>(i);

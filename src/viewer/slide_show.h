@@ -17,6 +17,10 @@ namespace lumora::viewer {
 // The first selected entry (0-based), else 0.
 [[nodiscard]] int slideShowStart(const std::vector<bool>& selected);
 
+// What Done asks before the entries whose "In queue" box was unchecked
+// leave the queue; `count` is at least 1.
+[[nodiscard]] std::string removeUncheckedQuestion(int count);
+
 // file name (no folder) + " (" + width + " x " + height + "), Image " +
 // (index + 1) + " of " + count.
 [[nodiscard]] std::string slideCaption(std::string_view fileName, int32_t width, int32_t height, int index, int count);

@@ -164,6 +164,86 @@ TEST(QueueEdits, RemoveToggleMarkAndReplace) {
   EXPECT_FALSE(queueCommandsEnabled(queue));
 }
 
+struct RefitCase {
+  const char* name;
+  FitMode mode;
+  Bounds bounds;
+  ImageSize image;
+};
+
+void PrintTo(const RefitCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RefitAfterFilters : public ::testing::TestWithParam<RefitCase> {};
+
+// Filters applied again and again to pictures whose proportions stay: every
+// rectangle stays exactly as it was added, whatever the rounding.
+TEST_P(RefitAfterFilters, KeepsEveryPrintSizeOverTenRounds) {
+  const RefitCase& c = GetParam();
+  PrintQueue queue;
+  LayoutState state;
+  state.fitMode = c.mode;
+  state.boundX = c.bounds.x;
+  state.boundY = c.bounds.y;
+  const PrinterMetrics metrics = letterAt300();
+  const ImageFactsLookup image = [&](const std::string&) -> std::optional<ImageFacts> {
+    return ImageFacts{c.image, true};
+  };
+  AddRequest request;
+  request.files = {"photo"};
+  ASSERT_EQ(addImages(queue, state, metrics, request, image).added, 1);
+  const Placement added = queue.entry(1).placement;
+  for (int round = 0; round < 10; ++round) {
+    EXPECT_FALSE(refitEntryToItsImage(queue, 1, state, metrics, image));
+  }
+  EXPECT_EQ(queue.entry(1).placement, added);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, RefitAfterFilters,
+    ::testing::Values(RefitCase{"4x6 3:2 rotate image", FitMode::RotateImage, {4, 6}, {3000, 2000}},
+                      RefitCase{"4x6 4:3 rotate image", FitMode::RotateImage, {4, 6}, {4000, 3000}},
+                      RefitCase{"4x6 4:3 rotate bounds", FitMode::RotateBounds, {4, 6}, {4000, 3000}},
+                      RefitCase{"5x7 odd sizes", FitMode::RotateBounds, {5, 7}, {3001, 1999}},
+                      RefitCase{"3.5x5 crop", FitMode::CropImage, {3.5, 5}, {4000, 3000}},
+                      RefitCase{"8x10 portrait", FitMode::RotateImage, {8, 10}, {2448, 3264}}),
+    [](const ::testing::TestParamInfo<RefitCase>& param) { return "case" + std::to_string(param.index); });
+
+TEST(RefitAfterFilters, APictureTurnedOrCutIsFittedAgainInPlace) {
+  PrintQueue queue;
+  LayoutState state;
+  state.fitMode = FitMode::RotateBounds;
+  state.boundX = 4;
+  state.boundY = 6;
+  const PrinterMetrics metrics = letterAt300();
+  ImageSize size{1800, 1200};
+  const ImageFactsLookup image = [&](const std::string&) -> std::optional<ImageFacts> {
+    return ImageFacts{size, false};
+  };
+  AddRequest request;
+  request.files = {"photo"};
+  ASSERT_EQ(addImages(queue, state, metrics, request, image).added, 1);
+  queue.entry(1).placement = {100, 200, 100 + 1799, 200 + 1199};  // 6 x 4 where the layout put it
+
+  // Turned on disk (a lossless rotation): the print turns with it.
+  size = {1200, 1800};
+  EXPECT_TRUE(refitEntryToItsImage(queue, 1, state, metrics, image));
+  Placement turned = queue.entry(1).placement;
+  EXPECT_EQ(turned.left, 100);
+  EXPECT_EQ(turned.top, 200);
+  EXPECT_EQ(turned.height(), 1800);  // 6 x 4 became 4 x 6
+  EXPECT_EQ(turned.width(), 1200);
+  // Cut to a square: fitted into its own size.
+  size = {1200, 1200};
+  EXPECT_TRUE(refitEntryToItsImage(queue, 1, state, metrics, image));
+  EXPECT_EQ(queue.entry(1).placement.width(), queue.entry(1).placement.height());
+  // A file that can no longer be read keeps its place.
+  const Placement kept = queue.entry(1).placement;
+  EXPECT_FALSE(refitEntryToItsImage(queue, 1, state, metrics, [](const std::string&) { return std::nullopt; }));
+  EXPECT_EQ(queue.entry(1).placement, kept);
+}
+
 TEST(PagePreview, SizeMappingCellsCaptionAndCut) {
   const PrinterMetrics metrics = letterAt300();
   const Size preview = previewSize(metrics, 250);

@@ -4,16 +4,16 @@
 // window, the lossless transforms and the blemish windows.
 
 #include <QCheckBox>
-#include <QSet>
-#include <fstream>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QSet>
 #include <QSlider>
 #include <QTableWidget>
+#include <fstream>
 
 #include "enhance/filter_file.h"
 #include "enhance/ui/blemish_windows.h"
@@ -289,6 +289,50 @@ TEST_F(FilterEditorTest, NewImagesForAllImagesAreWrittenAsTif) {
   EXPECT_TRUE(std::filesystem::exists(photos / "{L}b_port.tif"));
   // The folder was read again: the new files are listed.
   EXPECT_FALSE(child<QListWidget>("fileList")->findItems(QStringLiteral("{L}b_port.tif"), Qt::MatchExactly).isEmpty());
+}
+
+TEST_F(FilterEditorTest, FiltersAppliedAgainAndAgainLeaveEveryPrintSizeAsItWas) {
+  addFiles({"a_land.jpg", "b_port.jpg", "c_land.jpg", "d_port.jpg"});
+  const QStringList before = queueLines();
+  for (int round = 1; round <= 10; ++round) {
+    SCOPED_TRACE(round);
+    runEditor([&](SlideShowWindow* show) {
+      in<QSlider>(show, "brightnessSlider")->setValue(50 + round);
+      whenModal<FilterApplicationWindow>([&](FilterApplicationWindow* apply) {
+        in<QRadioButton>(apply, "scopeDisplayed")->click();
+        in<QRadioButton>(apply, "associateChoice")->click();
+        in<QPushButton>(apply, "applyOk")->click();
+      });
+      menuItem(show, QStringLiteral("Current Filter"))->trigger();
+    });
+    ASSERT_TRUE(enhance::hasFilterFile((photos / "a_land.jpg").string()));
+  }
+  // Only the filtered mark of the first line may differ.
+  QStringList after = queueLines();
+  ASSERT_EQ(after.size(), before.size());
+  after[0].replace(QStringLiteral(" - filtered"), QString());
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(FilterEditorTest, AQueuedPhotoTurnedLosslesslyIsFittedToItsNewShape) {
+  ASSERT_TRUE(window->document().setFitMode(queue::FitMode::RotateBounds));
+  addFiles({"a_land.jpg", "c_land.jpg"});
+  const queue::Placement before = window->printQueue().entry(1).placement;
+  ASSERT_GT(before.width(), before.height());
+  runEditor([&](SlideShowWindow* show) {
+    whenModal<FilterApplicationWindow>([&](FilterApplicationWindow* apply) {
+      in<QRadioButton>(apply, "scopeDisplayed")->click();
+      in<QRadioButton>(apply, "transformOverwrite")->click();
+      in<QPushButton>(apply, "applyOk")->click();
+    });
+    menuItem(show, QStringLiteral("Rotate right (CW 90)"))->trigger();
+  });
+  ASSERT_EQ(codec.readFileInfo((photos / "a_land.jpg").string()).width, 480);
+  ASSERT_EQ(window->layoutState().fitMode, queue::FitMode::RotateBounds);
+  const queue::Placement after = window->printQueue().entry(1).placement;
+  EXPECT_GT(after.height(), after.width());  // the portrait photo prints upright
+  EXPECT_EQ(after.height(), before.width());
+  EXPECT_TRUE(queueLines().at(0).contains(QStringLiteral("4.00 x 5.33"))) << queueLines().at(0).toStdString();
 }
 
 TEST_F(FilterEditorTest, CancelAfterAFailureInTheAllImagesRunStopsBeforeTheNextImage) {

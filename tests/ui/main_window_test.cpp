@@ -1,15 +1,15 @@
 // The main window driven as a user drives it: clicks, keys, drops and menu
 // commands, on a start-up folder prepared with photos and a settings file.
 
-#include "ui/main_window_fixture.h"
-#include "app/ui/help_window.h"
-#include "files/ui/file_panel.h"
-#include "viewer/ui/full_screen_view.h"
-
 #include <QSet>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+
+#include "app/ui/help_window.h"
+#include "files/ui/file_panel.h"
+#include "ui/main_window_fixture.h"
+#include "viewer/ui/full_screen_view.h"
 
 namespace lumora::app {
 namespace {
@@ -236,8 +236,9 @@ TEST_F(MainWindowTest, PrintSendsEveryPageAndReportsTheEnd) {
   EXPECT_EQ(pictures, 6);
   EXPECT_EQ(window->statusText(), QStringLiteral("Finished Printing"));
   EXPECT_EQ(print->text().remove('&'), QStringLiteral("Print"));
-  // The lines were selected one by one as their entries printed.
-  EXPECT_EQ(child<QListWidget>("queueList")->selectedItems().size(), 6);
+  // The lines were selected one by one as their entries printed; once the
+  // job is over, the selection is the user's again (none here).
+  EXPECT_EQ(child<QListWidget>("queueList")->selectedItems().size(), 0);
 }
 
 TEST_F(MainWindowTest, PrintInterpolationIsModelessAndItsValuesCountWhenItCloses) {
@@ -703,8 +704,9 @@ TEST_F(MainWindowTest, PrintsThroughARealCupsQueue) {
   QTest::mouseClick(child<QPushButton>("printButton"), Qt::LeftButton);
   EXPECT_EQ(window->statusText(), QStringLiteral("Finished Printing"));
   // Not the command-line program's job, which may print at the same time.
-  const std::optional<fs::path> printed = jobs.waitForNewJob(
-      [] { QTest::qWait(200); }, [](const std::string& name) { return name.find("lumora-print") == std::string::npos; });
+  const std::optional<fs::path> printed =
+      jobs.waitForNewJob([] { QTest::qWait(200); },
+                         [](const std::string& name) { return name.find("lumora-print") == std::string::npos; });
   if (!printed) GTEST_SKIP() << "the queue wrote no PDF to " << outbox;
   const fs::path newest = *printed;
   const QImage page = rasterisedPage(newest, 1, 50);
@@ -719,6 +721,80 @@ TEST_F(MainWindowTest, PrintsThroughARealCupsQueue) {
   }
   // A 4 x 6 inch print at 50 dpi is about 60,000 pixels; a sliver is not it.
   EXPECT_GT(green, 30000);
+  window.reset();
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const QByteArray& value)
+      : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_before(qgetenv(name)) {
+    qputenv(name, value);
+  }
+  ~ScopedEnvironment() {
+    if (m_had) {
+      qputenv(m_name, m_before);
+    } else {
+      qunsetenv(m_name);
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* m_name;
+  bool m_had;
+  QByteArray m_before;
+};
+
+TEST_F(MainWindowTest, AFreshStartPrintsToTheSystemsDefaultQueueOnItsPaper) {
+  if (std::system("lpstat -p LumoraPDF > /dev/null 2>&1") != 0) GTEST_SKIP() << "no LumoraPDF queue";
+  const char* home = std::getenv("HOME");
+  if (home == nullptr) GTEST_SKIP() << "no HOME for the queue's output";
+  // The user's default queue, as lpoptions -d would make it; its paper is A4.
+  const ScopedEnvironment defaultQueue("LPDEST", "LumoraPDF");
+  print::QtPrintDevice& qtPrinter = reopenOnQtPrinter();
+  EXPECT_EQ(qtPrinter.printer().printerName(), QStringLiteral("LumoraPDF"));
+  EXPECT_EQ(qtPrinter.printer().pageLayout().pageSize().id(), QPageSize::A4);
+  const queue::PrinterMetrics& metrics = window->printerMetrics();
+  EXPECT_NEAR(static_cast<double>(metrics.pageWidth) / metrics.dpiX, 210.0 / 25.4, 0.3);
+  selectFiles({"b_port.jpg"});
+  QTest::keyClick(child<QListWidget>("fileList"), Qt::Key_Insert);
+  const test_support::CupsOutbox jobs(fs::path(home) / "PDF");
+  QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
+  EXPECT_EQ(window->statusText(), QStringLiteral("Finished Printing"));
+  const std::optional<fs::path> printed =
+      jobs.waitForNewJob([] { QTest::qWait(200); },
+                         [](const std::string& name) { return name.find("lumora-print") == std::string::npos; });
+  if (!printed) GTEST_SKIP() << "the queue wrote no PDF";
+  EXPECT_FALSE(rasterisedPage(*printed, 1, 20).isNull());
+  window.reset();
+}
+
+TEST_F(MainWindowTest, AJobThePrintQueueRefusesEndsWithTheReasonNotFinished) {
+  // An lp that refuses every job, as it does for a queue that is gone.
+  TempDir tools;
+  const fs::path lp = tools.path() / "lp";
+  {
+    std::ofstream script(lp);
+    script << "#!/bin/sh\necho 'lp: Error - The printer or class does not exist.' >&2\nexit 1\n";
+  }
+  fs::permissions(lp, fs::perms::owner_all);
+  const ScopedEnvironment path("PATH", QByteArray::fromStdString(tools.path().string()) + ":" + qgetenv("PATH"));
+  reopenOnQtPrinter();
+  window->printCommands().setPrinterInstalled([] { return true; });
+  selectFiles({"a_land.jpg"});
+  QTest::keyClick(child<QListWidget>("fileList"), Qt::Key_Insert);
+  QString said;
+  whenModal<QMessageBox>([&said](QMessageBox* box) {
+    said = box->text();
+    box->accept();
+  });
+  QTest::mouseClick(child<QPushButton>("printButton"), Qt::LeftButton);
+  EXPECT_TRUE(said.contains(QStringLiteral("The printer or class does not exist."))) << said.toStdString();
+  EXPECT_TRUE(window->statusText().startsWith(QStringLiteral("Printing Failed: ")))
+      << window->statusText().toStdString();
+  EXPECT_TRUE(window->statusText().contains(QStringLiteral("does not exist")));
   window.reset();
 }
 

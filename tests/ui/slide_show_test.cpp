@@ -1,8 +1,8 @@
 // The slide show opened from the main window's "Slide Show" button and
 // driven with its buttons, keys and timer.
 
-#include <QCheckBox>
 #include <QAction>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -108,24 +108,84 @@ TEST_F(SlideShowTest, StepsThroughTheQueueWithButtonsAndKeys) {
   EXPECT_EQ(window->printQueue().entryCount(), 4);  // nothing unchecked, nothing removed
 }
 
-TEST_F(SlideShowTest, UncheckedEntriesLeaveTheQueueWhenTheShowEnds) {
+TEST_F(SlideShowTest, UncheckedEntriesLeaveTheQueueOnlyAfterTheQuestion) {
   addFour();
-  // Entry 2 is selected before the show: it starts there, unchecked.
+  // Entry 2 is selected before the show: it starts there, still in the queue.
   window->document().setSelected({2});
   const int passes = window->document().layoutPasses();
+  QString asked;
   runShow([&](SlideShowWindow* show) {
     EXPECT_EQ(show->currentIndex(), 1);
     auto* inQueue = in<QCheckBox>(show, "inQueue");
-    EXPECT_FALSE(inQueue->isChecked());
+    EXPECT_TRUE(inQueue->isChecked());
     QTest::mouseClick(in<QPushButton>(show, "nextSlide"), Qt::LeftButton);
     ASSERT_TRUE(inQueue->isChecked());
     inQueue->click();  // image 3 out
     EXPECT_FALSE(inQueue->isChecked());
+    answerMessageBox(QStringLiteral("Yes"), &asked);
   });
-  ASSERT_EQ(window->printQueue().entryCount(), 2);
-  EXPECT_TRUE(window->printQueue().entry(1).fileName.ends_with("a_land.jpg"));
-  EXPECT_TRUE(window->printQueue().entry(2).fileName.ends_with("d_port.jpg"));
+  EXPECT_TRUE(asked.startsWith(QStringLiteral("Remove 1 image from the queue?"))) << asked.toStdString();
+  ASSERT_EQ(window->printQueue().entryCount(), 3);
+  EXPECT_TRUE(window->printQueue().entry(2).fileName.ends_with("b_port.jpg"));
+  EXPECT_TRUE(window->printQueue().entry(3).fileName.ends_with("d_port.jpg"));
   EXPECT_EQ(window->document().layoutPasses() - passes, 1);  // one removal, one layout
+
+  // "No" keeps every photo, and the selection made before the show.
+  window->document().setSelected({1});
+  runShow([&](SlideShowWindow* show) {
+    in<QCheckBox>(show, "inQueue")->click();
+    QTest::mouseClick(in<QPushButton>(show, "nextSlide"), Qt::LeftButton);
+    in<QCheckBox>(show, "inQueue")->click();
+    answerMessageBox(QStringLiteral("No"), &asked);
+  });
+  EXPECT_TRUE(asked.startsWith(QStringLiteral("Remove 2 images from the queue?"))) << asked.toStdString();
+  ASSERT_EQ(window->printQueue().entryCount(), 3);
+  EXPECT_TRUE(window->printQueue().entry(1).selected);
+  EXPECT_EQ(window->printQueue().selectedCount(), 1);
+}
+
+// Draws nothing; the job runs through every entry.
+class SilentSurface : public print::PrintSurface {
+ public:
+  bool beginDocument() override { return true; }
+  void endDocument() override {}
+  void drawPicture(const imaging::Image&, const queue::Placement&) override {}
+  void drawText(int32_t, int32_t, const std::string&) override {}
+  int32_t textWidth(const std::string& text) override { return static_cast<int32_t>(text.size()); }
+  void drawFrame(const queue::Placement&) override {}
+};
+
+TEST_F(SlideShowTest, APrintJobLeavesNothingForTheShowToRemove) {
+  addFour();
+  window->document().setSelected({3});
+  window->setSurfaceFactory([] { return std::make_unique<SilentSurface>(); });
+  QTest::mouseClick(child<QPushButton>("printButton"), Qt::LeftButton);
+  ASSERT_EQ(window->statusText(), QStringLiteral("Finished Printing"));
+  // The job's progress marks are gone; the user's own choice is back.
+  EXPECT_EQ(window->printQueue().selectedCount(), 1);
+  EXPECT_TRUE(window->printQueue().entry(3).selected);
+
+  bool everyPictureInQueue = true;
+  runShow([&](SlideShowWindow* show) {
+    for (int step = 0; step < 4; ++step) {
+      everyPictureInQueue = everyPictureInQueue && in<QCheckBox>(show, "inQueue")->isChecked();
+      QTest::mouseClick(in<QPushButton>(show, "nextSlide"), Qt::LeftButton);
+    }
+  });
+  EXPECT_TRUE(everyPictureInQueue);
+  EXPECT_EQ(window->printQueue().entryCount(), 4);
+
+  // The filter editor too opens with every picture in the queue.
+  bool editorInQueue = false;
+  whenModal<SlideShowWindow>(
+      [&](SlideShowWindow* show) {
+        editorInQueue = in<QCheckBox>(show, "inQueue")->isChecked();
+        show->findChild<QPushButton*>(QStringLiteral("doneButton"))->click();
+      },
+      300, [](SlideShowWindow* show) { return !show->caption().isEmpty(); });
+  child<QPushButton>("batchFilterButton")->click();
+  EXPECT_TRUE(editorInQueue);
+  EXPECT_EQ(window->printQueue().entryCount(), 4);
 }
 
 TEST_F(SlideShowTest, AQueueOfOneHasNoStepsAndNoTimer) {
@@ -153,7 +213,7 @@ TEST_F(SlideShowTest, AutoAdvanceWrapsFromTheLastToTheFirst) {
   window->document().setSelected({4});  // start on the last
   runShow([&](SlideShowWindow* show) {
     EXPECT_EQ(show->currentIndex(), 3);
-    in<QCheckBox>(show, "inQueue")->click();  // keep it: back in the queue
+    EXPECT_TRUE(in<QCheckBox>(show, "inQueue")->isChecked());  // starting there is no removal
     QTRY_COMPARE_WITH_TIMEOUT(show->currentIndex(), 0, 3000);
   });
   EXPECT_EQ(window->printQueue().entryCount(), 4);

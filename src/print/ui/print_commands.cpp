@@ -231,6 +231,13 @@ void PrintCommands::printQueue(std::optional<int32_t> onlyPage) {
   }
   surface.reset();
   if (!failure.isEmpty()) {
+    // The job did not finish: the status line must not say it did.
+    const std::string failed = "Printing Failed: " + failure.toStdString();
+    if (onlyPage) {
+      emit pageJobStatus(qs(failed));
+    } else {
+      m_document.setStatus(failed);
+    }
     QMessageBox::warning(m_window, m_window->windowTitle(), failure);
     return;
   }

@@ -7,10 +7,29 @@
 
 namespace lumora::print {
 
+namespace {
+
+// The system's default queue; where none is marked as default, the first
+// installed one, so a printer that exists is never passed over for a file.
+QPrinterInfo startingPrinter() {
+  QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+  if (printer.isNull()) {
+    const QList<QPrinterInfo> installed = QPrinterInfo::availablePrinters();
+    if (!installed.isEmpty()) printer = installed.first();
+  }
+  return printer;
+}
+
+}  // namespace
+
 QtPrintDevice::QtPrintDevice() {
-  const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
-  if (!defaultPrinter.isNull()) {
-    m_printer = std::make_unique<QPrinter>(defaultPrinter, QPrinter::HighResolution);
+  const QPrinterInfo startPrinter = startingPrinter();
+  if (!startPrinter.isNull()) {
+    m_printer = std::make_unique<QPrinter>(startPrinter, QPrinter::HighResolution);
+    // Qt keeps its own locale's paper wherever the queue also offers it;
+    // the queue's own default paper is what its owner loaded.
+    const QPageSize paper = startPrinter.defaultPageSize();
+    if (paper.isValid()) m_printer->setPageSize(paper);
   } else {
     m_builtInPdf = true;
     m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -27,12 +46,16 @@ void QtPrintDevice::setOrientation(queue::Orientation orientation) {
 
 queue::Orientation QtPrintDevice::orientation() const {
   return m_printer->pageLayout().orientation() == QPageLayout::Landscape ? queue::Orientation::Landscape
-                                                                        : queue::Orientation::Portrait;
+                                                                         : queue::Orientation::Portrait;
 }
 
-int32_t QtPrintDevice::dpiX() const { return std::max(m_printer->logicalDpiX(), 1); }
+int32_t QtPrintDevice::dpiX() const {
+  return std::max(m_printer->logicalDpiX(), 1);
+}
 
-int32_t QtPrintDevice::dpiY() const { return std::max(m_printer->logicalDpiY(), 1); }
+int32_t QtPrintDevice::dpiY() const {
+  return std::max(m_printer->logicalDpiY(), 1);
+}
 
 queue::Size QtPrintDevice::printableArea() const {
   const QRect area = m_printer->pageLayout().paintRectPixels(m_printer->resolution());

@@ -369,6 +369,11 @@ bool SlideShowWindow::run(Mode mode) {
   for (const queue::QueueEntry& entry : m_document.printQueue().entries()) selected.push_back(entry.selected);
   int start = slideShowStart(selected);
   if (m_fullScreenShow && !settings.nextSlideOrder) start = m_random(static_cast<int>(selected.size()));
+  // Every picture starts "In queue": a selection made for another purpose
+  // (a print job's progress, a Remove not yet pressed) is no removal. It
+  // comes back when the show ends without removing anything.
+  m_selectionBefore = selected;
+  (void)m_document.setSelected({});
   (settings.slideShowImages ? m_images : m_thumbs)->setChecked(true);
   m_thumbs->setVisible(mode == Mode::SlideShow);
   m_images->setVisible(mode == Mode::SlideShow);
@@ -595,8 +600,16 @@ void SlideShowWindow::finish() {
   const bool images = !m_thumbs->isChecked();
   m_document.changeSettings([images](persist::Settings& s) { s.slideShowImages = images; });
   // The entries whose "In queue" box is unchecked leave the queue, in one
-  // operation with one layout.
-  if (m_document.printQueue().selectedCount() > 0) (void)m_document.removeSelected();
+  // operation with one layout, once the user has confirmed how many go.
+  const int unchecked = m_document.printQueue().selectedCount();
+  bool removed = false;
+  if (unchecked > 0) {
+    const QMessageBox::StandardButton answer =
+        QMessageBox::question(this, windowTitle(), QString::fromStdString(removeUncheckedQuestion(unchecked)),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    removed = answer == QMessageBox::Yes && m_document.removeSelected() > 0;
+  }
+  if (!removed) restoreSelectionBefore();
   if (m_mode == Mode::BatchFilter && m_applicationRan) {
     // Filter files and images may have changed: the entries are fitted and
     // marked again, and the folder shows the new files.
@@ -605,6 +618,16 @@ void SlideShowWindow::finish() {
       m_commands.action(document::ui::Command::RefreshFolder)->trigger();
     }
   }
+}
+
+void SlideShowWindow::restoreSelectionBefore() {
+  std::vector<int> positions;
+  const int count = std::min(m_document.printQueue().entryCount(), static_cast<int>(m_selectionBefore.size()));
+  for (int position = 1; position <= count; ++position) {
+    if (m_selectionBefore[static_cast<size_t>(position - 1)]) positions.push_back(position);
+  }
+  (void)m_document.setSelected(positions);
+  m_selectionBefore.clear();
 }
 
 // --- The editing mode ---
@@ -937,6 +960,7 @@ void SlideShowWindow::saveFilterToFile() {
 
 void SlideShowWindow::openMagnifier(QPoint widgetPoint) {
   if (m_reference.empty()) return;
+  const QPoint picturePixel = picturePoint(widgetPoint);
   // The magnifier works on the picture at the image's own scale.
   const std::string file = currentFile();
   imaging::ReadResult read = m_document.codec().readImage(file);
@@ -965,7 +989,6 @@ void SlideShowWindow::endEditing() {
   params.texts.rotation = std::string(1, '0');
   m_panel->setParams(params);
   clearCrop();
-  const QPoint picturePixel = picturePoint(widgetPoint);
   m_magnifier->close();
 }
 

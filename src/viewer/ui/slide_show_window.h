@@ -115,6 +115,7 @@ class SlideShowWindow : public QDialog {
   void pointerMoved(QPoint point);
   void advanceOnTimer();
   void finish();
+  void restoreSelectionBefore();
   [[nodiscard]] std::string currentFile() const;
   [[nodiscard]] QRect screenArea() const;
 
@@ -200,6 +201,8 @@ class SlideShowWindow : public QDialog {
   bool m_rotationChanged = false;
   bool m_folderChanged = false;
   bool m_applicationRan = false;  // filter or image files may have changed
+  // The queue's selection when the show began, given back unless Done removes.
+  std::vector<bool> m_selectionBefore;
   bool m_leaving = false;
 };
 
