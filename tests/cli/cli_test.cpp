@@ -1,28 +1,30 @@
 // lumora-cli as scripts use it: JSON on standard output, one line on
 // standard error and exit status 2 for bad input.
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "cli/json_writer.h"
 #include "common/line_file.h"
 #include "enhance/filter_file.h"
+#include "files/thumbnail_cache.h"
 #include "imaging/bmp_file.h"
 #include "imaging/codec_backend.h"
-#include "files/thumbnail_cache.h"
 #include "support/cups_outbox.h"
 #include "support/image_fixtures.h"
 #include "support/ppm.h"
@@ -42,8 +44,10 @@ struct Result {
 std::string quote(const std::string& arg) {
   std::string quoted = "'";
   for (char c : arg) {
-    if (c == '\'') quoted += "'\\''";
-    else quoted += c;
+    if (c == '\'')
+      quoted += "'\\''";
+    else
+      quoted += c;
   }
   return quoted + "'";
 }
@@ -72,8 +76,8 @@ TEST(CliFit, PrintsThePlacementOfEachMode) {
     std::vector<std::string> args;
     const char* json;
   };
-  const std::vector<std::string> base{"fit", "--size", "1600x1200", "--bounds", "4x6", "--dpi", "300x300",
-                                      "--usable", "2400x3000"};
+  const std::vector<std::string> base{"fit",   "--size",  "1600x1200", "--bounds", "4x6",
+                                      "--dpi", "300x300", "--usable",  "2400x3000"};
   const auto with = [&](std::vector<std::string> extra) {
     std::vector<std::string> args = base;
     args.insert(args.end(), extra.begin(), extra.end());
@@ -108,8 +112,8 @@ TEST(CliErrors, BadInputGivesOneLineOnStandardErrorAndStatus2) {
       {"fit", "--size", "1600x1200", "--bounds", "4x6", "--fit-mode", "Rotate Image", "--dpi", "0x300", "--usable",
        "2400x3000"},
       {"fit", "--size", "1600x1200", "--bounds", "4x6", "--fit-mode", "Rotate Image", "--dpi", "300x300"},
-      {"fit", "--size", "1600x1200", "--crop", "0.5,0,0.5,1", "--bounds", "4x6", "--fit-mode", "Rotate Image",
-       "--dpi", "300x300", "--usable", "2400x3000"},
+      {"fit", "--size", "1600x1200", "--crop", "0.5,0,0.5,1", "--bounds", "4x6", "--fit-mode", "Rotate Image", "--dpi",
+       "300x300", "--usable", "2400x3000"},
       {"layout", "--session", "/nonexistent/x.ses", "--dpi", "300x300", "--page", "2400x3150"},
       {"layout", "--session", "/dev/null", "--dpi", "300x300", "--page", "2400x3150", "--margins", "5,5,0,0"},
       {"layout", "--session", "/dev/null", "--dpi", "300x300", "--page", "2400x3150", "--bogus"},
@@ -279,12 +283,12 @@ TEST(CliFilterFile, PrintsTheParsedFilter) {
   std::ofstream(file, std::ios::binary)
       << "v5.5\r\n50\r\n100\r\n12\r\n150\r\n0\r\n0\r\n0\r\n0\r\n0\r\n90\r\n"
          " 0.00000000000000E+0000\r\n 0.00000000000000E+0000\r\n 5.00000000000000E-0001\r\n"
-         " 1.00000000000000E+0000\r\nFALSE\r\nFALSE\r\nTRUE\r\nFALSE\r\nAlways\r\n2\r\n10\r\n20\r\n3\r\n30\r\n40\r\n5\r\n"
+         " 1.00000000000000E+"
+         "0000\r\nFALSE\r\nFALSE\r\nTRUE\r\nFALSE\r\nAlways\r\n2\r\n10\r\n20\r\n3\r\n30\r\n40\r\n5\r\n"
          "TRUE\r\n";
   const Result result = runCli({"filter-file", file.string()});
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_NE(result.out.find(R"("working":{"brightness":128,"contrast":255,"sharpen":9,"red":100,)"),
-            std::string::npos)
+  EXPECT_NE(result.out.find(R"("working":{"brightness":128,"contrast":255,"sharpen":9,"red":100,)"), std::string::npos)
       << result.out;
   EXPECT_NE(result.out.find(R"("cropRight":0.5,"cropBottom":1,)"), std::string::npos);
   EXPECT_NE(result.out.find(R"("blemishMode":"Always","blemishCount":2,"blemishes":[[10,20,3],[30,40,5]],)"
@@ -305,11 +309,12 @@ const std::string kExif = std::string(LUMORA_FIXTURES_DIR) + "/exif/";
 TEST(CliInfo, PrintsTheTwelveCameraTexts) {
   const Result result = runCli({"info", kExif + "kodak-dc240.jpg"});
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out,
-            R"({"make":"EASTMAN KODAK COMPANY","model":"KODAK DC240 ZOOM DIGITAL CAMERA","dateTime":"1999:05:25 21:00:09",)"
-            R"("flash":"On","fNumber":"4.0","shutter":"1/32 s","focalLength":"14.0 mm","resolution":"640 x 480",)"
-            R"("imageType":"JPEG","imageSize":"81,901 bytes","depth":"24 bit","name":"kodak-dc240.jpg"})"
-            "\n");
+  EXPECT_EQ(
+      result.out,
+      R"({"make":"EASTMAN KODAK COMPANY","model":"KODAK DC240 ZOOM DIGITAL CAMERA","dateTime":"1999:05:25 21:00:09",)"
+      R"("flash":"On","fNumber":"4.0","shutter":"1/32 s","focalLength":"14.0 mm","resolution":"640 x 480",)"
+      R"("imageType":"JPEG","imageSize":"81,901 bytes","depth":"24 bit","name":"kodak-dc240.jpg"})"
+      "\n");
   const Result nikon = runCli({"info", kExif + "Nikon_D70.jpg"});
   EXPECT_NE(nikon.out.find(R"x("resolution":"100 x 66 (ISO 200)")x"), std::string::npos) << nikon.out;
   EXPECT_EQ(runCli({"info", kExif + "missing.jpg"}).status, 2);
@@ -402,8 +407,8 @@ TEST(CliThumb, MakesTheGridsThumbnailAndCachesLargeImages) {
   const std::string photo = (dir.path() / "photo.jpg").string();
   fs::copy_file(kExif + "kodak-dc240.jpg", photo);
   const std::string cacheDir = (dir.path() / "thumbs").string();
-  const Result made = runCli({"thumb", photo, "--cell", "68x50", "-o", (dir.path() / "t.bmp").string(), "--cache-dir",
-                              cacheDir});
+  const Result made =
+      runCli({"thumb", photo, "--cell", "68x50", "-o", (dir.path() / "t.bmp").string(), "--cache-dir", cacheDir});
   ASSERT_EQ(made.status, 0) << made.err;
   // 640 x 480 in a 68 x 50 cell: 67 x 50, cached under the path's name.
   EXPECT_EQ(made.out, "{\"width\":67,\"height\":50,\"cached\":true,\"cacheFile\":\"" + cacheDir + "/" +
@@ -491,8 +496,10 @@ TEST(CliFilter, AppliesTheImagesFilterOrTheOneGivenOrNone) {
 
   const Result own = runCli({"filter", image, "-o", out});
   ASSERT_EQ(own.status, 0) << own.err;
-  EXPECT_EQ(own.out, "{\"sourceWidth\":6,\"sourceHeight\":4,\"filtered\":true,\"width\":6,\"height\":4,"
-                     "\"output\":\"" + out + "\"}\n");
+  EXPECT_EQ(own.out,
+            "{\"sourceWidth\":6,\"sourceHeight\":4,\"filtered\":true,\"width\":6,\"height\":4,"
+            "\"output\":\"" +
+                out + "\"}\n");
   const std::optional<Image> mirrored = readBmp(out);
   ASSERT_TRUE(mirrored);
   EXPECT_EQ(mirrored->pixel(0, 0), positional(6, 4).pixel(5, 0));
@@ -585,16 +592,20 @@ TEST(CliPrepare, TurnsCropsInterpolatesAndPrescales) {
     const char* json;
   };
   const Case cases[] = {
-      {"640 x 480 on 10 x 7.5 in at 300 dpi", flat(640, 480, {1, 2, 3}),
+      {"640 x 480 on 10 x 7.5 in at 300 dpi",
+       flat(640, 480, {1, 2, 3}),
        {"--placement", "0,0,3000,2250", "--dpi", "300x300"},
        R"("turned":false,"cropped":false,"interpolated":true,"prescaled":false,"width":1600,"height":1200,)"},
-      {"threshold 0", flat(640, 480, {1, 2, 3}),
+      {"threshold 0",
+       flat(640, 480, {1, 2, 3}),
        {"--placement", "0,0,3000,2250", "--dpi", "300x300", "--threshold", "0"},
        R"("turned":false,"cropped":false,"interpolated":false,"prescaled":false,"width":640,"height":480,)"},
-      {"crop to a square", flat(300, 200, {1, 2, 3}),
+      {"crop to a square",
+       flat(300, 200, {1, 2, 3}),
        {"--placement", "0,0,99,99", "--dpi", "100x100", "--fit-mode", "Crop Image", "--threshold", "0"},
        R"("turned":false,"cropped":true,"interpolated":false,"prescaled":false,"width":200,"height":200,)"},
-      {"turned, then prescaled to the picture", flat(600, 400, {1, 2, 3}),
+      {"turned, then prescaled to the picture",
+       flat(600, 400, {1, 2, 3}),
        {"--placement", "0,0,799,999", "--dpi", "100x100", "--threshold", "0", "--prescale", "--filter", "mitchell"},
        R"("turned":true,"cropped":false,"interpolated":false,"prescaled":true,"width":800,"height":1000,)"},
   };
@@ -615,9 +626,10 @@ TEST(CliPrepare, TurnsCropsInterpolatesAndPrescales) {
   EXPECT_EQ(runCli({"prepare", image, "-o", out, "--placement", "10,0,5,5", "--dpi", "300x300"}).status, 2);
   EXPECT_EQ(runCli({"prepare", image, "-o", out, "--placement", "0,0,5.5,5", "--dpi", "300x300"}).status, 2);
   EXPECT_EQ(runCli({"prepare", image, "-o", out, "--placement", "0,0,50,50"}).status, 2);
-  EXPECT_EQ(runCli({"prepare", image, "-o", out, "--placement", "0,0,50,50", "--dpi", "300x300", "--fit-mode",
-                    "Sideways"}).status,
-            2);
+  EXPECT_EQ(
+      runCli({"prepare", image, "-o", out, "--placement", "0,0,50,50", "--dpi", "300x300", "--fit-mode", "Sideways"})
+          .status,
+      2);
 }
 
 }  // namespace
@@ -694,9 +706,10 @@ TEST(CliPrint, ThroughARealCupsQueue) {
   const std::string photo = (dir.path() / "green.bmp").string();
   std::ofstream(photo, std::ios::binary) << lumora::imaging::encodeBmp(green);
   const auto session = dir.path() / "queued.ses";
-  std::ofstream(session, std::ios::binary) << " 2.00\r\n 2.00\r\nPortrait\r\nRotate Image\r\nFALSE\r\nCompact\r\n"
-                                              "0.00\r\n0.00\r\n"
-                                           << photo << " <2.00 x 2.00>\r\n\r\n0\r\n0\r\n599\r\n599\r\n1\r\n300\r\n300\r\n";
+  std::ofstream(session, std::ios::binary)
+      << " 2.00\r\n 2.00\r\nPortrait\r\nRotate Image\r\nFALSE\r\nCompact\r\n"
+         "0.00\r\n0.00\r\n"
+      << photo << " <2.00 x 2.00>\r\n\r\n0\r\n0\r\n599\r\n599\r\n1\r\n300\r\n300\r\n";
   const lumora::test_support::CupsOutbox jobs(outbox);
   const Result printed = runCli({"print", session.string(), "--printer", "LumoraPDF", "--threshold", "0"});
   ASSERT_EQ(printed.status, 0) << printed.err;
@@ -828,9 +841,11 @@ TEST(CliPrint, ASessionWithNothingReadableSaysSoAndWritesNoPdf) {
 TEST(CliRename, SampleAndTheNameAPictureWouldTake) {
   const Result sample = runCli({"rename-sample", "?o_?x"});
   EXPECT_EQ(sample.status, 0);
-  EXPECT_EQ(sample.out, R"({"template":"?o_?x","valid":true,"sample":"oldname_"})" "\n");
+  EXPECT_EQ(sample.out, R"({"template":"?o_?x","valid":true,"sample":"oldname_"})"
+                        "\n");
   const Result error = runCli({"rename-sample", "a??b"});
-  EXPECT_EQ(error.out, R"({"template":"a??b","valid":false,"sample":"Formatting error"})" "\n");
+  EXPECT_EQ(error.out, R"({"template":"a??b","valid":false,"sample":"Formatting error"})"
+                       "\n");
   const Result camera =
       runCli({"rename-sample", "?y-?m-?d ?h.?n.?s", std::string(LUMORA_FIXTURES_DIR) + "/exif/kodak-dc240.jpg"});
   EXPECT_EQ(camera.status, 0);
@@ -929,7 +944,8 @@ TEST(CliPrint, UnfilteredJpegsArePlacedAsTheirOwnBytesWhereTheDecodedPicturesPri
     SCOPED_TRACE(c.fitMode);
     const auto session = dir.path() / "job.ses";
     std::ofstream(session, std::ios::binary)
-        << " 2.00\r\n 3.00\r\nPortrait\r\n" << c.fitMode << "\r\nFALSE\r\nCompact\r\n0.00\r\n0.00\r\n"
+        << " 2.00\r\n 3.00\r\nPortrait\r\n"
+        << c.fitMode << "\r\nFALSE\r\nCompact\r\n0.00\r\n0.00\r\n"
         << wide << " <2.00 x 3.00>\r\n\r\n0\r\n0\r\n599\r\n899\r\n1\r\n"
         << tall << " <2.00 x 3.00>\r\n\r\n600\r\n0\r\n1199\r\n899\r\n1\r\n300\r\n300\r\n";
     // Three runs: the files as they are (placed as their own data); a
@@ -956,8 +972,8 @@ TEST(CliPrint, UnfilteredJpegsArePlacedAsTheirOwnBytesWhereTheDecodedPicturesPri
         }
       }
       const auto pdf = dir.path() / ("job-" + std::to_string(run) + ".pdf");
-      const Result printed = runCli(
-          {"print", session.string(), "--pdf", pdf.string(), "--overwrite", "--threshold", runs[run].threshold});
+      const Result printed =
+          runCli({"print", session.string(), "--pdf", pdf.string(), "--overwrite", "--threshold", runs[run].threshold});
       ASSERT_EQ(printed.status, 0) << printed.err;
       const std::string bytes = lumora::readWholeFile(pdf).value_or("");
       EXPECT_EQ(bytes.find(wideBytes) != std::string::npos, run == 0);
@@ -1037,10 +1053,9 @@ TEST(JsonWriter, NestsInCallOrderAndAlwaysParses) {
   json.key("nested").beginObject().key("ok").value(true).endObject();
   json.key("text").value(std::string_view("tab\there \"quoted\" \xff end"));
   json.endObject();
-  EXPECT_EQ(json.text(),
-            R"({"z":1,"a":[4,4.015748031496063,null],"nested":{"ok":true},"text":"tab\there \"quoted\" )"
-            "\xEF\xBF\xBD"
-            R"( end"})");
+  EXPECT_EQ(json.text(), R"({"z":1,"a":[4,4.015748031496063,null],"nested":{"ok":true},"text":"tab\there \"quoted\" )"
+                         "\xEF\xBF\xBD"
+                         R"( end"})");
   EXPECT_EQ(lumora::cli::jsonString("a\nb"), R"("a\nb")");
 }
 
@@ -1056,9 +1071,10 @@ TEST(CliPrint, APdfThatCannotBeWrittenWholeLeavesNothingBehind) {
   std::ofstream(photo, std::ios::binary)
       << lumora::imaging::CodecBackend().encodeJpeg(lumora::test_support::noiseImage(400, 400, 11), 95).value();
   const auto session = dir.path() / "job.ses";
-  std::ofstream(session, std::ios::binary) << " 2.00\r\n 2.00\r\nPortrait\r\nRotate Image\r\nFALSE\r\nCompact\r\n"
-                                              "0.00\r\n0.00\r\n"
-                                           << photo << " <2.00 x 2.00>\r\n\r\n0\r\n0\r\n599\r\n599\r\n1\r\n300\r\n300\r\n";
+  std::ofstream(session, std::ios::binary)
+      << " 2.00\r\n 2.00\r\nPortrait\r\nRotate Image\r\nFALSE\r\nCompact\r\n"
+         "0.00\r\n0.00\r\n"
+      << photo << " <2.00 x 2.00>\r\n\r\n0\r\n0\r\n599\r\n599\r\n1\r\n300\r\n300\r\n";
   const std::string pdf = (dir.path() / "job.pdf").string();
   const Result printed = runCli({"print", session.string(), "--pdf", pdf}, "ulimit -f 32; ");
   EXPECT_EQ(printed.status, 2);
@@ -1067,6 +1083,428 @@ TEST(CliPrint, APdfThatCannotBeWrittenWholeLeavesNothingBehind) {
   for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{session.string(), photo}));
+}
+
+}  // namespace
+
+namespace {
+
+// 64-bit FNV-1a of a file's bytes: what a photo is, whatever its name.
+uint64_t checksum(const std::string& bytes) {
+  uint64_t hash = 1469598103934665603ULL;
+  for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+  return hash;
+}
+
+std::map<uint64_t, int> checksumsIn(const std::vector<fs::path>& folders) {
+  std::map<uint64_t, int> sums;
+  for (const fs::path& folder : folders) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+      ++sums[checksum(lumora::readWholeFile(entry.path()).value_or(""))];
+    }
+  }
+  return sums;
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// What the report says of one source: its target and whether it went.
+struct Reported {
+  bool found = false;
+  std::string target;
+  bool ok = false;
+  std::string error;
+};
+
+Reported reportedFile(const std::string& json, const std::string& source) {
+  Reported file;
+  const std::string head = "{\"source\":\"" + source + "\",\"target\":\"";
+  const size_t at = json.find(head);
+  if (at == std::string::npos) return file;
+  file.found = true;
+  const size_t targetEnd = json.find('"', at + head.size());
+  file.target = json.substr(at + head.size(), targetEnd - at - head.size());
+  file.ok = json.compare(targetEnd, 11, "\",\"ok\":true") == 0;
+  const size_t error = json.find("\"error\":\"", targetEnd);
+  const size_t next = json.find("{\"source\"", targetEnd);
+  if (!file.ok && error != std::string::npos && (next == std::string::npos || error < next)) {
+    file.error = json.substr(error + 9, json.find('"', error + 9) - error - 9);
+  }
+  return file;
+}
+
+TEST(CliHelp, EveryCommandPrintsItsUsage) {
+  for (const char* command : {"transfer", "apply", "xform", "print", "fit", "settings"}) {
+    SCOPED_TRACE(command);
+    const Result result = runCli({command, "--help"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.rfind(std::string("usage: lumora-cli ") + command + " ", 0), 0u) << result.out;
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+// Two cards with the same file names go into one folder at the same time,
+// twenty times over, moved and copied, with and without a rename template:
+// every photo is still somewhere, whole, exactly as often as before; a
+// clash fails its file (reported, and the photo stays on its card) or
+// takes the next number.
+TEST(CliTransfer, TwoCardsIntoOneFolderAtOnceLoseNoPhoto) {
+  constexpr int kRounds = 20;
+  constexpr int kPhotos = 10;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    const bool move = round % 2 == 0;
+    const bool rename = round % 4 >= 2;
+    TempDir root;
+    const std::array<fs::path, 2> cards{root.path() / "card1", root.path() / "card2"};
+    const fs::path album = root.path() / "album";
+    fs::create_directories(album);
+    for (size_t card = 0; card < cards.size(); ++card) {
+      fs::create_directories(cards[card]);
+      for (int photo = 0; photo < kPhotos; ++photo) {
+        std::string bytes(150'000 + photo * 1000, '\0');
+        for (size_t i = 0; i < bytes.size(); i += 97) bytes[i] = static_cast<char>(round * 31 + card * 7 + photo + i);
+        std::ofstream(cards[card] / ("IMG_000" + std::to_string(photo) + ".JPG"), std::ios::binary) << bytes;
+      }
+    }
+    const std::map<uint64_t, int> before = checksumsIn({cards[0], cards[1]});
+    std::map<std::string, uint64_t> photoOf;
+    for (const fs::path& card : cards) {
+      for (const std::string& name : namesIn(card)) {
+        photoOf[(card / name).string()] = checksum(lumora::readWholeFile(card / name).value());
+      }
+    }
+    // Both started together from one shell.
+    std::string shell;
+    for (size_t card = 0; card < cards.size(); ++card) {
+      const std::string out = (root.path() / ("out" + std::to_string(card))).string();
+      shell += "( " + quote(LUMORA_CLI_PATH) + " transfer " + (move ? "--move" : "--copy") +
+               " --pattern '*.JPG' --from " + quote(cards[card].string()) + " --to " + quote(album.string()) +
+               (rename ? " --rename '?o'" : "") + " >" + quote(out) + " 2>" + quote(out + ".err") + "; echo $? >" +
+               quote(out + ".status") + " ) & ";
+    }
+    ASSERT_EQ(std::system((shell + "wait").c_str()), 0);
+
+    if (move) {
+      EXPECT_EQ(checksumsIn({cards[0], cards[1], album}), before);
+    } else {
+      // A copy leaves every photo on its card, and adds each at most once.
+      EXPECT_EQ(checksumsIn({cards[0], cards[1]}), before);
+      for (const auto& [sum, count] : checksumsIn({album})) EXPECT_TRUE(before.count(sum) && count == 1) << sum;
+    }
+    int placed = 0;
+    for (size_t card = 0; card < cards.size(); ++card) {
+      const std::string out = (root.path() / ("out" + std::to_string(card))).string();
+      const std::string json = lumora::readWholeFile(out).value_or("");
+      const std::string status = lumora::readWholeFile(out + ".status").value_or("");
+      bool allOk = true;
+      for (int photo = 0; photo < kPhotos; ++photo) {
+        const std::string source = (cards[card] / ("IMG_000" + std::to_string(photo) + ".JPG")).string();
+        const Reported file = reportedFile(json, source);
+        SCOPED_TRACE(source + " " + file.error);
+        if (file.ok) {
+          ++placed;
+          // A photo reported as placed is there, whole: no other replaced it.
+          EXPECT_EQ(checksum(lumora::readWholeFile(file.target).value_or("")), photoOf[source]);
+          EXPECT_EQ(fs::exists(source), !move);
+          continue;
+        }
+        allOk = false;
+        EXPECT_FALSE(rename) << "a rename template takes the next number";
+        // Not placed: refused before the run (the other card's files were
+        // there already) or reported, and the photo is on its card.
+        EXPECT_EQ(checksum(lumora::readWholeFile(source).value_or("")), photoOf[source]);
+        if (file.found) {
+          const bool clash = file.error.find("appeared meanwhile") != std::string::npos ||
+                             file.error.find("already exists") != std::string::npos;
+          EXPECT_TRUE(clash);
+        }
+      }
+      EXPECT_EQ(status, allOk ? "0\n" : (json.empty() ? "2\n" : "1\n"));
+    }
+    EXPECT_EQ(placed, static_cast<int>(namesIn(album).size()));
+    if (rename) {
+      EXPECT_EQ(placed, 2 * kPhotos);
+    }
+  }
+}
+
+TEST(CliTransfer, RenameTemplatesAtTheLimitsOfANameAndStaleTemporaryFiles) {
+  TempDir card;
+  TempDir album;
+  std::ofstream(card.path() / "DCP0001.JPG", std::ios::binary) << std::string(5000, 'p');
+  // A temporary file of a transfer killed long ago goes; one of a running
+  // process (this test) stays.
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const fs::path stale = album.path() / ("a.JPG.tmp-" + std::to_string(ended) + "-1");
+  const fs::path live = album.path() / ("b.JPG.tmp-" + std::to_string(::getpid()) + "-2");
+  std::ofstream(stale) << "half";
+  std::ofstream(live) << "going";
+  struct Case {
+    std::string renameTemplate;
+    int status;
+    const char* says;  // on standard error
+  };
+  const Case cases[] = {
+      {std::string(251, 'n'), 0, ""},
+      {std::string(300, 'n'), 1, "is too long (304 bytes, at most 255)"},
+      {".", 2, "Formatting error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.renameTemplate);
+    const Result result = runCli({"transfer", "--copy", "--pattern", "*.jpg", "--from", card.path().string(), "--to",
+                                  album.path().string(), "--rename", c.renameTemplate});
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(namesIn(album.path()), (std::vector<std::string>{live.filename(), std::string(251, 'n') + ".JPG"}));
+}
+
+// The one rule for every file a command writes: never its own input, never
+// an existing file without --overwrite, and with it the file is replaced.
+TEST(CliOutputs, EveryCommandThatWritesKeepsOneRule) {
+  TempDir dir;
+  const std::string jpeg = (dir.path() / "photo.jpg").string();
+  const std::string bmp = (dir.path() / "photo.bmp").string();
+  fs::copy_file(kExif + "kodak-dc240.jpg", jpeg);
+  writeBmp(bmp, flat(40, 30, {1, 2, 3}));
+  const std::string session = (dir.path() / "job.ses").string();
+  std::ofstream(session, std::ios::binary)
+      << " 2.00\r\n 2.00\r\nPortrait\r\nRotate Image\r\nFALSE\r\nCompact\r\n"
+         "0.00\r\n0.00\r\n"
+      << jpeg << " <2.00 x 2.00>\r\n\r\n0\r\n0\r\n599\r\n599\r\n1\r\n300\r\n300\r\n";
+  using Args = std::vector<std::string>;
+  struct Case {
+    const char* command;
+    std::string source;  // what an output must never replace
+    const char* extension;
+    std::function<Args(const std::string& out)> args;
+  };
+  const Case cases[] = {
+      {"decode", jpeg, ".bmp",
+       [&](const std::string& out) {
+         return Args{"decode", jpeg, "-o", out};
+       }},
+      {"thumb", jpeg, ".bmp",
+       [&](const std::string& out) { return Args{"thumb", jpeg, "--cell", "68x50", "-o", out}; }},
+      {"xform", jpeg, ".jpg", [&](const std::string& out) { return Args{"xform", jpeg, "-o", out, "--op", "rot90"}; }},
+      {"filter", bmp, ".bmp",
+       [&](const std::string& out) {
+         return Args{"filter", bmp, "-o", out, "--no-filter"};
+       }},
+      {"resample", bmp, ".bmp",
+       [&](const std::string& out) { return Args{"resample", bmp, "-o", out, "--size", "4x3"}; }},
+      {"prepare", bmp, ".bmp",
+       [&](const std::string& out) {
+         return Args{"prepare", bmp, "-o", out, "--placement", "0,0,39,29", "--dpi", "100x100"};
+       }},
+      {"layout", session, ".ses",
+       [&](const std::string& out) {
+         return Args{"layout", "--session", session, "--dpi", "300x300", "--page", "2400x3000", "--write", out};
+       }},
+      {"settings", "", ".ini",
+       [&](const std::string& out) {
+         return Args{"settings", "--write-defaults", out};
+       }},
+      {"print", jpeg, ".pdf",
+       [&](const std::string& out) {
+         return Args{"print", session, "--pdf", out};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const std::string taken = (dir.path() / (std::string("taken-") + c.command + c.extension)).string();
+    std::ofstream(taken, std::ios::binary) << "an earlier file";
+    const Result refused = runCli(c.args(taken));
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, std::string("lumora-cli ") + c.command + ": " + taken +
+                               ": already exists (give --overwrite to replace it)\n");
+    EXPECT_EQ(lumora::readWholeFile(taken), "an earlier file");
+    if (!c.source.empty() && fs::path(c.source).extension() == c.extension) {
+      const std::string sourceBytes = lumora::readWholeFile(c.source).value();
+      Args args = c.args(c.source);
+      args.push_back("--overwrite");
+      const Result itself = runCli(args);
+      EXPECT_EQ(itself.status, 2);
+      EXPECT_NE(itself.err.find("an output never replaces its own source"), std::string::npos) << itself.err;
+      EXPECT_EQ(lumora::readWholeFile(c.source), sourceBytes);
+    }
+    Args asked = c.args(taken);
+    asked.push_back("--overwrite");
+    const Result replaced = runCli(asked);
+    EXPECT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_NE(lumora::readWholeFile(taken), "an earlier file");
+  }
+  // Nothing else was left behind.
+  for (const std::string& name : namesIn(dir.path())) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+}
+
+// "xform a.jpg -o b.jpg --overwrite" replaces b.jpg with the turned a.jpg
+// and leaves a.jpg; "xform IMG --overwrite" leaves an earlier "{L}IMG.jpg".
+TEST(CliXform, OverwriteReplacesOnlyTheFileItNames) {
+  TempDir dir;
+  const std::string a = (dir.path() / "a.jpg").string();
+  const std::string b = (dir.path() / "b.jpg").string();
+  const std::string earlier = (dir.path() / "{L}a.jpg").string();
+  fs::copy_file(kExif + "kodak-dc240.jpg", a);
+  std::ofstream(b, std::ios::binary) << quadrantJpeg(60, 40);
+  std::ofstream(earlier, std::ios::binary) << "the result of apply";
+  const std::string photo = lumora::readWholeFile(a).value();
+
+  const Result named = runCli({"xform", a, "-o", b, "--op", "rot90", "--overwrite"});
+  ASSERT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.out, "{\"output\":\"" + b + "\",\"overwritten\":false}\n");
+  EXPECT_EQ(lumora::readWholeFile(a), photo);
+  EXPECT_NE(runCli({"info", b}).out.find(R"("resolution":"480 x 640")"), std::string::npos);
+
+  const Result inPlace = runCli({"xform", a, "--op", "rot90", "--overwrite"});
+  ASSERT_EQ(inPlace.status, 0) << inPlace.err;
+  EXPECT_EQ(inPlace.out, "{\"output\":\"" + a + "\",\"overwritten\":true}\n");
+  EXPECT_EQ(lumora::readWholeFile(earlier), "the result of apply");
+  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"a.jpg", "b.jpg", "{L}a.jpg"}));
+}
+
+// "-o -": the picture goes to standard output, byte for byte what the file
+// would hold, with no report and no file.
+TEST(CliOutputs, StandardOutputTakesThePicture) {
+  TempDir dir;
+  const std::string jpeg = (dir.path() / "photo.jpg").string();
+  fs::copy_file(kExif + "kodak-dc240.jpg", jpeg);
+  using Args = std::vector<std::string>;
+  const std::vector<Args> commands{
+      {"decode", jpeg, "--scale", "8"}, {"thumb", jpeg, "--cell", "68x50"}, {"xform", jpeg, "--op", "flip-h"}};
+  for (const Args& command : commands) {
+    SCOPED_TRACE(command[0]);
+    Args toFile = command;
+    const std::string file = (dir.path() / ("out-" + command[0])).string();
+    toFile.insert(toFile.end(), {"-o", file});
+    ASSERT_EQ(runCli(toFile).status, 0);
+    Args toStream = command;
+    toStream.insert(toStream.end(), {"-o", "-"});
+    const Result streamed = runCli(toStream);
+    EXPECT_EQ(streamed.status, 0) << streamed.err;
+    EXPECT_EQ(streamed.out, lumora::readWholeFile(file).value());
+    fs::remove(file);
+  }
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"photo.jpg"});
+}
+
+// A named pipe, a device or a folder given where a file is read is bad
+// input, said on one line, and never waited on: the time limit turns a
+// wait into a failure instead of a hung test.
+TEST(CliInputs, APipeADeviceOrAFolderIsRefusedWithoutWaiting) {
+  TempDir dir;
+  const std::string pipe = (dir.path() / "pipe.jpg").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string out = (dir.path() / "out.bmp").string();
+  using Args = std::vector<std::string>;
+  const std::vector<Args> commands{
+      {"xform", "FILE", "--op", "rot90", "--overwrite"},
+      {"xform", "FILE", "--op", "rot90", "-o", (dir.path() / "out.jpg").string()},
+      {"print", "FILE", "--pdf", (dir.path() / "out.pdf").string()},
+      {"layout", "--session", "FILE", "--dpi", "300x300", "--page", "2400x3000"},
+      {"settings", "FILE"},
+      {"decode", "FILE", "-o", out},
+      {"thumb", "FILE", "--cell", "68x50", "-o", out},
+      {"filter", "FILE", "-o", out},
+      {"info", "FILE"},
+      {"filter-file", "FILE"},
+      {"apply", (dir.path() / "none.jpg").string(), "--filter", "FILE"},
+      {"rename-sample", "?y", "FILE"},
+  };
+  struct Input {
+    std::string path;
+    const char* says;
+  };
+  const Input inputs[] = {{pipe, "is a named pipe (FIFO), not a file"},
+                          {"/dev/zero", "is a device, not a file"},
+                          {dir.path().string(), "is a folder, not a file"}};
+  for (const Input& input : inputs) {
+    for (Args args : commands) {
+      std::replace(args.begin(), args.end(), std::string("FILE"), input.path);
+      SCOPED_TRACE(args[0] + " " + input.path);
+      const Result result = runCli(args, "timeout 20 ");
+      EXPECT_EQ(result.status, 2);
+      EXPECT_EQ(result.err, "lumora-cli " + args[0] + ": " + input.path + ": " + input.says + "\n");
+    }
+  }
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"pipe.jpg"});
+}
+
+// The check names a 12-bit JPEG as such instead of a picture of no pixels.
+TEST(CliCheck, ATwelveBitJpegIsNamed) {
+  TempDir dir;
+  std::string bytes = quadrantJpeg(64, 48);
+  const size_t frame = bytes.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  bytes[frame + 1] = '\xC1';  // extended sequential
+  bytes[frame + 4] = 12;      // bits per sample
+  const std::string twelve = (dir.path() / "twelve.jpg").string();
+  std::ofstream(twelve, std::ios::binary) << bytes;
+  const Result checked = runCli({"check", twelve});
+  EXPECT_EQ(checked.status, 0);
+  EXPECT_EQ(
+      checked.out,
+      "{\"displayable\":false,\"reason\":\"a 12-bit JPEG image, which cannot be read (only 8-bit JPEGs can)\"}\n");
+}
+
+// A JPEG broken in its middle is not passed into the PDF as its own bytes:
+// it is decoded, and the damage is reported.
+TEST(CliPrint, AJpegBrokenInItsMiddleIsDecodedAndReportedDamaged) {
+  TempDir dir;
+  std::string bytes = quadrantJpeg(400, 300);
+  bytes.replace(bytes.size() / 2, 16, std::string("\xFF\x05", 2) + std::string(14, '\x5A'));
+  const std::string broken = (dir.path() / "broken.jpg").string();
+  std::ofstream(broken, std::ios::binary) << bytes;
+  const auto session = dir.path() / "job.ses";
+  std::ofstream(session, std::ios::binary)
+      << " 4.00\r\n 3.00\r\nPortrait\r\nRotate Image\r\nFALSE\r\nCompact\r\n"
+         "0.00\r\n0.00\r\n"
+      << broken << " <4.00 x 3.00>\r\n\r\n0\r\n0\r\n1199\r\n899\r\n1\r\n300\r\n300\r\n";
+  const std::string pdf = (dir.path() / "job.pdf").string();
+  const Result printed = runCli({"print", session.string(), "--pdf", pdf});
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  EXPECT_NE(printed.out.find("\"damaged\":[\"" + broken + "\"]"), std::string::npos) << printed.out;
+  EXPECT_EQ(printed.err, "lumora-cli print: warning: " + broken + ": damaged, printed as far as it could be decoded\n");
+  EXPECT_EQ(lumora::readWholeFile(pdf).value_or("").find(bytes), std::string::npos);
+}
+
+// Replacing a photo never gives it to another user: one who may only read
+// it is refused, the administrator's rewrite keeps its owner and mode.
+TEST(CliXform, OverwritingKeepsThePhotosOwnerOrIsRefused) {
+  if (::geteuid() != 0 || std::system("command -v setpriv >/dev/null") != 0) {
+    GTEST_SKIP() << "needs the administrator, to act as two users";
+  }
+  TempDir dir;
+  fs::permissions(dir.path(), fs::perms::all);
+  const std::string photo = (dir.path() / "photo.jpg").string();
+  fs::copy_file(kExif + "kodak-dc240.jpg", photo);
+  ASSERT_EQ(::chown(photo.c_str(), 4242, 4242), 0);
+  ASSERT_EQ(::chmod(photo.c_str(), 0644), 0);
+  const std::string before = lumora::readWholeFile(photo).value();
+
+  const Result other =
+      runCli({"xform", photo, "--op", "rot90", "--overwrite"}, "setpriv --reuid=65534 --regid=65534 --clear-groups ");
+  EXPECT_EQ(other.status, 2);
+  EXPECT_NE(other.err.find("belongs to another user (user id 4242)"), std::string::npos) << other.err;
+  EXPECT_EQ(lumora::readWholeFile(photo), before);
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"photo.jpg"});
+
+  const Result administrator = runCli({"xform", photo, "--op", "rot90", "--overwrite"});
+  ASSERT_EQ(administrator.status, 0) << administrator.err;
+  struct stat info {};
+  ASSERT_EQ(::stat(photo.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 4242u);
+  EXPECT_EQ(info.st_gid, 4242u);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+  EXPECT_NE(lumora::readWholeFile(photo), before);
 }
 
 }  // namespace

@@ -196,6 +196,39 @@ TEST_F(FileCommandsTest, FlashCardRefusesBadFoldersAndStopsAfterTheCurrentFile) 
   EXPECT_TRUE(fs::exists(album / "IMG_1.JPG"));
 }
 
+// "Overwrite existing files?" answered Yes replaces the file that was there
+// when it was asked; a photo that another program puts in the TO folder
+// while the copy runs is left alone, and the copy of that name fails.
+TEST_F(FileCommandsTest, FlashCardYesReplacesOnlyTheFilesThatWereThere) {
+  const fs::path card = startup.path() / "card";
+  const fs::path album = startup.path() / "album";
+  fs::create_directories(card);
+  fs::create_directories(album);
+  for (const char* name : {"IMG_1.JPG", "IMG_2.JPG"}) fs::copy_file(photos / "a_land.jpg", card / name);
+  std::ofstream(album / "IMG_1.JPG") << "an older copy";
+  QStringList boxes;
+  whenModal<FlashCardWindow>([&](FlashCardWindow* flash) {
+    files::TransferSeam seam;
+    seam.failAt = [&](files::TransferStep step) {
+      if (step == files::TransferStep::Written && !fs::exists(album / "IMG_2.JPG")) {
+        std::ofstream(album / "IMG_2.JPG") << "another program's photo";
+      }
+      return false;
+    };
+    flash->setTransferSeam(seam);
+    typeInto(flash->findChild<QLineEdit*>("flashFrom"), QString::fromStdString(card.string()));
+    typeInto(flash->findChild<QLineEdit*>("flashTo"), QString::fromStdString(album.string()));
+    answerBoxes({QMessageBox::Yes, QMessageBox::Ok}, &boxes);
+    QTest::mouseClick(flash->findChild<QPushButton*>("flashCopy"), Qt::LeftButton);
+    flash->close();
+  });
+  menuAction("Flash Card Copy/Move")->trigger();
+  EXPECT_EQ(boxes, (QStringList{"Overwrite existing files?", "Not all files were copied/moved."}));
+  EXPECT_EQ(fs::file_size(album / "IMG_1.JPG"), fs::file_size(photos / "a_land.jpg"));
+  std::ifstream arrived(album / "IMG_2.JPG");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(arrived), {}), "another program's photo");
+}
+
 TEST_F(FileCommandsTest, FlashCardBrowseListsTheFoldersAndTakesTheChosenOne) {
   const fs::path card = startup.path() / "card";
   fs::create_directories(card / "DCIM");
