@@ -445,13 +445,25 @@ bool PrintDocument::printerChanged() {
   // The setup may have turned the paper.
   m_state.orientation = m_device.orientation();
   (void)queue::computeTemplate(m_state, m_device, m_printerFont, m_metrics, m_template);
-  if (m_state.layoutMode == LayoutMode::Freehand && (beforeX != m_metrics.dpiX || beforeY != m_metrics.dpiY)) {
+  int moved = 0;
+  if (m_state.layoutMode == LayoutMode::Freehand) {
     for (int position = 1; position <= m_queue.entryCount(); ++position) {
       queue::Placement& placement = m_queue.entry(position).placement;
       placement = queue::rescalePlacement(placement, beforeX, beforeY, m_metrics.dpiX, m_metrics.dpiY);
+      // Smaller or turned paper: a print placed by hand stays on the page.
+      const queue::Placement onPaper = queue::shiftedOntoArea(placement, m_metrics.usableWidth, m_metrics.usableHeight);
+      if (!(onPaper == placement)) {
+        placement = onPaper;
+        ++moved;
+      }
     }
   }
   finish(changed::Options | changed::Entries, true);
+  // Said after the layout, whose page count would cover it.
+  if (moved > 0) {
+    setStatus(std::to_string(moved) + (moved == 1 ? " picture was" : " pictures were") +
+              " moved to stay on the new paper.");
+  }
   return true;
 }
 

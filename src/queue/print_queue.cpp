@@ -17,6 +17,28 @@ Placement rescalePlacement(const Placement& placement, int32_t beforeDpiX, int32
           scale(placement.right, nowDpiX, beforeDpiX), scale(placement.bottom, nowDpiY, beforeDpiY)};
 }
 
+Placement shiftedOntoArea(const Placement& placement, int32_t usableWidth, int32_t usableHeight) {
+  Placement shifted = placement;
+  const auto shift = [](int32_t& low, int32_t& high, int32_t length) {
+    // Past the far edge: moved back by the overhang, but never past the
+    // near edge; a rectangle longer than the area starts at 0.
+    const int64_t over = int64_t{high} - (int64_t{length} - 1);
+    if (over > 0) {
+      const int64_t by = std::min(over, std::max<int64_t>(low, 0));
+      low = saturate(int64_t{low} - by);
+      high = saturate(int64_t{high} - by);
+    }
+    if (low < 0) {
+      const int64_t by = -int64_t{low};
+      low = 0;
+      high = saturate(int64_t{high} + by);
+    }
+  };
+  shift(shifted.left, shifted.right, usableWidth);
+  shift(shifted.top, shifted.bottom, usableHeight);
+  return shifted;
+}
+
 bool overlaps(const Placement& a, const Placement& b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
@@ -54,7 +76,8 @@ void PrintQueue::clear() {
 }
 
 int PrintQueue::selectedCount() const {
-  return static_cast<int>(std::count_if(m_entries.begin(), m_entries.end(), [](const QueueEntry& e) { return e.selected; }));
+  return static_cast<int>(
+      std::count_if(m_entries.begin(), m_entries.end(), [](const QueueEntry& e) { return e.selected; }));
 }
 
 PrintQueue::Range PrintQueue::pageRange(int32_t page) const {
@@ -97,6 +120,8 @@ std::string fileNameOfLine(std::string_view line) {
   return std::string(name.substr(first, last - first + 1));
 }
 
-std::string queueTitle(int entryCount) { return "View/Print Queue: " + std::to_string(entryCount) + " images"; }
+std::string queueTitle(int entryCount) {
+  return "View/Print Queue: " + std::to_string(entryCount) + " images";
+}
 
 }  // namespace lumora::queue

@@ -27,9 +27,7 @@ struct Placement {
   [[nodiscard]] int32_t spanY() const { return bottom - top; }
   [[nodiscard]] int32_t width() const { return right - left + 1; }
   [[nodiscard]] int32_t height() const { return bottom - top + 1; }
-  [[nodiscard]] bool contains(int32_t x, int32_t y) const {
-    return x >= left && x <= right && y >= top && y <= bottom;
-  }
+  [[nodiscard]] bool contains(int32_t x, int32_t y) const { return x >= left && x <= right && y >= top && y <= bottom; }
   friend bool operator==(const Placement&, const Placement&) = default;
 };
 
@@ -37,6 +35,12 @@ struct Placement {
 // by now / before and rounded (a resolution of 0 or less is taken as 1).
 [[nodiscard]] Placement rescalePlacement(const Placement& placement, int32_t beforeDpiX, int32_t beforeDpiY,
                                          int32_t nowDpiX, int32_t nowDpiY);
+
+// The rectangle moved, its size kept, so that it lies on a usable area of
+// `usableWidth` x `usableHeight` pixels: back from the right or bottom edge
+// as far as the left or top edge allows, and onto the area from the left or
+// top. A rectangle larger than the area starts at its left or top edge.
+[[nodiscard]] Placement shiftedOntoArea(const Placement& placement, int32_t usableWidth, int32_t usableHeight);
 
 // Inclusive rectangles that share an edge pixel overlap.
 [[nodiscard]] bool overlaps(const Placement& a, const Placement& b);
@@ -102,8 +106,8 @@ class PrintQueue {
 
 // file + " <" + width + " x " + height + ">" (or " - filtered>"), the sizes
 // being the placement's printed size in the display unit.
-[[nodiscard]] std::string queueLine(std::string_view fileName, const Placement& placement, int32_t dpiX,
-                                    int32_t dpiY, Unit unit, bool filtered);
+[[nodiscard]] std::string queueLine(std::string_view fileName, const Placement& placement, int32_t dpiX, int32_t dpiY,
+                                    Unit unit, bool filtered);
 
 // All text before the first "<", surrounding blanks removed.
 [[nodiscard]] std::string fileNameOfLine(std::string_view line);

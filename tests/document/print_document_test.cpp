@@ -24,12 +24,13 @@ using queue::Orientation;
 class AdjustablePrinter : public queue::PrintDevice {
  public:
   int32_t dpi = 300;
+  int32_t widthTenthsOfInch = 80;  // the paper's printable width
   void setOrientation(Orientation orientation) override { m_orientation = orientation; }
   [[nodiscard]] Orientation orientation() const override { return m_orientation; }
   [[nodiscard]] int32_t dpiX() const override { return dpi; }
   [[nodiscard]] int32_t dpiY() const override { return dpi; }
   [[nodiscard]] queue::Size printableArea() const override {
-    const queue::Size portrait{dpi * 8, dpi * 21 / 2};
+    const queue::Size portrait{dpi * widthTenthsOfInch / 10, dpi * 21 / 2};
     return m_orientation == Orientation::Portrait ? portrait : queue::Size{portrait.height, portrait.width};
   }
   [[nodiscard]] queue::Size textExtent(const queue::PrinterFont& font, std::string_view text) const override {
@@ -281,6 +282,41 @@ TEST_F(DocumentTest, FreehandPlacesKeepTheirPlaceOnPaperWhenThePrinterResolution
   EXPECT_EQ(at600.left, at300.left * 2);
   EXPECT_EQ(at600.bottom, at300.bottom * 2);
   EXPECT_EQ(document.metrics().dpiX, 600);
+}
+
+TEST_F(DocumentTest, FreehandPrintsStayOnNarrowerPaper) {
+  ASSERT_TRUE(document.setLayoutMode(queue::LayoutMode::Freehand));
+  // Dropped at the right edge of the page.
+  ASSERT_EQ(document.dropFiles({"/photos/land.bmp"}, 1, {185, 40}, {190, 250}).added, 1);
+  ASSERT_EQ(document.dropFiles({"/photos/port.bmp"}, 1, {10, 10}, {190, 250}).added, 1);
+  const queue::Placement wide = document.printQueue().entry(1).placement;
+  const queue::Placement left = document.printQueue().entry(2).placement;
+  ASSERT_EQ(wide.right, document.metrics().usableWidth - 1);
+  printer.widthTenthsOfInch = 75;
+  ASSERT_TRUE(document.printerChanged());
+  const queue::Placement narrow = document.printQueue().entry(1).placement;
+  EXPECT_EQ(narrow.right, document.metrics().usableWidth - 1);
+  EXPECT_EQ(narrow.width(), wide.width());
+  EXPECT_EQ(narrow.height(), wide.height());
+  EXPECT_EQ(narrow.top, wide.top);
+  EXPECT_EQ(document.printQueue().entry(2).placement, left);  // already on the paper
+  EXPECT_EQ(document.statusText(), "1 picture was moved to stay on the new paper.");
+}
+
+TEST(ShiftedOntoArea, KeepsTheSizeAndComesBackFromEveryEdge) {
+  struct Case {
+    queue::Placement in;
+    queue::Placement out;
+  };
+  const Case cases[] = {
+      {{10, 10, 109, 59}, {10, 10, 109, 59}},     // inside: as it was
+      {{950, 0, 1049, 49}, {900, 0, 999, 49}},    // past the right edge
+      {{-20, 980, 79, 1029}, {0, 950, 99, 999}},  // past the left and the bottom
+      {{100, 0, 1199, 9}, {0, 0, 1099, 9}},       // wider than the area: at its left edge
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(queue::shiftedOntoArea(c.in, 1000, 1000), c.out) << c.in.left << "," << c.in.top;
+  }
 }
 
 TEST_F(DocumentTest, SettingsComeBackAsTheyWereGiven) {

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -183,8 +184,8 @@ class MainWindowTest : public ::testing::Test {
   void reopenPrintingToPdf(const fs::path& pdf, QString* offeredFolder = nullptr) {
     reopenOnQtPrinter();
     window->printCommands().setPrinterInstalled([] { return false; });
-    window->printCommands().setPdfFileChooser([pdf, offeredFolder](const QString& folder) {
-      if (offeredFolder) *offeredFolder = folder;
+    window->printCommands().setPdfFileChooser([pdf, offeredFolder](const QString& suggested) {
+      if (offeredFolder) *offeredFolder = QFileInfo(suggested).absolutePath();
       return QString::fromStdString(pdf.string());
     });
   }

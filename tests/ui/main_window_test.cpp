@@ -8,6 +8,7 @@
 
 #include "app/ui/help_window.h"
 #include "files/ui/file_panel.h"
+#include "print/colour_management.h"
 #include "ui/main_window_fixture.h"
 #include "viewer/ui/full_screen_view.h"
 
@@ -109,6 +110,29 @@ TEST_F(MainWindowTest, PrinterSetupSaysWhatItsButtonDoes) {
   child<QPushButton>("printerSetupButton")->click();
   EXPECT_EQ(title, QStringLiteral("Printer Setup"));
   EXPECT_EQ(accept, QStringLiteral("Use This Printer"));
+  window.reset();
+}
+
+TEST_F(MainWindowTest, PrinterSetupKeepsAColourChoiceItsTabWasNotAskedToChange) {
+  // A profile on a disk that is not mounted this run.
+  std::string printer;
+  {
+    print::QtPrintDevice probe;
+    printer = probe.printer().printerName().toStdString();
+  }
+  if (printer.empty()) GTEST_SKIP() << "no installed printer to keep a profile for";
+  const fs::path colours = startup.path() / print::kPrinterColourFileName;
+  const std::string line = printer + "\t/media/gone/printer.icc\trelative\tbpc\n";
+  {
+    std::ofstream file(colours);
+    file << line;
+  }
+  reopenOnQtPrinter();
+  whenModal<QDialog>([](QDialog* dialog) { dialog->accept(); });
+  child<QPushButton>("printerSetupButton")->click();
+  std::ifstream kept(colours);
+  const std::string content((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, line);
   window.reset();
 }
 
@@ -680,13 +704,19 @@ TEST_F(MainWindowTest, WithNoPrinterPrintOffersAPdfFileAndPrintsEveryPageThere) 
   // a cancelled choice leaves the printed file as it is.
   const std::string before = readWholeFile(pdf).value_or("");
   QStringList asked;
-  window->printCommands().setPdfFileChooser([&asked](const QString& folder) {
-    asked << folder;
+  window->printCommands().setPdfFileChooser([&asked](const QString& suggested) {
+    asked << suggested;
     return QString();
   });
   QTest::mouseClick(print, Qt::LeftButton);
-  EXPECT_EQ(asked, QStringList{QString::fromStdString(pdf.parent_path().string())});
+  EXPECT_EQ(asked, QStringList{QString::fromStdString(pdf.string())});
   EXPECT_EQ(readWholeFile(pdf).value_or(""), before);
+
+  // A file named in Printer Setup is the one offered.
+  asked.clear();
+  qtDevice->printer().setOutputFileName(QString::fromStdString((startup.path() / "setup-choice.pdf").string()));
+  QTest::mouseClick(print, Qt::LeftButton);
+  EXPECT_EQ(asked, QStringList{QString::fromStdString((startup.path() / "setup-choice.pdf").string())});
   window.reset();
 }
 

@@ -66,9 +66,8 @@ QString PrintCommands::partlyPrintedMessage(const PrintJobResult& result) {
 PrintCommands::PrintCommands(document::ui::Commands& commands, queue::PrintDevice& device, QWidget* window)
     : QObject(window), m_commands(commands), m_document(commands.document()), m_device(device), m_window(window) {
   m_printerInstalled = [] { return !QPrinterInfo::availablePrinterNames().isEmpty(); };
-  m_choosePdf = [this](const QString& folder) {
-    QString file = QFileDialog::getSaveFileName(m_window, QStringLiteral("Print to PDF File"),
-                                                QDir(folder).filePath(QStringLiteral("lumora.pdf")),
+  m_choosePdf = [this](const QString& suggested) {
+    QString file = QFileDialog::getSaveFileName(m_window, QStringLiteral("Print to PDF File"), suggested,
                                                 QStringLiteral("PDF files (*.pdf)"));
     if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".pdf");
     return file;
@@ -129,8 +128,10 @@ std::unique_ptr<PrintSurface> PrintCommands::surfaceForJob() {
   if (toFile) {
     // Every job to a file asks for its file (the dialog asks before
     // replacing one): a print must never overwrite an earlier one unasked.
+    // The file named in Printer Setup (or by the last job) is the one offered.
     const QString last = printer.outputFileName();
-    const QString file = m_choosePdf(last.isEmpty() ? m_pdfFolder : QFileInfo(last).absolutePath());
+    const QString file = m_choosePdf(last.isEmpty() ? QDir(m_pdfFolder).filePath(QStringLiteral("lumora.pdf"))
+                                                    : QFileInfo(last).absoluteFilePath());
     if (file.isEmpty()) return nullptr;
     m_pdfFolder = QFileInfo(file).absolutePath();
     printer.setOutputFileName(file);
@@ -262,7 +263,8 @@ bool PrintCommands::printerSetup() {
     if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("&Use This Printer"));
   }
   auto* colourTab = new ui::PrinterColourTab(&dialog);
-  colourTab->setColour(m_document.printerColour());
+  const PrinterColour shown = m_document.printerColour();
+  colourTab->setColour(shown);
   dialog.setOptionTabs({colourTab});
   const bool accepted = dialog.exec() == QDialog::Accepted;
   (void)m_document.printerChanged();
@@ -271,6 +273,13 @@ bool PrintCommands::printerSetup() {
     return false;
   }
   const PrinterColour chosen = colourTab->colour();
+  // A colour tab left as it was shown keeps what is stored: the printer
+  // chosen may have a profile of its own, and a profile that could not be
+  // opened this run (a disk not mounted) must not be forgotten for good.
+  if (chosen == shown) {
+    applyColourOfCurrentPrinter();
+    return true;
+  }
   const Status applied = m_document.setPrinterColour(chosen);
   if (!applied.ok()) {
     QMessageBox::warning(m_window, QStringLiteral("Printer Setup"), qs(applied.message()));

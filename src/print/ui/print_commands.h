@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "document/ui/commands.h"
-#include "print/colour_management.h"
 #include "print/cairo_pdf_surface.h"
+#include "print/colour_management.h"
 #include "print/print_job.h"
 #include "print/printer_queue_job.h"
 
@@ -36,7 +36,8 @@ class PrintCommands : public QObject {
   // Whether a printer is installed; by default the system's answer.
   void setPrinterInstalled(std::function<bool()> installed) { m_printerInstalled = std::move(installed); }
   // Asks for the PDF file to print to, starting in `folder`; empty: cancelled.
-  void setPdfFileChooser(std::function<QString(const QString& folder)> chooser) { m_choosePdf = std::move(chooser); }
+  // Asks for the PDF file of a job; `suggested` is the file offered first.
+  void setPdfFileChooser(std::function<QString(const QString& suggested)> chooser) { m_choosePdf = std::move(chooser); }
 
   // "Print Page" of the page editor: the printer setup first (Cancel prints
   // nothing), then only page `page` of the laid-out queue; its status texts
