@@ -19,7 +19,9 @@ namespace {
 // far beyond any page, so no later sum can overflow.
 constexpr int32_t kCoordinateLimit = 1 << 24;
 
-int32_t clampCoordinate(int32_t value) { return std::clamp(value, -kCoordinateLimit, kCoordinateLimit); }
+int32_t clampCoordinate(int32_t value) {
+  return std::clamp(value, -kCoordinateLimit, kCoordinateLimit);
+}
 
 Placement sanePlacement(Placement p) {
   p.left = clampCoordinate(p.left);
@@ -200,6 +202,7 @@ SessionRead parseSession(std::string content, std::string_view name) {
   dropByteOrderMark(content);
   session.refusal = refusalOf(content, name, "session");
   if (session.refusal) return session;
+  const bool blank = content.find_first_not_of(" \t\r\n") == std::string::npos;
   LineReader reader(std::move(content));
   session.layout = readLayoutLines(reader);
   int damaged = 0;
@@ -221,8 +224,9 @@ SessionRead parseSession(std::string content, std::string_view name) {
       session.savedDpiY = hadSecond ? readLeadingInt(second) : 0;
       pairRead = true;
       if (session.savedDpiX <= 0 || session.savedDpiY <= 0) {
-        session.problems.push_back("The session's printer resolution is missing or damaged; "
-                                   "placements are used as saved.");
+        session.problems.push_back(
+            "The session's printer resolution is missing or damaged; "
+            "placements are used as saved.");
       }
       break;
     }
@@ -253,6 +257,15 @@ SessionRead parseSession(std::string content, std::string_view name) {
                    ") is damaged: its placement or page is not a whole number.");
     }
     session.entries.push_back(std::move(entry));
+  }
+  // Even a session of an empty queue ends with the resolution pair: a file
+  // without entries or pair (empty, or a layout file) would empty the queue
+  // or print nothing while seeming to work.
+  if (!pairRead && session.entries.empty()) {
+    const std::string why = blank ? "it is empty" : "it holds page options but no print queue (a layout file?)";
+    SessionRead refused;
+    refused.refusal = std::string(name) + " is not a session file: " + why + ".";
+    return refused;
   }
   // Entries that end the file without the resolution pair: the file was cut
   // at an entry's end, or the pair was read as an entry.

@@ -172,12 +172,18 @@ TEST(SessionFile, DamagedFilesLoadWhatIsThere) {
   };
   const Case cases[] = {
       // The resolution pair reads 0: placements are kept as saved.
-      {"zero resolution", "/a.jpg <1 x 1>\r\n\r\n10\r\n20\r\n309\r\n319\r\n1\r\n0\r\n0\r\n", 1, {10, 20, 309, 319},
+      {"zero resolution",
+       "/a.jpg <1 x 1>\r\n\r\n10\r\n20\r\n309\r\n319\r\n1\r\n0\r\n0\r\n",
+       1,
+       {10, 20, 309, 319},
        false},
       // Cut inside an entry: the values present, the rest 0 (held non-inverted).
       {"cut after left", "/a.jpg <1 x 1>\r\nnote\r\n10\r\n", 1, {10, 0, 10, 0}, false},
       // Cut right after an entry's queue line: still an entry, not the pair.
-      {"cut after line", "/a.jpg <1 x 1>\r\n\r\n10\r\n20\r\n309\r\n319\r\n1\r\n/b.jpg <2 x 2>\r\n", 2, {0, 0, 0, 0},
+      {"cut after line",
+       "/a.jpg <1 x 1>\r\n\r\n10\r\n20\r\n309\r\n319\r\n1\r\n/b.jpg <2 x 2>\r\n",
+       2,
+       {0, 0, 0, 0},
        false},
       {"cut after annotation", "/a.jpg <1 x 1>\r\nnote\r\n", 1, {0, 0, 0, 0}, false},
   };
@@ -195,8 +201,8 @@ TEST(SessionFile, DamagedFilesLoadWhatIsThere) {
 
 TEST(SessionFile, HostileNumbersAreHeldInRange) {
   const std::string layout = layoutFileContent(layoutLinesOf(LayoutState{}));
-  const SessionRead session =
-      parseSession(layout + "/a.jpg <1 x 1>\r\n\r\n-99999999999\r\n5\r\n99999999999\r\n-4\r\n-2147483648\r\n1\r\n1\r\n");
+  const SessionRead session = parseSession(
+      layout + "/a.jpg <1 x 1>\r\n\r\n-99999999999\r\n5\r\n99999999999\r\n-4\r\n-2147483648\r\n1\r\n1\r\n");
   PrintQueue queue;
   (void)loadSessionEntries(session, queue, metricsAt(1200));
   const QueueEntry& entry = queue.entry(1);
@@ -243,6 +249,8 @@ TEST(SessionFile, DamagedFilesAreReportedAndGoodEntriesKept) {
       {"UTF-16", utf16, "f.ses is not a session file: it is UTF-16 text", {}, 0},
       {"UTF-16 without mark", utf16.substr(2), "f.ses is not a session file: it holds binary data", {}, 0},
       {"prose", "Shopping list\r\neggs\r\nmilk <2>\r\n", "f.ses is not a session file: its first lines", {}, 0},
+      {"empty", "", "f.ses is not a session file: it is empty.", {}, 0},
+      {"a layout file", layout, "f.ses is not a session file: it holds page options but no print queue", {}, 0},
       {"number not whole",
        layout + a + "/p/b.jpg <1 x 1>\r\n\r\n1O\r\n0\r\n9\r\n9\r\n1\r\n" + c + "300\r\n300\r\n",
        nullptr,
