@@ -75,9 +75,17 @@ int autoRenameInPlace(const std::vector<fs::path>& files, std::string_view renam
                       const ThumbnailCache& cache) {
   int renamed = 0;
   for (const fs::path& file : files) {
-    const fs::path target = autoRenameTarget(file, file.parent_path(), renameTemplate);
-    if (target.empty()) continue;
-    if (!transferFile(file, target, TransferMode::Move, false).ok()) continue;
+    // A name taken between the look and the rename (by another program)
+    // sends the file on to the next free number.
+    fs::path target;
+    TransferStatus moved;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      target = autoRenameTarget(file, file.parent_path(), renameTemplate);
+      if (target.empty()) break;
+      moved = transferFile(file, target, TransferMode::Move, false);
+      if (!moved.targetTaken) break;
+    }
+    if (target.empty() || !moved.ok()) continue;
     carryFilterFile(file, target, TransferMode::Move);
     cache.imageRenamed(file.string(), target.string());
     ++renamed;

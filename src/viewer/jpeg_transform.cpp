@@ -172,10 +172,17 @@ std::optional<std::string> transformedJpeg(imaging::ImageCodec& codec, Transform
 
 TransformOutcome runJpegTransform(imaging::ImageCodec& codec, TransformCode code, const fs::path& source,
                                   TransformTarget target, const files::ThumbnailCache& cache) {
+  // The original of a link is the file it points to: that is rewritten, and
+  // the link keeps pointing at it.
+  fs::path original = source;
+  if (std::error_code error; target == TransformTarget::Original && fs::is_symlink(source, error)) {
+    fs::path resolved = fs::canonical(source, error);
+    if (!error) original = std::move(resolved);
+  }
   if (target == TransformTarget::Original) {
     // A file that would change hands is not rewritten at all.
     struct stat info {};
-    if (::stat(source.c_str(), &info) == 0) {
+    if (::stat(original.c_str(), &info) == 0) {
       if (const std::optional<std::string> change = ownershipChange(info.st_uid, info.st_gid)) {
         return failure(
             imaging::FailureKind::Unreadable,
@@ -187,17 +194,18 @@ TransformOutcome runJpegTransform(imaging::ImageCodec& codec, TransformCode code
   const std::optional<std::string> bytes = transformedJpeg(codec, code, source, outcome);
   if (!bytes) return outcome;
   TemporaryResult result;
-  const fs::path beside = target == TransformTarget::Original ? source : transformOutputPath(source);
+  const fs::path beside = target == TransformTarget::Original ? original : transformOutputPath(source);
   if (const Status written = result.write(beside, *bytes, modeOf(source)); !written.ok()) {
     return failure(imaging::FailureKind::Unreadable, written.message());
   }
   std::string error;
   if (target == TransformTarget::Original) {
     // One rename: the source is either the old photo or the new one.
-    if (placeFile(result.path(), source, true, &error) == Placement::Placed) {
+    if (placeFile(result.path(), original, true, &error) == Placement::Placed) {
       result.placed();
       outcome.written = source;
       outcome.overwritten = true;
+      if (original != source) cache.imageRewritten(original.string());
       finish(outcome, cache);
       return outcome;
     }

@@ -225,6 +225,23 @@ TEST(JpegTransform, OverwriteReplacesTheSourceInOneStepAndLeavesAnEarlierResultA
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
 
+// Overwriting a link rewrites the photo it points to; the link stays.
+TEST(JpegTransform, OverwritingThroughALinkRewritesTheFileItPointsTo) {
+  CodecBackend codec;
+  TempDir dir;
+  const files::ThumbnailCache cache(dir.path() / "thumbs");
+  fs::create_directories(dir.path() / "originals");
+  const fs::path photo = dir.path() / "originals" / "photo.jpg";
+  ASSERT_TRUE(codec.writeJpeg(photo, Image(64, 32), 90).ok());
+  const fs::path link = dir.path() / "link.jpg";
+  fs::create_symlink("originals/photo.jpg", link);
+  const TransformOutcome outcome =
+      runJpegTransform(codec, TransformCode::RotateRight, link, TransformTarget::Original, cache);
+  ASSERT_TRUE(outcome.overwritten) << outcome.message;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(codec.readFileInfo(photo).width, 32);
+}
+
 TEST(JpegTransform, ANewFileTakesTheFirstFreeNameAndTheOriginalsThumbnailGoesWhenOverwritten) {
   CodecBackend codec;
   TempDir dir;
