@@ -1,12 +1,15 @@
 // Any bytes as an image file of each type: decoded through the program's
-// codec (both decoders), and as a JPEG also transformed losslessly. Nothing
-// may crash, hang or leak; failures must come back as results.
+// codec (both decoders), and as a JPEG also transformed losslessly and
+// walked for its layout (where the image ends, whether its data can be placed
+// in a PDF as it is). Nothing may crash, hang or leak; failures must come
+// back as results.
 
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 #include "imaging/codec_backend.h"
+#include "imaging/jpeg_frame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace lumora::imaging;
@@ -19,6 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
   const ReadResult read = codec.readImageBytes(bytes, name);
   if (read.ok() && read.image.empty()) std::abort();
-  if (name == "a.jpg") (void)codec.transformJpeg(bytes, JpegTransform::Rotate90);
+  if (name == "a.jpg") {
+    (void)codec.transformJpeg(bytes, JpegTransform::Rotate90);
+    const JpegLayout layout = jpegLayout(bytes);
+    if (layout.imageEnd > bytes.size()) std::abort();
+    (void)placeableJpegFrame(bytes);
+  }
   return 0;
 }
