@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Lumora and starts it from the current
-# folder (its settings and thumbnail cache live in the folder it starts in).
+# folder (its settings live in ~/.config/lumora, its thumbnails in ~/.cache/lumora).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$here/scripts/install-deps.sh"

@@ -16,6 +16,7 @@
 #include "app/ui/main_window.h"
 #include "files/file_grid.h"
 #include "imaging/codec_backend.h"
+#include "persist/program_folders.h"
 #include "persist/settings_file.h"
 #include "print/printer_setup.h"
 #include "print/ui/qt_print_device.h"
@@ -34,7 +35,8 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       QStringLiteral("Lumora prints many photographs at once: browse folders, queue images with a print size each,\n"
-                     "and print the pages. Settings and the thumbnail cache live in the folder it starts in."));
+                     "and print the pages. Settings live in $XDG_CONFIG_HOME/lumora (~/.config/lumora), thumbnails in\n"
+                     "$XDG_CACHE_HOME/lumora (~/.cache/lumora); a start folder holding lumora.ini keeps both there."));
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("Show this help and end."));
   const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
@@ -78,10 +80,14 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(icon);
   QGuiApplication::setDesktopFileName(QStringLiteral("lumora"));
 
-  // The start-up folder holds the settings, the thumbnail cache and the
-  // global filter; it is the working folder at this moment.
+  // The settings, the printer setup and the global filter live in the
+  // user's configuration folder, the thumbnails in the cache folder; a
+  // start folder that holds a settings file keeps them all (portable use).
   std::error_code error;
-  const fs::path startupFolder = fs::current_path(error);
+  const lumora::persist::ProgramFolders folders =
+      lumora::persist::programFolders(fs::current_path(error), lumora::persist::userFolderVariables());
+  const lumora::Status foldersMade = lumora::persist::makeProgramFolders(folders);
+  const fs::path startupFolder = folders.settings;
   const bool shiftAtStart = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
   const lumora::persist::SettingsRead settings = lumora::persist::readSettings(startupFolder, shiftAtStart);
 
@@ -94,8 +100,13 @@ int main(int argc, char** argv) {
   if (lumora::persist::shouldReadPrinterSetup(startupFolder, settings)) {
     printerMessage = lumora::print::readPrinterSetup(printerSetup, printers);
   }
-  lumora::app::MainWindow window(codec, printer, startupFolder, settings);
+  lumora::app::MainWindow window(codec, printer, folders, settings);
   window.show();
+  if (!foldersMade.ok()) {
+    QMessageBox::warning(&window, window.windowTitle(),
+                         QStringLiteral("The settings and the thumbnail cache cannot be kept:\n%1")
+                             .arg(QString::fromStdString(foldersMade.message())));
+  }
   if (!opened.isEmpty()) {
     // A file manager hands over an image for the image types the desktop
     // entry names; it is shown in its folder, not read as a session.
@@ -117,8 +128,13 @@ int main(int argc, char** argv) {
 
   // Shift held at the end, or "Exit Without Saving Settings", keeps the file.
   const bool shiftAtEnd = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
-  if (lumora::app::finishRun(window, startupFolder, shiftAtEnd)) {
+  std::string failure;
+  if (lumora::app::finishRun(window, startupFolder, shiftAtEnd, &failure)) {
     (void)lumora::print::writePrinterSetup(printerSetup, printers);
+  } else if (!failure.empty()) {
+    // Never lost without a word: the next start would come back without them.
+    QMessageBox::warning(nullptr, QStringLiteral("Lumora"),
+                         QStringLiteral("The settings could not be saved.\n%1").arg(QString::fromStdString(failure)));
   }
   return result;
 }

@@ -67,7 +67,7 @@ void writeByExtension(imaging::ImageCodec& codec, const std::string& output, boo
   });
   // A file written over (an image of the folder among them) loses its
   // cached thumbnail.
-  files::currentFolderThumbnailCache().imageRewritten(output);
+  files::programThumbnailCache().imageRewritten(output);
 }
 
 print::ResampleFilter parseResampleFilter(const std::optional<std::string>& text) {
@@ -287,7 +287,7 @@ std::string runApply(const std::vector<std::string>& args) {
   if (reader->atEnd()) throw UsageError(*filterFile + ": holds no filter (the file is empty)");
 
   imaging::CodecBackend codec;
-  const files::ThumbnailCache cache = files::currentFolderThumbnailCache();
+  const files::ThumbnailCache cache = files::programThumbnailCache();
   enhance::ApplicationContext context;
   context.images = images;
   enhance::clearFilterParams(context.params);

@@ -123,7 +123,7 @@ std::string runDecode(const std::vector<std::string>& arguments) {
     const imaging::CodecResult written = codec.writeBmp(file, read.image);
     return written.ok() ? Status{} : Status::failure(written.message);
   });
-  files::currentFolderThumbnailCache().imageRewritten(output);
+  files::programThumbnailCache().imageRewritten(output);
   JsonWriter json;
   json.beginObject();
   json.key("width").value(read.image.width());
@@ -147,7 +147,7 @@ std::string runTransform(const std::vector<std::string>& arguments) {
   }
   requireInputFile(image);
   imaging::CodecBackend codec;
-  const files::ThumbnailCache cache = files::currentFolderThumbnailCache();
+  const files::ThumbnailCache cache = files::programThumbnailCache();
   if (output == kStandardOutput) {
     if (overwrite) throw UsageError("--overwrite replaces a file; with -o - the result goes to standard output");
     viewer::TransformOutcome outcome;

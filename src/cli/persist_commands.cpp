@@ -9,6 +9,7 @@
 #include "cli/output_files.h"
 #include "common/numeric.h"
 #include "enhance/filter_file.h"
+#include "persist/program_folders.h"
 #include "persist/settings_file.h"
 
 namespace lumora::cli {
@@ -124,7 +125,12 @@ std::string runSettings(const std::vector<std::string>& args) {
   if (args.size() > 1 || (!args.empty() && args[0].rfind("--", 0) == 0)) {
     throw UsageError("expected at most one FILE, or --write-defaults FILE");
   }
-  if (args.empty()) return settingsJson(persist::readSettings(startup, false));
+  // The settings the window would start with: the user's, or the start
+  // folder's own in portable use.
+  if (args.empty()) {
+    const persist::ProgramFolders folders = persist::programFolders(startup, persist::userFolderVariables());
+    return settingsJson(persist::readSettings(folders.settings, false));
+  }
   requireInputFile(args[0]);
   const std::optional<persist::SettingsRead> read = persist::readSettingsFile(args[0], startup, false);
   if (!read) throw UsageError(args[0] + ": cannot be read");

@@ -192,7 +192,7 @@ FileResult transform(const ApplicationContext& context, const std::string& image
   const viewer::TransformOutcome outcome =
       context.cache ? viewer::runJpegTransform(*context.codec, code, image, target, *context.cache)
                     : viewer::runJpegTransform(*context.codec, code, image, target,
-                                               files::currentFolderThumbnailCache());
+                                               files::programThumbnailCache());
   if (!outcome.done) return failure(outcome.message);
   // The original stays as it was and the result sits beside it: the user
   // must hear that it was not overwritten.

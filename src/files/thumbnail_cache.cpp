@@ -15,6 +15,7 @@
 #include "enhance/filtered_pipeline.h"
 #include "files/temporary_files.h"
 #include "imaging/bmp_file.h"
+#include "persist/program_folders.h"
 
 namespace lumora::files {
 
@@ -195,10 +196,10 @@ void ThumbnailCache::imageRewritten(std::string_view imagePath) const {
   if (!error && absolute.string() != imagePath) fs::remove(cacheFileOf(absolute.string()), error);
 }
 
-ThumbnailCache currentFolderThumbnailCache() {
+ThumbnailCache programThumbnailCache() {
   std::error_code error;
   const fs::path here = fs::current_path(error);
-  return ThumbnailCache(error ? fs::path("thumbs") : thumbnailFolder(here));
+  return ThumbnailCache(persist::programFolders(error ? fs::path() : here, persist::userFolderVariables()).thumbnails);
 }
 
 void ThumbnailCache::imageRenamed(std::string_view from, std::string_view to) const {

@@ -104,8 +104,8 @@ class ThumbnailCache {
 };
 
 // The cache a command-line run uses when it is given no cache folder: the
-// "thumbs" folder of the current folder.
-[[nodiscard]] ThumbnailCache currentFolderThumbnailCache();
+// program's own, where the window keeps it too (never among the photos).
+[[nodiscard]] ThumbnailCache programThumbnailCache();
 
 // Size of the thumbnail of a w x h picture in a cell: the cell's width when
 // the cell is relatively narrower (or equal), else its height.

@@ -828,6 +828,62 @@ TEST_F(MainWindowTest, AJobThePrintQueueRefusesEndsWithTheReasonNotFinished) {
   window.reset();
 }
 
+// The program's own folders under `root`, as the XDG variables name them.
+QProcessEnvironment withScratchUserFolders(const fs::path& root) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("LUMORA_QUIT_WHEN_SHOWN"), QStringLiteral("1"));
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((root / "config").string()));
+  environment.insert(QStringLiteral("XDG_CACHE_HOME"), QString::fromStdString((root / "cache").string()));
+  environment.insert(QStringLiteral("XDG_STATE_HOME"), QString::fromStdString((root / "state").string()));
+  return environment;
+}
+
+TEST(LumoraProgram, KeepsItsFilesInTheUsersFoldersOrInAPortableStartFolder) {
+  TempDir scratch;
+  const fs::path shots = scratch.path() / "shots";
+  fs::create_directories(shots);
+  imaging::CodecBackend codec;
+  imaging::Image big(400, 300);
+  ASSERT_TRUE(codec.writeJpeg(shots / "photo.jpg", big, 80).ok());
+  QProcess program;
+  program.setProcessEnvironment(withScratchUserFolders(scratch.path()));
+  program.setWorkingDirectory(QString::fromStdString(shots.string()));
+  program.start(QStringLiteral(LUMORA_APP_PATH), {});
+  ASSERT_TRUE(program.waitForFinished(30000));
+  EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+  // Nothing of ours among the photos; the settings where the desktop keeps them.
+  std::vector<std::string> inShots;
+  for (const auto& entry : fs::directory_iterator(shots)) inShots.push_back(entry.path().filename().string());
+  EXPECT_EQ(inShots, std::vector<std::string>{"photo.jpg"});
+  EXPECT_TRUE(fs::is_regular_file(scratch.path() / "config" / "lumora" / "lumora.ini"));
+  EXPECT_TRUE(fs::is_directory(scratch.path() / "cache" / "lumora" / "thumbs"));
+
+  // A start folder that holds a settings file keeps using it.
+  const fs::path portable = scratch.path() / "portable";
+  fs::create_directories(portable);
+  persist::Settings settings = persist::defaultSettings(portable);
+  settings.boundX = 5;
+  ASSERT_TRUE(persist::writeSettings(portable, settings).ok());
+  program.setWorkingDirectory(QString::fromStdString(portable.string()));
+  program.start(QStringLiteral(LUMORA_APP_PATH), {});
+  ASSERT_TRUE(program.waitForFinished(30000));
+  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_DOUBLE_EQ(persist::readSettings(portable, false).settings.boundX, 5.0);
+  EXPECT_TRUE(fs::is_directory(portable / "thumbs"));
+}
+
+TEST_F(MainWindowTest, SettingsThatCannotBeWrittenSayWhy) {
+  const fs::path file = startup.path() / "not-a-folder";
+  std::ofstream(file) << "x";
+  std::string failure;
+  EXPECT_FALSE(finishRun(*window, file / "lumora", false, &failure));
+  EXPECT_NE(failure.find("lumora.ini"), std::string::npos) << failure;
+  failure.clear();
+  EXPECT_FALSE(finishRun(*window, file / "lumora", true, &failure));  // Shift held: not due, nothing to say
+  EXPECT_TRUE(failure.empty());
+}
+
 TEST(LumoraProgram, AnswersHelpAndVersionAndOpensASessionGivenAtStart) {
   QProcess program;
   program.start(QStringLiteral(LUMORA_APP_PATH), {QStringLiteral("--version")});
@@ -849,15 +905,12 @@ TEST(LumoraProgram, AnswersHelpAndVersionAndOpensASessionGivenAtStart) {
       << " 3.00\r\n 5.00\r\nPortrait\r\nRotate Image\r\nFALSE\r\nCompact\r\n"
          "0.00\r\n0.00\r\n"
       << (startup.path() / "photo.jpg").string() << " <3.00 x 2.00>\r\n\r\n0\r\n0\r\n899\r\n599\r\n1\r\n300\r\n300\r\n";
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  environment.insert(QStringLiteral("LUMORA_QUIT_WHEN_SHOWN"), QStringLiteral("1"));
-  program.setProcessEnvironment(environment);
+  program.setProcessEnvironment(withScratchUserFolders(startup.path()));
   program.setWorkingDirectory(QString::fromStdString(startup.path().string()));
   program.start(QStringLiteral(LUMORA_APP_PATH), {QStringLiteral("job.ses")});
   ASSERT_TRUE(program.waitForFinished(30000));
   EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-  const persist::Settings saved = persist::readSettings(startup.path(), false).settings;
+  const persist::Settings saved = persist::readSettings(startup.path() / "config" / "lumora", false).settings;
   EXPECT_DOUBLE_EQ(saved.boundX, 3.0);
   EXPECT_DOUBLE_EQ(saved.boundY, 5.0);
   EXPECT_EQ(saved.layoutMode, queue::LayoutMode::Compact);
@@ -872,15 +925,12 @@ TEST(LumoraProgram, AnImageGivenAtStartBrowsesItsFolder) {
   imaging::CodecBackend codec;
   ASSERT_TRUE(codec.writeJpeg(shots / "photo.JPG", imaging::Image(300, 200), 80).ok());
   QProcess program;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  environment.insert(QStringLiteral("LUMORA_QUIT_WHEN_SHOWN"), QStringLiteral("1"));
-  program.setProcessEnvironment(environment);
+  program.setProcessEnvironment(withScratchUserFolders(startup.path()));
   program.setWorkingDirectory(QString::fromStdString(startup.path().string()));
   program.start(QStringLiteral(LUMORA_APP_PATH), {QStringLiteral("shots/photo.JPG")});
   ASSERT_TRUE(program.waitForFinished(30000));
   EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-  const persist::Settings saved = persist::readSettings(startup.path(), false).settings;
+  const persist::Settings saved = persist::readSettings(startup.path() / "config" / "lumora", false).settings;
   std::error_code error;
   EXPECT_TRUE(fs::equivalent(saved.browseFolder, shots, error)) << saved.browseFolder;
 }

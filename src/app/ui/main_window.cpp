@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,12 +52,19 @@ namespace fs = std::filesystem;
 using document::ui::Command;
 namespace changed = document::changed;
 
-MainWindow::MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, fs::path startupFolder,
+MainWindow::MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, const fs::path& startupFolder,
+                       const persist::SettingsRead& settings, QWidget* parent)
+    : MainWindow(codec, device,
+                 persist::ProgramFolders{startupFolder, files::thumbnailFolder(startupFolder), startupFolder, true},
+                 settings, parent) {}
+
+MainWindow::MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, const persist::ProgramFolders& folders,
                        const persist::SettingsRead& settings, QWidget* parent)
     : QMainWindow(parent),
-      m_startupFolder(std::move(startupFolder)),
+      m_startupFolder(folders.settings),
+      m_portable(folders.portable),
       m_document(std::make_unique<document::PrintDocument>(device, codec, m_startupFolder)),
-      m_thumbnailCache(std::make_unique<files::ThumbnailCache>(files::thumbnailFolder(m_startupFolder))),
+      m_thumbnailCache(std::make_unique<files::ThumbnailCache>(folders.thumbnails)),
       m_pictures(std::make_unique<document::ui::PictureSource>(*m_document, *m_thumbnailCache)) {
   setWindowTitle(QStringLiteral("Lumora"));
   persist::Settings start = settings.settings;
@@ -141,7 +149,9 @@ MainWindow::MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, f
     const QString filter = QStringLiteral("Lumora Layout (*.lay);;Lumora Session (*.ses);;All Files (*)");
     const bool session = choice == FileChoice::SaveSession || choice == FileChoice::LoadSession;
     QString selected = session ? QStringLiteral("Lumora Session (*.ses)") : QStringLiteral("Lumora Layout (*.lay)");
-    const QString folder = qs(m_startupFolder.string());
+    // Layouts and sessions are the user's documents: beside the photos
+    // browsed, unless the program keeps everything in its start folder.
+    const QString folder = m_portable ? qs(m_startupFolder.string()) : QDir::currentPath();
     if (choice == FileChoice::SaveLayout || choice == FileChoice::SaveSession) {
       QString file = QFileDialog::getSaveFileName(this, QString(), folder, filter, &selected);
       if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty()) file += session ? ".ses" : ".lay";
@@ -479,9 +489,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-bool finishRun(const MainWindow& window, const fs::path& startupFolder, bool shiftHeld) {
+bool finishRun(const MainWindow& window, const fs::path& startupFolder, bool shiftHeld, std::string* failure) {
   if (!window.saveSettingsOnExit() || shiftHeld) return false;
-  return persist::writeSettings(startupFolder, window.currentSettings()).ok();
+  const Status written = persist::writeSettings(startupFolder, window.currentSettings());
+  if (!written.ok() && failure) *failure = written.message();
+  return written.ok();
 }
 
 }  // namespace lumora::app

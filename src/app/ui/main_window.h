@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "document/print_document.h"
+#include "persist/program_folders.h"
 #include "persist/settings_file.h"
 #include "print/ui/print_commands.h"
 
@@ -59,7 +60,11 @@ class MainWindow : public QMainWindow {
   // Asks the user for a file; an empty text means cancelled. Tests replace it.
   using FileChooser = std::function<QString(FileChoice)>;
 
-  MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, std::filesystem::path startupFolder,
+  // The program's files where `folders` says.
+  MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, const persist::ProgramFolders& folders,
+             const persist::SettingsRead& settings, QWidget* parent = nullptr);
+  // Everything in `startupFolder`, as in portable use.
+  MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, const std::filesystem::path& startupFolder,
              const persist::SettingsRead& settings, QWidget* parent = nullptr);
   ~MainWindow() override;
 
@@ -120,6 +125,9 @@ class MainWindow : public QMainWindow {
   void showStatus();
 
   std::filesystem::path m_startupFolder;
+  // The settings live in the start folder (portable use): its file dialogs
+  // open there, as they always did.
+  bool m_portable = true;
   std::unique_ptr<document::PrintDocument> m_document;
   std::unique_ptr<files::ThumbnailCache> m_thumbnailCache;
   std::unique_ptr<document::ui::PictureSource> m_pictures;
@@ -150,6 +158,8 @@ class MainWindow : public QMainWindow {
 // The end of the run: the settings file is written in the start-up folder
 // unless the user left with "Exit Without Saving Settings" or holds Shift.
 // Returns whether it was written.
-bool finishRun(const MainWindow& window, const std::filesystem::path& startupFolder, bool shiftHeld);
+// `failure`, when given, tells why a write that was due failed.
+bool finishRun(const MainWindow& window, const std::filesystem::path& startupFolder, bool shiftHeld,
+               std::string* failure = nullptr);
 
 }  // namespace lumora::app

@@ -7,10 +7,7 @@
 
 namespace lumora::print {
 
-namespace {
-
-// The system's default queue; where none is marked as default, the first
-// installed one, so a printer that exists is never passed over for a file.
+// A printer that exists is never passed over for the built-in file device.
 QPrinterInfo startingPrinter() {
   QPrinterInfo printer = QPrinterInfo::defaultPrinter();
   if (printer.isNull()) {
@@ -19,8 +16,6 @@ QPrinterInfo startingPrinter() {
   }
   return printer;
 }
-
-}  // namespace
 
 QtPrintDevice::QtPrintDevice() {
   const QPrinterInfo startPrinter = startingPrinter();
@@ -31,7 +26,6 @@ QtPrintDevice::QtPrintDevice() {
     const QPageSize paper = startPrinter.defaultPageSize();
     if (paper.isValid()) m_printer->setPageSize(paper);
   } else {
-    m_builtInPdf = true;
     m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     m_printer->setOutputFormat(QPrinter::PdfFormat);
     m_printer->setResolution(300);

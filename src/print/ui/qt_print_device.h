@@ -1,16 +1,21 @@
 #pragma once
 
-// The printer through Qt Print Support: the system's default printer, or,
-// when no printer is installed, a built-in PDF device of Letter paper at
+// The printer through Qt Print Support: the system's default queue (the
+// first installed one where none is the default) on its own default paper,
+// or, when no printer is installed, a built-in PDF device of Letter paper at
 // 300 dpi.
 
 #include <QPrinter>
-
+#include <QPrinterInfo>
 #include <memory>
 
 #include "queue/print_device.h"
 
 namespace lumora::print {
+
+// The system's default queue; where none is marked as default, the first
+// installed one. Null when no queue is installed.
+[[nodiscard]] QPrinterInfo startingPrinter();
 
 class QtPrintDevice : public queue::PrintDevice {
  public:
@@ -24,12 +29,13 @@ class QtPrintDevice : public queue::PrintDevice {
   [[nodiscard]] queue::Size textExtent(const queue::PrinterFont& font, std::string_view text) const override;
 
   [[nodiscard]] QPrinter& printer() { return *m_printer; }
-  // True when no printer is installed and the PDF device stands in.
-  [[nodiscard]] bool isBuiltInPdf() const { return m_builtInPdf; }
+  // True while no printer queue is chosen and the PDF device stands in. A
+  // queue chosen later in Printer Setup counts from then on, so it is the
+  // queue's name that is stored and found again at the next start.
+  [[nodiscard]] bool isBuiltInPdf() const { return m_printer->printerName().isEmpty(); }
 
  private:
   std::unique_ptr<QPrinter> m_printer;
-  bool m_builtInPdf = false;
 };
 
 }  // namespace lumora::print

@@ -46,10 +46,9 @@ void QtPrinterSystem::selectPrinter(const PrinterSelection& selection) {
     printer.setPrinterName(QString::fromStdString(selection.deviceName));
   }
   bool recognised = false;
-  const PrinterOptions options =
-      decodePrinterOptions(std::string_view(reinterpret_cast<const char*>(selection.deviceMode.data()),
-                                            selection.deviceMode.size()),
-                           &recognised);
+  const PrinterOptions options = decodePrinterOptions(
+      std::string_view(reinterpret_cast<const char*>(selection.deviceMode.data()), selection.deviceMode.size()),
+      &recognised);
   // Settings that are not ours (an empty or damaged block) leave the
   // printer's own paper, resolution and margins as they are.
   if (!recognised) return;
@@ -65,14 +64,14 @@ void QtPrinterSystem::selectPrinter(const PrinterSelection& selection) {
   printer.setResolution(options.resolution);
   printer.setColorMode(options.colour ? QPrinter::Color : QPrinter::GrayScale);
   printer.setDuplex(static_cast<QPrinter::DuplexMode>(options.duplex));
-  printer.setPageMargins(QMarginsF(options.marginLeftMm, options.marginTopMm, options.marginRightMm,
-                                   options.marginBottomMm),
-                         QPageLayout::Millimeter);
+  printer.setPageMargins(
+      QMarginsF(options.marginLeftMm, options.marginTopMm, options.marginRightMm, options.marginBottomMm),
+      QPageLayout::Millimeter);
   if (!options.outputFile.empty()) printer.setOutputFileName(QString::fromStdString(options.outputFile));
 }
 
 void QtPrinterSystem::selectDefaultPrinter() {
-  const QPrinterInfo fallback = QPrinterInfo::defaultPrinter();
+  const QPrinterInfo fallback = startingPrinter();
   if (!fallback.isNull()) {
     m_device.printer().setOutputFormat(QPrinter::NativeFormat);
     m_device.printer().setPrinterName(fallback.printerName());
