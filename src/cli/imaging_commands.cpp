@@ -158,7 +158,15 @@ std::string runTransform(const std::vector<std::string>& arguments) {
   }
   // With -o, --overwrite lets the result replace an existing OUT; IMAGE
   // itself is never written. Without -o the result replaces IMAGE.
-  if (output) checkOutput(*output, {image}, overwrite);
+  if (output) {
+    try {
+      checkOutput(*output, {image}, overwrite);
+    } catch (const UsageError& refused) {
+      const std::string message = refused.what();
+      if (message.find("its own source") == std::string::npos) throw;
+      throw UsageError(message + " (to replace IMAGE with the result, give --overwrite without -o)");
+    }
+  }
   const viewer::TransformOutcome outcome =
       output ? viewer::runJpegTransformTo(codec, code, image, *output, overwrite, cache)
              : viewer::runJpegTransform(codec, code, image, viewer::TransformTarget::Original, cache);

@@ -108,8 +108,9 @@ std::optional<OutputRefusal> outputRefusal(const fs::path& output, const std::ve
     for (const fs::path& source : sources) {
       struct stat from {};
       if (::stat(source.c_str(), &from) == 0 && sameFile(from, target)) {
-        return OutputRefusal{output.string() + ": is the source " + source.string() +
-                             "; an output never replaces its own source"};
+        const std::string which =
+            source == output ? "is the input itself" : "is the same file as the input " + source.string();
+        return OutputRefusal{output.string() + ": " + which + "; an output never replaces its own source"};
       }
     }
   }

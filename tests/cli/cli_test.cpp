@@ -418,11 +418,13 @@ TEST(CliThumb, MakesTheGridsThumbnailAndCachesLargeImages) {
   EXPECT_EQ(runCli({"thumb", photo, "--cell", "0x50", "-o", "x.bmp"}).status, 2);
 }
 
-TEST(CliThumb, AnOverwritingTransformDropsTheThumbnailInTheCurrentFolder) {
+TEST(CliThumb, AnOverwritingTransformDropsTheThumbnailInTheProgramsCache) {
   TempDir dir;
   const std::string photo = (dir.path() / "photo.jpg").string();
   fs::copy_file(kExif + "kodak-dc240.jpg", photo);
-  const std::string cacheDir = (dir.path() / "thumbs").string();
+  const fs::path cacheHome = dir.path() / "cache";
+  const std::string cacheDir = (cacheHome / "lumora" / "thumbs").string();
+  fs::create_directories(cacheDir);
   ASSERT_EQ(runCli({"thumb", photo, "--cell", "68x50", "-o", (dir.path() / "t.bmp").string(), "--cache-dir", cacheDir})
                 .status,
             0);
@@ -431,7 +433,8 @@ TEST(CliThumb, AnOverwritingTransformDropsTheThumbnailInTheCurrentFolder) {
   // Run from the photo's folder, naming it relatively.
   const fs::path before = fs::current_path();
   fs::current_path(dir.path());
-  const Result turned = runCli({"xform", "photo.jpg", "--op", "rot90", "--overwrite"});
+  const Result turned =
+      runCli({"xform", "photo.jpg", "--op", "rot90", "--overwrite"}, "XDG_CACHE_HOME=" + quote(cacheHome) + " ");
   fs::current_path(before);
   ASSERT_EQ(turned.status, 0) << turned.err;
   EXPECT_FALSE(fs::exists(cacheFile));
