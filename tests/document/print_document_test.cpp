@@ -87,59 +87,69 @@ TEST_P(OperationNotices, GiveOneNoticeAndTheirLayoutPasses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Document, OperationNotices,
-    ::testing::Values(
-        OperationCase{"add", [](PrintDocument& d) { (void)d.addFiles({"/photos/port.bmp"}, 2); },
-                      changed::Entries | changed::Layout | changed::Page, 1},
-        OperationCase{"remove", [](PrintDocument& d) { (void)d.removeSelected(); }, changed::Entries | changed::Layout,
-                      1},
-        OperationCase{"replace", [](PrintDocument& d) { (void)d.replaceImage(1, "/photos/port.bmp"); },
-                      changed::Entries | changed::Page, 0},
-        OperationCase{"select all", [](PrintDocument& d) { (void)d.toggleSelectAll(); }, changed::Selection, 0},
-        OperationCase{"type bounds", [](PrintDocument& d) { (void)d.typeBoundTexts("5", "7"); }, changed::BoundTexts,
-                      0},
-        OperationCase{"confirm bounds", [](PrintDocument& d) { (void)d.confirmBounds(); },
-                      changed::Options | changed::Layout, 1},
-        OperationCase{"standard size", [](PrintDocument& d) { (void)d.chooseStandardSize(0); },
-                      changed::Options | changed::Layout, 1},
-        OperationCase{"drop box size", [](PrintDocument& d) { (void)d.chooseDropSize(3, false); },
-                      changed::Options | changed::BoundTexts | changed::Layout, 1},
-        OperationCase{"customize drop box", [](PrintDocument& d) { (void)d.customizeDropSize(2, "5.5", "8"); },
-                      changed::Options | changed::Settings | changed::Layout, 1},
-        OperationCase{"refit", [](PrintDocument& d) { (void)d.refitQueue(); }, changed::Entries | changed::Layout, 1},
-        OperationCase{"filters changed", [](PrintDocument& d) { (void)d.filtersChanged(); },
-                      changed::Entries | changed::Layout, 1},
-        OperationCase{"fit mode", [](PrintDocument& d) { (void)d.setFitMode(queue::FitMode::CropImage); },
-                      changed::Options | changed::Entries | changed::Layout, 1},
-        OperationCase{"orientation", [](PrintDocument& d) { (void)d.setOrientation(Orientation::Landscape); },
-                      changed::Options | changed::Layout, 1},
-        OperationCase{"layout mode", [](PrintDocument& d) { (void)d.setLayoutMode(queue::LayoutMode::Compact); },
-                      changed::Options | changed::Layout, 1},
-        OperationCase{"margins",
-                      [](PrintDocument& d) {
-                        (void)d.setMargins({0.5, 0.5, 0.5, 0.5});
-                      },
-                      changed::Options | changed::Layout, 1},
-        OperationCase{"unit", [](PrintDocument& d) { (void)d.setUnit(queue::Unit::Metric); },
-                      changed::Options | changed::Entries | changed::BoundTexts, 0},
-        OperationCase{"printer font",
-                      [](PrintDocument& d) {
-                        (void)d.setPrinterFont({"Sans", 12, true});
-                      },
-                      changed::Options | changed::Layout, 1},
-        OperationCase{"printer changed", [](PrintDocument& d) { (void)d.printerChanged(); }, changed::Layout, 1},
-        OperationCase{"show page",
-                      [](PrintDocument& d) {
-                        (void)d.showPage({false, 1});
-                      },
-                      changed::Page, 0},
-        OperationCase{"previous page", [](PrintDocument& d) { (void)d.previousPage(); },
-                      changed::Page | changed::Layout, 1},
-        OperationCase{"global filter",
-                      [](PrintDocument& d) { d.changeSettings([](persist::Settings& s) { s.globalFilter = true; }); },
-                      changed::Settings, 0},
-        OperationCase{"open session",
-                      [](PrintDocument& d) { (void)d.openSession(persist::parseSession("4\r\n6\r\n")); },
-                      changed::Entries | changed::Layout | changed::Options, 1}),
+    ::
+        testing::
+            Values(
+                OperationCase{"add", [](PrintDocument& d) { (void)d.addFiles({"/photos/port.bmp"}, 2); },
+                              changed::Entries | changed::Layout | changed::Page, 1},
+                OperationCase{"remove", [](PrintDocument& d) { (void)d.removeSelected(); },
+                              changed::Entries | changed::Layout, 1},
+                OperationCase{"replace", [](PrintDocument& d) { (void)d.replaceImage(1, "/photos/port.bmp"); },
+                              changed::Entries | changed::Page, 0},
+                OperationCase{"select all", [](PrintDocument& d) { (void)d.toggleSelectAll(); }, changed::Selection, 0},
+                OperationCase{"type bounds", [](PrintDocument& d) { (void)d.typeBoundTexts("5", "7"); },
+                              changed::BoundTexts, 0},
+                OperationCase{"confirm bounds", [](PrintDocument& d) { (void)d.confirmBounds(); },
+                              changed::Options | changed::Layout, 1},
+                OperationCase{"standard size", [](PrintDocument& d) { (void)d.chooseStandardSize(0); },
+                              changed::Options | changed::Layout, 1},
+                OperationCase{"drop box size", [](PrintDocument& d) { (void)d.chooseDropSize(3, false); },
+                              changed::Options | changed::BoundTexts | changed::Layout, 1},
+                OperationCase{"customize drop box", [](PrintDocument& d) { (void)d.customizeDropSize(2, "5.5", "8"); },
+                              changed::Options | changed::Settings | changed::Layout, 1},
+                OperationCase{"refit", [](PrintDocument& d) { (void)d.refitQueue(); },
+                              changed::Entries | changed::Layout, 1},
+                OperationCase{"filters changed", [](PrintDocument& d) { (void)d.filtersChanged(); },
+                              changed::Entries | changed::Layout, 1},
+                OperationCase{"fit mode", [](PrintDocument& d) { (void)d.setFitMode(queue::FitMode::CropImage); },
+                              changed::Options | changed::Entries | changed::Layout, 1},
+                OperationCase{"orientation", [](PrintDocument& d) { (void)d.setOrientation(Orientation::Landscape); },
+                              changed::Options | changed::Layout, 1},
+                OperationCase{"layout mode",
+                              [](PrintDocument& d) { (void)d.setLayoutMode(queue::LayoutMode::Compact); },
+                              changed::Options | changed::Layout, 1},
+                OperationCase{"margins",
+                              [](PrintDocument& d) {
+                                (void)d.setMargins({0.5, 0.5, 0.5, 0.5});
+                              },
+                              changed::Options | changed::Layout, 1},
+                OperationCase{"unit", [](PrintDocument& d) { (void)d.setUnit(queue::Unit::Metric); },
+                              changed::Options | changed::Entries | changed::BoundTexts, 0},
+                OperationCase{"printer font",
+                              [](PrintDocument& d) {
+                                (void)d.setPrinterFont({"Sans", 12, true});
+                              },
+                              changed::Options | changed::Layout, 1},
+                OperationCase{"printer changed", [](PrintDocument& d) { (void)d.printerChanged(); }, changed::Layout,
+                              1},
+                OperationCase{"show page",
+                              [](PrintDocument& d) {
+                                (void)d.showPage({false, 1});
+                              },
+                              changed::Page, 0},
+                OperationCase{"previous page", [](PrintDocument& d) { (void)d.previousPage(); },
+                              changed::Page | changed::Layout, 1},
+                OperationCase{
+                    "global filter",
+                    [](PrintDocument& d) { d.changeSettings([](persist::Settings& s) { s.globalFilter = true; }); },
+                    changed::Settings, 0},
+                OperationCase{
+                    "open session",
+                    [](PrintDocument& d) {
+                      (void)d.openSession(persist::parseSession(
+                          "4\r\n6\r\nPortrait\r\nRotate Image\r\nFALSE\r\nCenter\r\n0\r\n0\r\n300\r\n300\r\n"));
+                    },
+                    changed::Entries | changed::Layout | changed::Options, 1}),
     [](const ::testing::TestParamInfo<OperationCase>& param) {
       std::string name = param.param.name;
       for (char& c : name) {

@@ -720,40 +720,6 @@ TEST_F(MainWindowTest, WithNoPrinterPrintOffersAPdfFileAndPrintsEveryPageThere) 
   window.reset();
 }
 
-TEST_F(MainWindowTest, PrintsThroughARealCupsQueue) {
-  if (std::system("lpstat -p LumoraPDF > /dev/null 2>&1") != 0) GTEST_SKIP() << "no LumoraPDF queue";
-  const char* home = std::getenv("HOME");
-  if (home == nullptr) GTEST_SKIP() << "no HOME for the queue's output";
-  const fs::path outbox = fs::path(home) / "PDF";
-  print::QtPrintDevice& qtPrinter =
-      reopenOnQtPrinter([](print::QtPrintDevice& d) { d.printer().setPrinterName(QStringLiteral("LumoraPDF")); });
-  ASSERT_EQ(qtPrinter.printer().printerName(), QStringLiteral("LumoraPDF"));
-  selectFiles({"b_port.jpg"});
-  QTest::keyClick(child<QListWidget>("fileList"), Qt::Key_Insert);
-  const test_support::CupsOutbox jobs(outbox);
-  QTest::mouseClick(child<QPushButton>("printButton"), Qt::LeftButton);
-  EXPECT_EQ(window->statusText(), QStringLiteral("Finished Printing"));
-  // Not the command-line program's job, which may print at the same time.
-  const std::optional<fs::path> printed =
-      jobs.waitForNewJob([] { QTest::qWait(200); },
-                         [](const std::string& name) { return name.find("lumora-print") == std::string::npos; });
-  if (!printed) GTEST_SKIP() << "the queue wrote no PDF to " << outbox;
-  const fs::path newest = *printed;
-  const QImage page = rasterisedPage(newest, 1, 50);
-  ASSERT_FALSE(page.isNull());
-  // The green portrait photo somewhere on the page: count its pixels.
-  int green = 0;
-  for (int y = 0; y < page.height(); ++y) {
-    for (int x = 0; x < page.width(); ++x) {
-      const QColor c = page.pixelColor(x, y);
-      green += c.green() > 120 && c.red() < 90 && c.blue() < 90;
-    }
-  }
-  // A 4 x 6 inch print at 50 dpi is about 60,000 pixels; a sliver is not it.
-  EXPECT_GT(green, 30000);
-  window.reset();
-}
-
 // Sets an environment variable for the life of the object.
 class ScopedEnvironment {
  public:
@@ -777,27 +743,42 @@ class ScopedEnvironment {
   QByteArray m_before;
 };
 
-TEST_F(MainWindowTest, AFreshStartPrintsToTheSystemsDefaultQueueOnItsPaper) {
+TEST_F(MainWindowTest, PrintsThroughARealCupsQueue) {
   if (std::system("lpstat -p LumoraPDF > /dev/null 2>&1") != 0) GTEST_SKIP() << "no LumoraPDF queue";
   const char* home = std::getenv("HOME");
   if (home == nullptr) GTEST_SKIP() << "no HOME for the queue's output";
-  // The user's default queue, as lpoptions -d would make it; its paper is A4.
+  const fs::path outbox = fs::path(home) / "PDF";
+  // A fresh start with the queue as the user's default (as lpoptions -d
+  // makes it): no Printer Setup first, and the queue's own paper, A4.
   const ScopedEnvironment defaultQueue("LPDEST", "LumoraPDF");
   print::QtPrintDevice& qtPrinter = reopenOnQtPrinter();
-  EXPECT_EQ(qtPrinter.printer().printerName(), QStringLiteral("LumoraPDF"));
+  ASSERT_EQ(qtPrinter.printer().printerName(), QStringLiteral("LumoraPDF"));
   EXPECT_EQ(qtPrinter.printer().pageLayout().pageSize().id(), QPageSize::A4);
   const queue::PrinterMetrics& metrics = window->printerMetrics();
   EXPECT_NEAR(static_cast<double>(metrics.pageWidth) / metrics.dpiX, 210.0 / 25.4, 0.3);
   selectFiles({"b_port.jpg"});
   QTest::keyClick(child<QListWidget>("fileList"), Qt::Key_Insert);
-  const test_support::CupsOutbox jobs(fs::path(home) / "PDF");
+  const test_support::CupsOutbox jobs(outbox);
   QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
   EXPECT_EQ(window->statusText(), QStringLiteral("Finished Printing"));
+  // Not the command-line program's job, which may print at the same time.
   const std::optional<fs::path> printed =
       jobs.waitForNewJob([] { QTest::qWait(200); },
                          [](const std::string& name) { return name.find("lumora-print") == std::string::npos; });
-  if (!printed) GTEST_SKIP() << "the queue wrote no PDF";
-  EXPECT_FALSE(rasterisedPage(*printed, 1, 20).isNull());
+  if (!printed) GTEST_SKIP() << "the queue wrote no PDF to " << outbox;
+  const fs::path newest = *printed;
+  const QImage page = rasterisedPage(newest, 1, 50);
+  ASSERT_FALSE(page.isNull());
+  // The green portrait photo somewhere on the page: count its pixels.
+  int green = 0;
+  for (int y = 0; y < page.height(); ++y) {
+    for (int x = 0; x < page.width(); ++x) {
+      const QColor c = page.pixelColor(x, y);
+      green += c.green() > 120 && c.red() < 90 && c.blue() < 90;
+    }
+  }
+  // A 4 x 6 inch print at 50 dpi is about 60,000 pixels; a sliver is not it.
+  EXPECT_GT(green, 30000);
   window.reset();
 }
 
