@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "app/ui/main_window.h"
+#include "document/ui/queue_keeper.h"
 #include "files/file_grid.h"
 #include "imaging/codec_backend.h"
 #include "persist/program_folders.h"
@@ -122,9 +123,15 @@ int main(int argc, char** argv) {
     }
   }
   if (printerMessage) QMessageBox::information(&window, window.windowTitle(), QString::fromStdString(*printerMessage));
+  // A queue the last run left behind (it did not end normally) is offered
+  // before this run's queue takes its place.
+  (void)lumora::document::ui::QueueKeeper::offerRestore(
+      &window, folders.state, [&window](const QString& file) { return window.openSessionFile(file); });
+  lumora::document::ui::QueueKeeper queueKeeper(window.document(), folders.state);
   // For the start-up benchmark: end as soon as the shown window is idle.
   if (qEnvironmentVariableIsSet("LUMORA_QUIT_WHEN_SHOWN")) QTimer::singleShot(0, &application, &QApplication::quit);
   const int result = QApplication::exec();
+  queueKeeper.endCleanly();
 
   // Shift held at the end, or "Exit Without Saving Settings", keeps the file.
   const bool shiftAtEnd = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);

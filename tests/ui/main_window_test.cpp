@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/ui/help_window.h"
+#include "document/ui/queue_keeper.h"
 #include "files/ui/file_panel.h"
 #include "print/colour_management.h"
 #include "ui/main_window_fixture.h"
@@ -863,6 +864,60 @@ TEST_F(MainWindowTest, SettingsThatCannotBeWrittenSayWhy) {
   failure.clear();
   EXPECT_FALSE(finishRun(*window, file / "lumora", true, &failure));  // Shift held: not due, nothing to say
   EXPECT_TRUE(failure.empty());
+}
+
+TEST_F(MainWindowTest, TheQueueIsKeptAfterEveryChangeAndOfferedBackAfterACrash) {
+  const fs::path state = startup.path() / "state";
+  fs::create_directories(state);
+  {
+    document::ui::QueueKeeper keeper(window->document(), state);
+    keeper.setDelay(0);
+    addThreeWithTwoCopies();
+    QTRY_COMPARE_WITH_TIMEOUT(document::ui::QueueKeeper::photosLeftBehind(state), 6, 5000);
+    // A run that ends normally leaves nothing to restore.
+    keeper.endCleanly();
+    EXPECT_EQ(document::ui::QueueKeeper::photosLeftBehind(state), 0);
+    EXPECT_FALSE(fs::exists(keeper.file()));
+  }
+  {
+    // This run is cut short: its kept queue stays.
+    document::ui::QueueKeeper keeper(window->document(), state);
+    keeper.setDelay(0);
+    QTRY_VERIFY_WITH_TIMEOUT(fs::exists(keeper.file()), 5000);
+  }
+  window->document().setSelected({1, 2, 3, 4, 5, 6});
+  ASSERT_EQ(window->document().removeSelected(), 6);
+  QString asked;
+  whenModal<QMessageBox>([&asked](QMessageBox* box) {
+    asked = box->text();
+    box->button(QMessageBox::Yes)->click();
+  });
+  EXPECT_TRUE(document::ui::QueueKeeper::offerRestore(
+      window.get(), state, [this](const QString& file) { return window->openSessionFile(file); }));
+  EXPECT_TRUE(asked.contains(QStringLiteral("queue of 6 photos"))) << asked.toStdString();
+  EXPECT_EQ(window->printQueue().entryCount(), 6);
+}
+
+TEST(LumoraProgram, AKilledRunLeavesItsQueueToRestore) {
+  TempDir scratch;
+  imaging::CodecBackend codec;
+  ASSERT_TRUE(codec.writeJpeg(scratch.path() / "photo.jpg", imaging::Image(300, 200), 80).ok());
+  const fs::path session = scratch.path() / "job.ses";
+  std::ofstream(session, std::ios::binary)
+      << " 3.00\r\n 5.00\r\nPortrait\r\nRotate Image\r\nFALSE\r\nCompact\r\n0.00\r\n0.00\r\n"
+      << (scratch.path() / "photo.jpg").string() << " <3.00 x 2.00>\r\n\r\n0\r\n0\r\n899\r\n599\r\n1\r\n300\r\n300\r\n";
+  QProcessEnvironment environment = withScratchUserFolders(scratch.path());
+  environment.remove(QStringLiteral("LUMORA_QUIT_WHEN_SHOWN"));
+  QProcess program;
+  program.setProcessEnvironment(environment);
+  program.setWorkingDirectory(QString::fromStdString(scratch.path().string()));
+  program.start(QStringLiteral(LUMORA_APP_PATH), {QStringLiteral("job.ses")});
+  ASSERT_TRUE(program.waitForStarted(10000));
+  const fs::path state = scratch.path() / "state" / "lumora";
+  for (int wait = 0; wait < 100 && document::ui::QueueKeeper::photosLeftBehind(state) == 0; ++wait) QTest::qWait(100);
+  program.kill();
+  program.waitForFinished(10000);
+  EXPECT_EQ(document::ui::QueueKeeper::photosLeftBehind(state), 1);
 }
 
 TEST(LumoraProgram, AnswersHelpAndVersionAndOpensASessionGivenAtStart) {
