@@ -1,6 +1,8 @@
 // The main window driven as a user drives it: clicks, keys, drops and menu
 // commands, on a start-up folder prepared with photos and a settings file.
 
+#include <unistd.h>
+
 #include <QSet>
 #include <chrono>
 #include <filesystem>
@@ -509,13 +511,15 @@ TEST_F(MainWindowTest, TheFolderListShowsThePathAndDotDotGoesUpOne) {
 TEST_F(MainWindowTest, BrowsingAFolderClearsOurAbandonedTemporaryFiles) {
   const fs::path holiday = photos / "holiday";
   fs::create_directories(holiday);
-  const fs::path abandoned = holiday / "p0.jpg.tmp-4242-17";
-  const fs::path underWay = holiday / "p1.jpg.tmp-4242-18";
+  // Ours from a process that has ended; ours from a live one (this test),
+  // however old its time; a name that is not ours.
+  const fs::path abandoned = holiday / "p0.jpg.tmp-999999999-17";
+  const fs::path underWay = holiday / ("p1.jpg.tmp-" + std::to_string(::getpid()) + "-18");
   const fs::path someoneElses = holiday / "p2.jpg.tmp";
   for (const fs::path& file : {abandoned, underWay, someoneElses}) std::ofstream(file) << "partial";
   const auto now = fs::file_time_type::clock::now();
-  fs::last_write_time(abandoned, now - std::chrono::hours(2));
-  fs::last_write_time(someoneElses, now - std::chrono::hours(2));
+  for (const fs::path& file : {abandoned, underWay, someoneElses})
+    fs::last_write_time(file, now - std::chrono::hours(2));
   ASSERT_TRUE(window->browse(holiday));
   EXPECT_FALSE(fs::exists(abandoned));
   EXPECT_TRUE(fs::exists(underWay));
