@@ -149,8 +149,7 @@ std::string runPrint(const std::vector<std::string>& arguments) {
     }
   }
   if (printer) {
-    const Status sent =
-        print::sendToPrinterQueue({*printer, 1, {}, "lumora-print"}, output.filename().string(), output);
+    const Status sent = print::sendToPrinterQueue({*printer, 1, {}}, fs::path(sessionPath).filename().string(), output);
     if (!pdf) {
       std::error_code ignored;
       fs::remove(output, ignored);

@@ -10,6 +10,20 @@ namespace lumora::print {
 
 namespace fs = std::filesystem;
 
+std::string jobTitle(const queue::PrintQueue& queue) {
+  if (queue.empty()) return "Lumora";
+  std::string title = std::filesystem::path(queue.entry(1).fileName).filename().string();
+  const int more = queue.entryCount() - 1;
+  if (more > 0) title += " and " + std::to_string(more) + (more == 1 ? " more photo" : " more photos");
+  return title;
+}
+
+std::string pageJobTitle(const PrinterQueueJob& job, int sent) {
+  std::string title = job.title + " page " + std::to_string(job.firstPage + sent);
+  if (job.pageCount > 0) title += " of " + std::to_string(job.pageCount);
+  return title;
+}
+
 Status sendToPrinterQueue(const PrinterQueueJob& job, const std::string& jobTitle, const fs::path& file) {
   // Without a queue name lp takes the system's default queue; "-d" with an
   // empty name would refuse the job.

@@ -29,8 +29,7 @@ void PrinterQueueSurface::endDocument() {
   const fs::path file = pageFile();
   const Status written = m_current->finish();
   m_current.reset();
-  const Status sent =
-      written.ok() ? sendToPrinterQueue(m_job, m_job.title + " page " + std::to_string(m_sent + 1), file) : written;
+  const Status sent = written.ok() ? sendToPrinterQueue(m_job, pageJobTitle(m_job, m_sent), file) : written;
   std::error_code ignored;
   fs::remove(file, ignored);
   if (sent.ok()) {

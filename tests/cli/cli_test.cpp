@@ -717,9 +717,9 @@ TEST(CliPrint, ThroughARealCupsQueue) {
   const Result printed = runCli({"print", session.string(), "--printer", "LumoraPDF", "--threshold", "0"});
   ASSERT_EQ(printed.status, 0) << printed.err;
   // The queue writes the job as a PDF file in the printing user's ~/PDF.
-  // The command sends its PDF by its own name ("lumora-print-PID").
+  // The job is titled by the session's name.
   const std::optional<fs::path> job = jobs.waitForNewJob(
-      [] { ::usleep(200000); }, [](const std::string& name) { return name.find("lumora-print") != std::string::npos; });
+      [] { ::usleep(200000); }, [](const std::string& name) { return name.find("queued") != std::string::npos; });
   // A queue that takes jobs but writes nowhere this test can see (another
   // output folder, a confined spooler) is the machine's, not the program's.
   if (!job) GTEST_SKIP() << "the queue wrote no PDF to " << outbox;

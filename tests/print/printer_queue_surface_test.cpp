@@ -13,6 +13,7 @@
 
 #include "common/line_file.h"
 #include "imaging/codec_backend.h"
+#include "print/pdf_surface.h"
 #include "print/print_preparation.h"
 #include "support/image_fixtures.h"
 #include "support/ppm.h"
@@ -84,7 +85,7 @@ CairoPdfSurface::JpegEncoder encoder() {
 TEST_F(FakeLp, EachPageIsAJobOfItsOwnWithTheJpegAsItIs) {
   imaging::CodecBackend codec;
   const std::string wide = codec.encodeJpeg(test_support::quadrantImage(400, 300), 95).value();
-  PrinterQueueJob job{"Office", 2, {"sides=two-sided-long-edge", "media=Letter"}, "Lumora"};
+  PrinterQueueJob job{"Office", 2, {"sides=two-sided-long-edge", "media=Letter"}, "wide.jpg and 1 more photo", 1, 2};
   PrinterQueueSurface surface(job, letterAt100Dpi(), {"DejaVu Sans", 10, false}, encoder());
   const queue::Placement portrait{0, 0, 199, 299};
   const std::optional<PictureFit> fit = fitWithoutResampling({400, 300}, portrait, 100, 100, PrintOptions{});
@@ -100,10 +101,12 @@ TEST_F(FakeLp, EachPageIsAJobOfItsOwnWithTheJpegAsItIs) {
   EXPECT_EQ(surface.pagesSent(), 2);
   EXPECT_EQ(surface.failure(), "");
 
-  EXPECT_EQ(argsOf(1),
-            "-s\n-d\nOffice\n-t\nLumora page 1\n-n\n2\n-o\nsides=two-sided-long-edge\n-o\nmedia=Letter\n" +
-                (fs::temp_directory_path() / ("lumora-page-" + std::to_string(::getpid()) + "-1.pdf")).string() + "\n");
-  EXPECT_NE(argsOf(2).find("Lumora page 2"), std::string::npos);
+  EXPECT_EQ(
+      argsOf(1),
+      "-s\n-d\nOffice\n-t\nwide.jpg and 1 more photo page 1 of 2\n-n\n2\n-o\nsides=two-sided-long-edge\n-o\nmedia="
+      "Letter\n" +
+          (fs::temp_directory_path() / ("lumora-page-" + std::to_string(::getpid()) + "-1.pdf")).string() + "\n");
+  EXPECT_NE(argsOf(2).find("wide.jpg and 1 more photo page 2 of 2"), std::string::npos);
   const std::string first = readWholeFile(out() / "page-1.pdf").value_or("");
   EXPECT_NE(first.find(wide), std::string::npos);
   // Sent pages are not kept.
@@ -126,6 +129,22 @@ TEST_F(FakeLp, EachPageIsAJobOfItsOwnWithTheJpegAsItIs) {
   EXPECT_TRUE(near(page2.at(25 + 450, 25 + 75), {220, 220, 30}));
 }
 
+TEST(JobTitle, NamesTheFirstPhotoAndHowManyMore) {
+  queue::PrintQueue queue;
+  EXPECT_EQ(jobTitle(queue), "Lumora");
+  ASSERT_TRUE(queue.addEntry(0, {"/photos/2026/wedding-001.jpg", "", {}, 1, "", false}).ok());
+  EXPECT_EQ(jobTitle(queue), "wedding-001.jpg");
+  ASSERT_TRUE(queue.addEntry(0, {"/photos/2026/wedding-002.jpg", "", {}, 1, "", false}).ok());
+  ASSERT_TRUE(queue.addEntry(0, {"/photos/2026/wedding-003.jpg", "", {}, 1, "", false}).ok());
+  EXPECT_EQ(jobTitle(queue), "wedding-001.jpg and 2 more photos");
+  PrinterQueueJob job;
+  job.title = "wedding-001.jpg";
+  job.firstPage = 3;
+  EXPECT_EQ(pageJobTitle(job, 0), "wedding-001.jpg page 3");
+  job.pageCount = 5;
+  EXPECT_EQ(pageJobTitle(job, 1), "wedding-001.jpg page 4 of 5");
+}
+
 // A page the queue refuses ends the job: the next page is not begun and
 // the reason is kept for the user.
 TEST_F(FakeLp, APageTheQueueRefusesStopsTheJob) {
@@ -137,6 +156,80 @@ TEST_F(FakeLp, APageTheQueueRefusesStopsTheJob) {
   EXPECT_EQ(surface.pagesSent(), 0);
   EXPECT_EQ(surface.failure(), "printer Office: lp could not queue the job (exit status 1)");
   EXPECT_FALSE(surface.beginDocument());
+}
+
+// A photo kept in a wide-gamut space, its profile embedded, prints in its
+// own colours on both kinds of our pages: the CLI's, which keep the JPEG
+// and give it its profile, and the window's, which cairo makes and which
+// get the photo converted to sRGB. The reference is the colour engine's own
+// conversion of the file (jpgicc). A photo tagged as sRGB is placed as it is
+// on both.
+TEST(ColourManagedPages, AWideGamutPhotoShowsItsOwnColoursOnEveryPage) {
+  if (std::system("command -v jpgicc > /dev/null 2>&1") != 0) GTEST_SKIP() << "jpgicc (liblcms2-utils) is missing";
+  TempDir dir;
+  imaging::CodecBackend codec;
+  const fs::path plain = dir.path() / "plain.jpg";
+  ASSERT_TRUE(codec.writeJpeg(plain, test_support::filledImage(64, 64, {40, 60, 200}), 95).ok());
+  const fs::path wide = dir.path() / "wide.jpg";
+  const fs::path tagged = dir.path() / "srgb.jpg";
+  const fs::path reference = dir.path() / "reference.jpg";
+  const std::string profile = std::string(LUMORA_FIXTURES_DIR) + "/colour/wide-gamut-printer.icc";
+  const std::string make = "jpgicc -q 95 -e -o " + profile + " " + plain.string() + " " + wide.string() +
+                           " && jpgicc -q 95 -e " + plain.string() + " " + tagged.string() + " && jpgicc -q 100 " +
+                           wide.string() + " " + reference.string();
+  ASSERT_EQ(std::system(("(" + make + ") > /dev/null 2>&1").c_str()), 0);
+  const imaging::ReadResult stored = codec.readImage(wide);
+  const imaging::ReadResult expected = codec.readImage(reference);
+  ASSERT_TRUE(stored.ok() && expected.ok());
+  const imaging::Image::Bgr want = expected.image.pixel(32, 32);
+  // Stored as the wide space's numbers, the red is far from what shows.
+  ASSERT_GT(std::abs(stored.image.pixel(32, 32).r - want.r), 20);
+
+  struct Case {
+    const char* name;
+    bool cairo;
+    int origin;  // device pixels from the paper's corner to the printable area's
+    bool keepsWideData;
+  };
+  for (const Case& c : {Case{"the CLI's pages", false, 0, true}, Case{"the window's pages", true, 25, false}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path pdf = dir.path() / (std::string(c.cairo ? "cairo" : "own") + ".pdf");
+    std::unique_ptr<PrintSurface> surface;
+    if (c.cairo) {
+      surface = std::make_unique<CairoPdfSurface>(pdf, letterAt100Dpi(), queue::PrinterFont{"DejaVu Sans", 10, false},
+                                                  encoder());
+    } else {
+      surface = std::make_unique<PdfSurface>(pdf, 850, 1100, 100, 100, 7, encoder());
+    }
+    ASSERT_TRUE(surface->beginDocument());
+    const PictureFit whole{false, {64, 64}, {64, 64}, {0, 0, 64, 64}};
+    int32_t left = 0;
+    for (const fs::path& photo : {wide, tagged}) {
+      surface->drawJpeg({photo.string(), readWholeFile(photo).value(), 64, 64, false}, whole,
+                        {left, 0, left + 199, 199});
+      left += 300;
+    }
+    surface->endDocument();
+    const Status finished =
+        c.cairo ? static_cast<CairoPdfSurface&>(*surface).finish() : static_cast<PdfSurface&>(*surface).finish();
+    ASSERT_TRUE(finished.ok()) << finished.message();
+
+    const std::string prefix = (dir.path() / (c.cairo ? "cairo-page" : "own-page")).string();
+    ASSERT_EQ(std::system(("pdftoppm -r 100 -singlefile '" + pdf.string() + "' '" + prefix + "'").c_str()), 0);
+    const test_support::Ppm page = test_support::readPpm(readWholeFile(prefix + ".ppm").value_or(""));
+    ASSERT_EQ(page.width, 850);
+    const std::array<int, 3> shown = page.at(c.origin + 100, c.origin + 100);
+    EXPECT_NEAR(shown[0], want.r, 3);
+    EXPECT_NEAR(shown[1], want.g, 3);
+    EXPECT_NEAR(shown[2], want.b, 3);
+    const std::array<int, 3> srgb = page.at(c.origin + 400, c.origin + 100);
+    EXPECT_NEAR(srgb[0], 200, 3);
+    EXPECT_NEAR(srgb[1], 60, 3);
+    EXPECT_NEAR(srgb[2], 40, 3);
+    const std::string written = readWholeFile(pdf).value_or("");
+    EXPECT_NE(written.find(readWholeFile(tagged).value()), std::string::npos);
+    EXPECT_EQ(written.find(readWholeFile(wide).value()) != std::string::npos, c.keepsWideData);
+  }
 }
 
 }  // namespace

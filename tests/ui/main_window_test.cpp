@@ -766,10 +766,10 @@ TEST_F(MainWindowTest, PrintsThroughARealCupsQueue) {
   const test_support::CupsOutbox jobs(outbox);
   QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
   EXPECT_EQ(window->statusText(), QStringLiteral("Finished Printing"));
-  // Not the command-line program's job, which may print at the same time.
-  const std::optional<fs::path> printed =
-      jobs.waitForNewJob([] { QTest::qWait(200); },
-                         [](const std::string& name) { return name.find("lumora-print") == std::string::npos; });
+  // The job is titled by the photo it holds, so it is told apart from the
+  // command-line program's, which may print at the same time.
+  const std::optional<fs::path> printed = jobs.waitForNewJob(
+      [] { QTest::qWait(200); }, [](const std::string& name) { return name.find("b_port") != std::string::npos; });
   if (!printed) GTEST_SKIP() << "the queue wrote no PDF to " << outbox;
   const fs::path newest = *printed;
   const QImage page = rasterisedPage(newest, 1, 50);

@@ -106,7 +106,7 @@ void PrintCommands::applyColourOfCurrentPrinter() {
   }
 }
 
-std::unique_ptr<PrintSurface> PrintCommands::surfaceForJob() {
+std::unique_ptr<PrintSurface> PrintCommands::surfaceForJob(std::optional<int32_t> onlyPage) {
   if (m_makeSurface) return m_makeSurface();
   auto* qtDevice = dynamic_cast<QtPrintDevice*>(&m_device);
   if (!qtDevice) return nullptr;
@@ -139,7 +139,7 @@ std::unique_ptr<PrintSurface> PrintCommands::surfaceForJob() {
     return std::make_unique<CairoPdfSurface>(file.toStdString(), pageGeometry(printer), m_document.printerFont(),
                                              jpegEncoder());
   }
-  return queueSurface(printer);
+  return queueSurface(printer, onlyPage);
 }
 
 CairoPageGeometry PrintCommands::pageGeometry(const QPrinter& printer) const {
@@ -180,10 +180,14 @@ PrinterQueueJob PrintCommands::queueJob(const QPrinter& printer, bool coloursMan
   return job;
 }
 
-std::unique_ptr<PrintSurface> PrintCommands::queueSurface(QPrinter& printer) {
-  // Our own PDF pages, one job each, with what the print dialog chose.
-  return std::make_unique<PrinterQueueSurface>(queueJob(printer, m_document.printerColour().managed()),
-                                               pageGeometry(printer), m_document.printerFont(), jpegEncoder());
+std::unique_ptr<PrintSurface> PrintCommands::queueSurface(QPrinter& printer, std::optional<int32_t> onlyPage) {
+  // Our own PDF pages, one job each, with what the print dialog chose,
+  // titled by what they hold so the queue's jobs can be told apart.
+  PrinterQueueJob job = queueJob(printer, m_document.printerColour().managed());
+  job.title = jobTitle(m_document.printQueue());
+  job.firstPage = onlyPage.value_or(1);
+  job.pageCount = m_document.printQueue().pageCount();
+  return std::make_unique<PrinterQueueSurface>(job, pageGeometry(printer), m_document.printerFont(), jpegEncoder());
 }
 
 void PrintCommands::printPage(int32_t page) {
@@ -204,7 +208,7 @@ void PrintCommands::printQueue(std::optional<int32_t> onlyPage) {
     m_stopRequested = true;
     return;
   }
-  std::unique_ptr<PrintSurface> surface = surfaceForJob();
+  std::unique_ptr<PrintSurface> surface = surfaceForJob(onlyPage);
   if (!surface) return;
   m_stopRequested = false;
   PrintJobEvents events;

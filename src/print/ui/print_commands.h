@@ -68,9 +68,9 @@ class PrintCommands : public QObject {
   // The colour choice kept for the printer now in use becomes the document's.
   void applyColourOfCurrentPrinter();
   [[nodiscard]] std::string currentPrinterName() const;
-  [[nodiscard]] std::unique_ptr<PrintSurface> surfaceForJob();
+  [[nodiscard]] std::unique_ptr<PrintSurface> surfaceForJob(std::optional<int32_t> onlyPage);
   // A printer (not a file): our PDF pages sent to its queue.
-  [[nodiscard]] std::unique_ptr<PrintSurface> queueSurface(QPrinter& printer);
+  [[nodiscard]] std::unique_ptr<PrintSurface> queueSurface(QPrinter& printer, std::optional<int32_t> onlyPage);
   // The printer's paper, printable area and resolution for our PDF pages.
   [[nodiscard]] CairoPageGeometry pageGeometry(const QPrinter& printer) const;
   [[nodiscard]] static CairoPdfSurface::JpegEncoder jpegEncoder();
