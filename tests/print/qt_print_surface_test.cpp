@@ -2,7 +2,6 @@
 // QtPrintSurface into a PDF file, which poppler rasterises at the printer's
 // resolution so every printed pixel can be compared with its placement.
 
-#include "print/ui/print_commands.h"
 #include "print/ui/qt_print_surface.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +10,8 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPrintEngine>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "enhance/filtered_pipeline.h"
 #include "imaging/codec_backend.h"
 #include "print/print_job.h"
+#include "print/ui/print_commands.h"
 #include "print/ui/qt_print_device.h"
 #include "queue/layout_engine.h"
 #include "queue/queue_operations.h"
@@ -374,6 +376,22 @@ TEST(PrinterQueueJob, CarriesTheDialogsChoices) {
   // Pictures already in the printer profile's colours are not converted again.
   EXPECT_EQ(PrintCommands::queueJob(printer, true).options,
             (std::vector<std::string>{"sides=one-sided", "media=Letter", "cm-calibration=true"}));
+}
+
+// The dialog's advanced page (a driver option such as print quality) is
+// kept by the queue's print engine; every job carries it.
+TEST(PrinterQueueJob, CarriesTheDriverOptionsOfTheDialogsAdvancedPage) {
+  const QPrinterInfo queue = QPrinterInfo::printerInfo(QStringLiteral("LumoraPDF"));
+  if (queue.isNull()) GTEST_SKIP() << "no LumoraPDF queue";
+  QPrinter printer(queue, QPrinter::HighResolution);
+  constexpr auto kCupsOptions = static_cast<QPrintEngine::PrintEnginePropertyKey>(0xfe00);
+  printer.printEngine()->setProperty(
+      kCupsOptions, QStringList{QStringLiteral("print-quality"), QStringLiteral("5"), QStringLiteral("MediaType"),
+                                QStringLiteral("Glossy Photo")});
+  const std::vector<std::string> options = PrintCommands::queueJob(printer).options;
+  ASSERT_GE(options.size(), 2u);
+  EXPECT_EQ(options[0], "print-quality=5");
+  EXPECT_EQ(options[1], "MediaType=Glossy Photo");
 }
 
 }  // namespace

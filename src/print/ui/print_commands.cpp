@@ -9,6 +9,7 @@
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -165,6 +166,15 @@ PrinterQueueJob PrintCommands::queueJob(const QPrinter& printer, bool coloursMan
   PrinterQueueJob job;
   job.printer = printer.printerName().toStdString();
   job.copies = std::max(printer.copyCount(), 1);
+  // The dialog's advanced page (the driver's own options: print quality,
+  // media type, ...) is kept by the printer's engine as name, value pairs.
+  // They come first, so the choices named below win where both speak.
+  constexpr auto kCupsOptions = static_cast<QPrintEngine::PrintEnginePropertyKey>(0xfe00);
+  const QStringList pairs = printer.printEngine()->property(kCupsOptions).toStringList();
+  for (qsizetype i = 0; i + 1 < pairs.size(); i += 2) {
+    if (pairs[i].isEmpty() || pairs[i].contains(QLatin1Char('='))) continue;
+    job.options.push_back(pairs[i].toStdString() + "=" + pairs[i + 1].toStdString());
+  }
   switch (printer.duplex()) {
     case QPrinter::DuplexNone: job.options.emplace_back("sides=one-sided"); break;
     case QPrinter::DuplexLongSide: job.options.emplace_back("sides=two-sided-long-edge"); break;
