@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
       (void)window.browse(opened.toStdString());
     } else if (lumora::files::matchesMask(openedInfo.fileName().toStdString(),
                                           lumora::files::typeFilterMask(kEveryType))) {
-      (void)window.browse(openedInfo.absolutePath().toStdString());
+      (void)window.showPhoto(openedInfo.absoluteFilePath().toStdString());
     } else {
       (void)window.openSessionFile(opened);
     }

@@ -859,6 +859,19 @@ TEST(LumoraProgram, KeepsItsFilesInTheUsersFoldersOrInAPortableStartFolder) {
   EXPECT_TRUE(fs::is_directory(portable / "thumbs"));
 }
 
+TEST_F(MainWindowTest, APhotoOpenedFromTheDesktopIsSelectedInItsFolder) {
+  const fs::path elsewhere = startup.path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  ASSERT_TRUE(window->browse(elsewhere));
+  ASSERT_TRUE(window->showPhoto(photos / "c_land.jpg"));
+  auto* list = child<QListWidget>("fileList");
+  ASSERT_EQ(list->selectedItems().size(), 1);
+  EXPECT_EQ(list->selectedItems().first()->text(), QStringLiteral("c_land.jpg"));
+  ASSERT_NE(list->currentItem(), nullptr);
+  EXPECT_EQ(list->currentItem()->text(), QStringLiteral("c_land.jpg"));
+  EXPECT_FALSE(window->showPhoto(photos / "missing.jpg"));
+}
+
 TEST_F(MainWindowTest, SettingsThatCannotBeWrittenSayWhy) {
   const fs::path file = startup.path() / "not-a-folder";
   std::ofstream(file) << "x";

@@ -322,6 +322,11 @@ bool MainWindow::browse(const fs::path& folder) {
   return m_filePanel->browse(folder);
 }
 
+bool MainWindow::showPhoto(const fs::path& photo) {
+  if (!m_filePanel->browse(photo.parent_path())) return false;
+  return m_filePanel->showFile(qs(photo.string()));
+}
+
 bool MainWindow::confirmFreehandAdd(int fileCount) {
   return !queue::freehandAddNeedsWarning(m_document->layout().layoutMode, fileCount) ||
          QMessageBox::warning(this, windowTitle(), qs(queue::freehandAddWarning()), QMessageBox::Yes | QMessageBox::No,

@@ -84,6 +84,8 @@ class MainWindow : public QMainWindow {
   bool openSessionFile(const QString& file);
   // Browses a folder; false when it is no folder.
   bool browse(const std::filesystem::path& folder);
+  // Browses the photo's folder with the photo selected and in view.
+  bool showPhoto(const std::filesystem::path& photo);
 
   [[nodiscard]] document::PrintDocument& document() const { return *m_document; }
   [[nodiscard]] document::ui::Commands& commands() const { return *m_commands; }

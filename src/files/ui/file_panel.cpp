@@ -273,6 +273,19 @@ void FilePanel::selectFiles(const QStringList& paths) {
   m_grid->viewport()->update();
 }
 
+bool FilePanel::showFile(const QString& path) {
+  for (int row = 0; row < m_names->count(); ++row) {
+    if (m_names->item(row)->data(kPathRole).toString() != path) continue;
+    selectFiles({path});
+    m_names->setCurrentItem(m_names->item(row), QItemSelectionModel::NoUpdate);
+    m_names->scrollToItem(m_names->item(row));
+    m_grid->showFile(row);
+    emit currentFileChanged(path);
+    return true;
+  }
+  return false;
+}
+
 void FilePanel::clearSelection() {
   m_names->clearSelection();
   m_grid->viewport()->update();

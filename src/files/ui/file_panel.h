@@ -41,6 +41,9 @@ class FilePanel : public QGroupBox {
   // Full paths of the selected files, in list order.
   [[nodiscard]] QStringList selectedFiles() const;
   void selectFiles(const QStringList& paths);
+  // The file (a full path in the folder browsed) selected alone, made the
+  // current one and scrolled into view; false when the folder has no such file.
+  bool showFile(const QString& path);
   void clearSelection();
   // The file the pointer last chose in the grid or the list (its current
   // item), else the first selected; empty when there is none.

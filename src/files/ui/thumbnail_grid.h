@@ -50,6 +50,9 @@ class ThumbnailGrid : public QTableWidget {
   [[nodiscard]] int pendingPictures() const { return static_cast<int>(m_pending.size()); }
   // Makes every waiting picture now (tests).
   void finishPictures();
+  // The file at `row` of the names list becomes the current cell, scrolled
+  // into view.
+  void showFile(int row) { setCurrentFile(row); }
 
   // A name as a cell of `width` pixels shows it in `metrics`: whole when it
   // fits, else its start and its end with an ellipsis between, the end
