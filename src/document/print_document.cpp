@@ -666,7 +666,7 @@ std::optional<print::PrintJobResult> PrintDocument::print(print::PrintSurface& s
       enhance::FilteredImage loaded = enhance::loadFilteredDib(*codec, file, global, serves);
       if (!loaded.ok() || loaded.image.empty()) return std::nullopt;
       // From the photo's own profile to the printer's, before any resampling.
-      if (colour) (void)colour->toPrinter(loaded.image, imaging::readEmbeddedProfile(file));
+      (void)print::toPrintColours(loaded.image, imaging::readEmbeddedProfile(file), colour.get());
       return print::LoadedPicture{std::move(loaded.image), loaded.fullSize.width, loaded.fullSize.height,
                                   std::move(loaded.warning)};
     };

@@ -15,6 +15,8 @@
 
 #include "common/line_file.h"
 #include "imaging/bmp_file.h"
+#include "imaging/icc_profile.h"
+#include "imaging/icc_transform.h"
 #include "imaging/image_type.h"
 #include "imaging/jpeg_frame.h"
 #include "imaging/magick_codec.h"
@@ -207,24 +209,42 @@ ReadResult decodeJpegBytes(tjhandle handle, std::string_view bytes, int scale) {
   const tjscalingfactor factor{1, scale};
   const int width = TJSCALED(header->width, factor);
   const int height = TJSCALED(header->height, factor);
+  // CMYK (and YCCK, which the decoder turns into CMYK) comes out as its
+  // inks, which only a colour conversion turns into a picture.
+  const bool cmyk = header->colorspace == TJCS_CMYK || header->colorspace == TJCS_YCCK;
   ReadResult result;
+  std::vector<unsigned char> inks;
   try {
     result.image = Image(width, height);
+    if (cmyk) inks.resize(static_cast<size_t>(width) * 4 * static_cast<size_t>(height));
   } catch (const std::bad_alloc&) {
     return libraryFault<ReadResult>();
   }
+  unsigned char* target = cmyk ? inks.data() : result.image.data();
+  const int pitch = cmyk ? width * 4 : static_cast<int>(result.image.stride());
   if (tjDecompress2(handle, reinterpret_cast<const unsigned char*>(bytes.data()),
-                    static_cast<unsigned long>(bytes.size()), result.image.data(), width,
-                    static_cast<int>(result.image.stride()), height, TJPF_BGR, 0) != 0) {
+                    static_cast<unsigned long>(bytes.size()), target, width, pitch, height, cmyk ? TJPF_CMYK : TJPF_BGR,
+                    0) != 0) {
     // A warning (a truncated or slightly damaged file) still leaves the
     // decoded part in place: the picture is shown as far as it goes.
-    if (tjGetErrorCode(handle) == TJERR_WARNING) {
-      result.warning = tjGetErrorStr2(handle);
-      return result;
-    }
-    return unreadable<ReadResult>(tjGetErrorStr2(handle));
+    if (tjGetErrorCode(handle) != TJERR_WARNING) return unreadable<ReadResult>(tjGetErrorStr2(handle));
+    result.warning = tjGetErrorStr2(handle);
+  }
+  if (cmyk) {
+    // An Adobe marker means the inks are stored inverted (0 is full ink),
+    // as the program that brought CMYK JPEGs about writes them all.
+    const std::optional<JpegFrame> frame = readJpegFrame(bytes);
+    const bool inverted = frame && frame->adobeTransform >= 0;
+    cmykToSrgb(inks.data(), static_cast<size_t>(pitch), inverted, jpegProfile(bytes), result.image);
   }
   return result;
+}
+
+// Whether the JPEG holds four components (CMYK or YCCK): the general
+// decoder would give their inks as a colour negative.
+bool fourComponents(std::string_view bytes) {
+  const std::optional<JpegFrame> frame = readJpegFrame(bytes);
+  return frame && frame->components == 4;
 }
 
 // One of the eight types through the general codec library.
@@ -234,7 +254,13 @@ ReadResult decodeWithMagick(std::string_view bytes, std::optional<ImageType> byN
   if (*type == ImageType::Jpeg) {
     if (const std::optional<std::string> refusal = jpegTooDemanding(bytes)) return unreadable<ReadResult>(*refusal);
   }
-  return withMagick<ReadResult>([&](MagickCodec& codec) { return codec.decode(bytes, *type); });
+  std::vector<uint8_t> inks;
+  ReadResult result = withMagick<ReadResult>([&](MagickCodec& codec) { return codec.decode(bytes, *type, inks); });
+  if (result.ok() && !inks.empty()) {
+    const std::optional<IccProfile> profile = *type == ImageType::Tif ? tiffProfile(bytes) : std::nullopt;
+    cmykToSrgb(inks.data(), static_cast<size_t>(result.image.width()) * 4, false, profile, result.image);
+  }
+  return result;
 }
 
 }  // namespace
@@ -248,9 +274,8 @@ ReadResult CodecBackend::readImageBytes(std::string_view bytes, std::string_view
                          static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
   if (looksJpeg && m_turbo->decompressor) {
     ReadResult turbo = decodeJpegBytes(m_turbo->decompressor, bytes, 1);
-    if (turbo.ok()) return turbo;
-    // CMYK and other JPEG flavours TurboJPEG cannot convert go to the
-    // general decoder.
+    if (turbo.ok() || fourComponents(bytes)) return turbo;
+    // JPEG flavours TurboJPEG cannot decode go to the general decoder.
   }
   return decodeWithMagick(bytes, type);
 }
@@ -273,8 +298,8 @@ ReadResult CodecBackend::decodeJpeg(const fs::path& file, int scale) {
   if (!m_turbo->decompressor) return libraryFault<ReadResult>();
   ReadResult result = decodeJpegBytes(m_turbo->decompressor, data.bytes, scale);
   if (result.failure == FailureKind::Unreadable) {
-    // Not decodable by TurboJPEG (a CMYK JPEG, say): decode whole, then the
-    // caller scales as it would any other picture.
+    // Not decodable by TurboJPEG: the general decoder decodes it whole, and
+    // the caller scales it as it would any other picture.
     if (scale == 1) result = readImageBytes(data.bytes, file.string());
     if (result.failure == FailureKind::Unreadable) result.message = file.string() + ": " + result.message;
   }

@@ -43,11 +43,17 @@ std::vector<uint8_t> readHead(const std::filesystem::path& file, size_t limit) {
 }  // namespace
 
 std::optional<IccProfile> jpegProfile(const std::vector<uint8_t>& bytes) {
-  if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return std::nullopt;
+  return jpegProfile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::optional<IccProfile> jpegProfile(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const size_t size = text.size();
+  if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return std::nullopt;
   std::map<int, IccProfile> chunks;
   int count = 0;
   size_t at = 2;
-  while (at + 4 <= bytes.size()) {
+  while (at + 4 <= size) {
     if (bytes[at] != 0xFF) return std::nullopt;
     const uint8_t marker = bytes[at + 1];
     if (marker == 0xFF) {  // fill byte
@@ -57,8 +63,8 @@ std::optional<IccProfile> jpegProfile(const std::vector<uint8_t>& bytes) {
     // The profile comes before the image data.
     if (marker == 0xDA || marker == 0xD9) break;
     const size_t length = (size_t{bytes[at + 2]} << 8) | bytes[at + 3];
-    if (length < 2 || at + 2 + length > bytes.size()) break;
-    const uint8_t* body = bytes.data() + at + 4;
+    if (length < 2 || at + 2 + length > size) break;
+    const uint8_t* body = bytes + at + 4;
     const size_t bodyLength = length - 2;
     if (marker == 0xE2 && bodyLength > kIccMarker.size() + 2 &&
         std::equal(kIccMarker.begin(), kIccMarker.end(), body)) {
@@ -77,7 +83,13 @@ std::optional<IccProfile> jpegProfile(const std::vector<uint8_t>& bytes) {
 }
 
 std::optional<IccProfile> tiffProfile(const std::vector<uint8_t>& bytes) {
-  if (bytes.size() < 8) return std::nullopt;
+  return tiffProfile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::optional<IccProfile> tiffProfile(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const size_t size = text.size();
+  if (size < 8) return std::nullopt;
   const bool little = bytes[0] == 'I' && bytes[1] == 'I';
   const bool big = bytes[0] == 'M' && bytes[1] == 'M';
   if (!little && !big) return std::nullopt;
@@ -89,20 +101,19 @@ std::optional<IccProfile> tiffProfile(const std::vector<uint8_t>& bytes) {
   };
   if (u16(2) != 42) return std::nullopt;
   const size_t ifd = u32(4);
-  if (ifd + 2 > bytes.size()) return std::nullopt;
+  if (ifd + 2 > size) return std::nullopt;
   const uint32_t entries = u16(ifd);
   for (uint32_t i = 0; i < entries; ++i) {
     const size_t entry = ifd + 2 + size_t{i} * 12;
-    if (entry + 12 > bytes.size()) return std::nullopt;
+    if (entry + 12 > size) return std::nullopt;
     if (u16(entry) != 34675) continue;
     const uint32_t type = u16(entry + 2);
     const size_t count = u32(entry + 4);
     // UNDEFINED or BYTE data, held elsewhere in the file.
     if ((type != 7 && type != 1) || count < kIccHeader || count > kMaxProfile) return std::nullopt;
     const size_t offset = u32(entry + 8);
-    if (offset > bytes.size() || count > bytes.size() - offset) return std::nullopt;
-    return checked(IccProfile(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
-                              bytes.begin() + static_cast<std::ptrdiff_t>(offset + count)));
+    if (offset > size || count > size - offset) return std::nullopt;
+    return checked(IccProfile(bytes + offset, bytes + offset + count));
   }
   return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace lumora::imaging {
@@ -19,7 +20,9 @@ using IccProfile = std::vector<uint8_t>;
 
 // From bytes already read (the file's whole content or at least its head).
 [[nodiscard]] std::optional<IccProfile> jpegProfile(const std::vector<uint8_t>& bytes);
+[[nodiscard]] std::optional<IccProfile> jpegProfile(std::string_view bytes);
 [[nodiscard]] std::optional<IccProfile> tiffProfile(const std::vector<uint8_t>& bytes);
+[[nodiscard]] std::optional<IccProfile> tiffProfile(std::string_view bytes);
 [[nodiscard]] std::optional<IccProfile> pngProfile(const std::vector<uint8_t>& bytes);
 
 // A JPEG file's bytes with `profile` put in APP2 segments after its SOI

@@ -7,9 +7,11 @@
 // initialises those libraries. Only codec_backend.cpp and the module
 // include this header.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "imaging/image_codec.h"
 #include "imaging/image_type.h"
@@ -21,7 +23,10 @@ class MagickCodec {
   virtual ~MagickCodec() = default;
   // One of the eight types (already told by content), flattened onto
   // white, as 24-bit BGR; a damaged file gives its picture and a warning.
-  [[nodiscard]] virtual ReadResult decode(std::string_view bytes, ImageType type) = 0;
+  // A CMYK picture (a separated TIFF) gives its inks in `inks` instead, C,
+  // M, Y, K in 4 bytes a pixel with 0 for no ink, and a picture of its size
+  // for the caller to convert them into: the colours need its profile.
+  [[nodiscard]] virtual ReadResult decode(std::string_view bytes, ImageType type, std::vector<uint8_t>& inks) = 0;
   // The header only: type text, size, depth, colour type, compression.
   [[nodiscard]] virtual CodecResult ping(std::string_view bytes, ImageType type, ImageFileInfo& info) = 0;
   // The picture as the bytes of a TIFF (LZW) or PNG file.

@@ -142,7 +142,7 @@ using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 
 class Codec final : public MagickCodec {
  public:
-  ReadResult decode(std::string_view bytes, ImageType type) override {
+  ReadResult decode(std::string_view bytes, ImageType type, std::vector<uint8_t>& inks) override {
     initializeLibraries();
     return guarded<ReadResult>([&] {
       Magick::Image picture;
@@ -163,6 +163,15 @@ class Codec final : public MagickCodec {
       if (!fitsImageLimits(picture.columns(), picture.rows())) {
         return unreadable<ReadResult>("image too large or empty (" + std::to_string(picture.columns()) + " x " +
                                       std::to_string(picture.rows()) + " pixels)");
+      }
+      inks.clear();
+      if (picture.colorSpace() == MagickLib::CMYKColorspace) {
+        ReadResult result;
+        result.warning = std::move(warning);
+        result.image = Image(static_cast<int32_t>(picture.columns()), static_cast<int32_t>(picture.rows()));
+        inks.resize(picture.columns() * 4 * picture.rows());
+        picture.write(0, 0, picture.columns(), picture.rows(), "CMYK", Magick::CharPixel, inks.data());
+        return result;
       }
       if (picture.matte()) {
         Magick::Image white(Magick::Geometry(picture.columns(), picture.rows()), Magick::Color("white"));

@@ -9,6 +9,9 @@
 #include <utility>
 
 #include "common/numeric.h"
+#include "imaging/codec_backend.h"
+#include "imaging/icc_transform.h"
+#include "print/colour_management.h"
 
 namespace lumora::print {
 
@@ -95,16 +98,50 @@ void CairoPdfSurface::place(cairo_surface_t* image, const PictureFit& fit, const
   cairo_restore(m_cairo);
 }
 
+const std::string& CairoPdfSurface::srgbJpeg(const JpegData& jpeg) {
+  if (jpeg.gray) return jpeg.bytes;
+  std::optional<imaging::IccProfile> profile = imaging::jpegProfile(jpeg.bytes);
+  if (!profile) return jpeg.bytes;
+  auto known = m_converts.find(*profile);
+  if (known == m_converts.end()) {
+    // A profile that cannot serve counts as sRGB, as everywhere.
+    const bool converts =
+        !imaging::profileProblem(*profile, imaging::ProfileRole::RgbPhoto) && !imaging::describesSrgb(*profile);
+    known = m_converts.emplace(*profile, converts).first;
+  }
+  if (!known->second || !m_encodeJpeg) return jpeg.bytes;
+  if (m_convertedKey == jpeg.key) return m_converted;
+  if (!m_codec) m_codec = std::make_unique<imaging::CodecBackend>();
+  imaging::ReadResult decoded = m_codec->readImageBytes(jpeg.bytes, jpeg.key);
+  // Not decodable whole: placed as it is, as any reader would show it.
+  if (!decoded.ok() || decoded.image.width() != jpeg.width || decoded.image.height() != jpeg.height) {
+    return jpeg.bytes;
+  }
+  (void)toPrintColours(decoded.image, profile, nullptr);
+  std::string encoded = m_encodeJpeg(decoded.image);
+  if (encoded.empty()) return jpeg.bytes;
+  m_convertedKey = jpeg.key;
+  m_converted = std::move(encoded);
+  return m_converted;
+}
+
 void CairoPdfSurface::drawJpeg(const JpegData& jpeg, const PictureFit& fit, const queue::Placement& rect) {
   if (!m_open || jpeg.bytes.empty()) return;
+  const std::string& bytes = srgbJpeg(jpeg);
+  // Converted data is another image than the file's own.
+  placeJpeg(bytes, &bytes == &jpeg.bytes ? jpeg.key : "sRGB:" + jpeg.key, jpeg.width, jpeg.height, fit, rect);
+}
+
+void CairoPdfSurface::placeJpeg(const std::string& bytes, const std::string& uniqueId, int32_t width, int32_t height,
+                                const PictureFit& fit, const queue::Placement& rect) {
   // The pixels are never read: the PDF takes the JPEG rendition. They lie
   // in a mapping of zero pages never written, which costs no memory.
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, jpeg.width);
-  const size_t size = static_cast<size_t>(stride) * static_cast<size_t>(jpeg.height);
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
+  const size_t size = static_cast<size_t>(stride) * static_cast<size_t>(height);
   void* pixels = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (pixels == MAP_FAILED) return;
   cairo_surface_t* image = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), CAIRO_FORMAT_RGB24,
-                                                               jpeg.width, jpeg.height, stride);
+                                                               width, height, stride);
   static const cairo_user_data_key_t kMapping{};
   auto* mapping = new std::pair<void*, size_t>(pixels, size);
   cairo_surface_set_user_data(image, &kMapping, mapping, [](void* data) {
@@ -112,9 +149,9 @@ void CairoPdfSurface::drawJpeg(const JpegData& jpeg, const PictureFit& fit, cons
     ::munmap(unmap->first, unmap->second);
     delete unmap;
   });
-  attach(image, CAIRO_MIME_TYPE_JPEG, jpeg.bytes);
+  attach(image, CAIRO_MIME_TYPE_JPEG, bytes);
   // Placements of one file share its one image object.
-  attach(image, CAIRO_MIME_TYPE_UNIQUE_ID, jpeg.key);
+  attach(image, CAIRO_MIME_TYPE_UNIQUE_ID, uniqueId);
   place(image, fit, rect);
   cairo_surface_destroy(image);
 }

@@ -3,22 +3,30 @@
 // A print surface on cairo's PDF surface: pages are streamed to the file as
 // they end, JPEG data is embedded unchanged (as the picture's JPEG
 // rendition), and the captions' font, any font the system has, is embedded.
+// Cairo cannot give an image a colour profile, so a JPEG whose own profile
+// is not sRGB's is decoded and converted to sRGB here instead.
 // The window prints through it, to a printer queue or a PDF file; the PDF
 // of lumora-cli, whose captions use the standard Courier, comes from
 // PdfSurface, which measured faster and leaner (bench/pdf_writers.sh).
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "common/line_file.h"
 #include "common/status.h"
+#include "imaging/icc_profile.h"
 #include "print/print_job.h"
 #include "queue/print_device.h"
 
 using cairo_t = struct _cairo;
 using cairo_surface_t = struct _cairo_surface;
+
+namespace lumora::imaging {
+class CodecBackend;
+}
 
 namespace lumora::print {
 
@@ -60,6 +68,12 @@ class CairoPdfSurface : public PrintSurface {
  private:
   // Draws `image` (its JPEG rendition attached) turned and cut by `fit`.
   void place(cairo_surface_t* image, const PictureFit& fit, const queue::Placement& rect);
+  // Draws JPEG data as it is; placements with one `uniqueId` share it.
+  void placeJpeg(const std::string& bytes, const std::string& uniqueId, int32_t width, int32_t height,
+                 const PictureFit& fit, const queue::Placement& rect);
+  // The JPEG's data in sRGB: itself, or its picture converted from the
+  // profile it carries and encoded again (kept for its next placements).
+  [[nodiscard]] const std::string& srgbJpeg(const JpegData& jpeg);
 
   std::filesystem::path m_file;
   // The file's bytes go to a temporary beside it, renamed over it by
@@ -68,6 +82,11 @@ class CairoPdfSurface : public PrintSurface {
   CairoPageGeometry m_page;
   queue::PrinterFont m_font;
   JpegEncoder m_encodeJpeg;
+  // Whether each profile met needs a conversion to sRGB.
+  std::map<imaging::IccProfile, bool> m_converts;
+  std::unique_ptr<imaging::CodecBackend> m_codec;
+  std::string m_convertedKey;  // the file whose converted data m_converted holds
+  std::string m_converted;
   cairo_surface_t* m_surface = nullptr;
   cairo_t* m_cairo = nullptr;
   int m_pages = 0;

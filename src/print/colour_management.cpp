@@ -4,10 +4,12 @@
 
 #include <mutex>
 #include <sstream>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "common/line_file.h"
+#include "imaging/icc_transform.h"
 
 namespace lumora::print {
 
@@ -31,14 +33,50 @@ cmsUInt32Number intentOf(RenderingIntent intent) {
   return intent == RenderingIntent::Perceptual ? INTENT_PERCEPTUAL : INTENT_RELATIVE_COLORIMETRIC;
 }
 
+Profile openProfile(const imaging::IccProfile& bytes) {
+  return Profile(cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size())));
+}
+
+// A photo's own profile where it can serve; sRGB in its place where it
+// cannot (a damaged, CMYK or link profile), with `usable` false.
 Profile openSource(const std::optional<imaging::IccProfile>& source, bool* usable) {
   *usable = true;
   if (source) {
-    Profile opened(cmsOpenProfileFromMem(source->data(), static_cast<cmsUInt32Number>(source->size())));
-    if (opened && cmsGetColorSpace(opened.get()) == cmsSigRgbData) return opened;
+    if (!imaging::profileProblem(*source, imaging::ProfileRole::RgbPhoto)) {
+      if (Profile opened = openProfile(*source)) return opened;
+    }
     *usable = false;
   }
   return Profile(cmsCreate_sRGBProfile());
+}
+
+// A profile file's bytes; std::nullopt when it cannot be read or is far
+// larger than any profile (the whole file is read).
+std::optional<imaging::IccProfile> readProfileFile(const std::filesystem::path& file) {
+  constexpr std::uintmax_t kLargestProfile = 64u << 20;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error) || std::filesystem::file_size(file, error) > kLargestProfile ||
+      error) {
+    return std::nullopt;
+  }
+  const std::optional<std::string> bytes = readWholeFile(file);
+  if (!bytes) return std::nullopt;
+  return imaging::IccProfile(bytes->begin(), bytes->end());
+}
+
+// A printer profile read and checked for every transform printing and the
+// soft proof build from it; `problem` says why not.
+std::optional<imaging::IccProfile> readPrinterProfile(const std::filesystem::path& file, std::string* problem) {
+  std::optional<imaging::IccProfile> profile = readProfileFile(file);
+  if (!profile) {
+    *problem = "cannot be read.";
+    return std::nullopt;
+  }
+  if (const std::optional<std::string> why = imaging::profileProblem(*profile, imaging::ProfileRole::Printer)) {
+    *problem = "cannot be used: " + *why + ".";
+    return std::nullopt;
+  }
+  return profile;
 }
 
 // Rows are converted where they lie: 8-bit BGR in and out.
@@ -87,16 +125,15 @@ ColourConverter::~ColourConverter() = default;
 std::optional<ColourConverter> ColourConverter::forPrinter(const PrinterColour& colour, std::string* error) {
   auto state = std::make_unique<State>();
   state->colour = colour;
-  state->printer.reset(cmsOpenProfileFromFile(colour.profile.c_str(), "r"));
-  const auto fail = [&](const std::string& why) {
-    if (error) *error = "The printer profile " + colour.profile.string() + " " + why;
+  // A CMYK profile describes a printer driven in CMYK, which our pages
+  // cannot carry: the RGB profile of an RGB printer is what is needed.
+  std::string problem;
+  const std::optional<imaging::IccProfile> profile = readPrinterProfile(colour.profile, &problem);
+  if (profile) state->printer = openProfile(*profile);
+  if (!state->printer) {
+    if (error) *error = "The printer profile " + colour.profile.string() + " " + problem;
     return std::nullopt;
-  };
-  if (!state->printer) return fail("cannot be read.");
-  const cmsColorSpaceSignature space = cmsGetColorSpace(state->printer.get());
-  // A CMYK profile describes a printer driven in CMYK, which a Qt or PDF
-  // page cannot carry; the RGB profile of an RGB printer is what is needed.
-  if (space != cmsSigRgbData) return fail("is not an RGB printer profile.");
+  }
   return ColourConverter(std::move(state));
 }
 
@@ -108,17 +145,78 @@ bool ColourConverter::toPrinter(imaging::Image& picture, const std::optional<ima
   return usable;
 }
 
+namespace {
+
+// Conversions of photos' own profiles to sRGB, made once per profile; null
+// where the profile cannot serve or already gives sRGB's colours. Made
+// without the engine's pixel cache, so they may run on several threads.
+std::shared_ptr<void> toSrgbTransform(const imaging::IccProfile& source, bool* usable) {
+  static std::mutex lock;
+  struct Made {
+    std::shared_ptr<void> transform;
+    bool usable = true;
+  };
+  static std::map<imaging::IccProfile, Made> made;
+  const std::lock_guard guard(lock);
+  if (const auto found = made.find(source); found != made.end()) {
+    *usable = found->second.usable;
+    return found->second.transform;
+  }
+  Made entry;
+  entry.usable = !imaging::profileProblem(source, imaging::ProfileRole::RgbPhoto);
+  if (entry.usable && !imaging::describesSrgb(source)) {
+    const Profile from = openProfile(source);
+    const Profile srgb(cmsCreate_sRGBProfile());
+    if (from && srgb) {
+      entry.transform = Transform(cmsCreateTransform(from.get(), TYPE_BGR_8, srgb.get(), TYPE_BGR_8, INTENT_PERCEPTUAL,
+                                                     cmsFLAGS_NOCACHE | cmsFLAGS_BLACKPOINTCOMPENSATION));
+    }
+  }
+  // A few profiles at most are in use at a time.
+  if (made.size() >= 16) made.clear();
+  *usable = entry.usable;
+  made.emplace(source, entry);
+  return entry.transform;
+}
+
+}  // namespace
+
+bool toPrintColours(imaging::Image& picture, const std::optional<imaging::IccProfile>& source,
+                    const ColourConverter* printer) {
+  if (printer != nullptr) return printer->toPrinter(picture, source);
+  if (!source) return true;
+  bool usable = true;
+  const std::shared_ptr<void> transform = toSrgbTransform(*source, &usable);
+  if (transform && !picture.empty()) convertInPlace(transform.get(), picture);
+  return usable;
+}
+
 struct DisplayColour::State {
   std::optional<imaging::IccProfile> monitor;
   mutable std::mutex lock;
   mutable std::map<std::string, Transform> transforms;
+  mutable std::map<std::string, imaging::IccProfile> checkedPrinters;  // path -> the bytes that passed
 
+  // Checked when the screen's colours are set up.
   Profile openMonitor() const {
     if (monitor) {
-      Profile opened(cmsOpenProfileFromMem(monitor->data(), static_cast<cmsUInt32Number>(monitor->size())));
-      if (opened && cmsGetColorSpace(opened.get()) == cmsSigRgbData) return opened;
+      if (Profile opened = openProfile(*monitor)) return opened;
     }
     return Profile(cmsCreate_sRGBProfile());
+  }
+
+  // The printer profile as it is on disk now, checked: the proof must
+  // never run through one that went bad since it was chosen. A file that
+  // has not changed since it passed is not checked again.
+  Profile openPrinter(const std::filesystem::path& file) const {
+    const std::optional<imaging::IccProfile> profile = readProfileFile(file);
+    if (!profile) return {};
+    const auto passed = checkedPrinters.find(file.string());
+    if (passed == checkedPrinters.end() || passed->second != *profile) {
+      if (imaging::profileProblem(*profile, imaging::ProfileRole::Printer)) return {};
+      checkedPrinters[file.string()] = *profile;
+    }
+    return openProfile(*profile);
   }
 
   // `printer` empty: to the screen; else the proof through it.
@@ -139,7 +237,7 @@ struct DisplayColour::State {
       made.reset(cmsCreateTransform(from.get(), TYPE_BGR_8, screen.get(), TYPE_BGR_8, INTENT_PERCEPTUAL,
                                     cmsFLAGS_NOCACHE | cmsFLAGS_BLACKPOINTCOMPENSATION));
     } else {
-      Profile device(cmsOpenProfileFromFile(printer->profile.c_str(), "r"));
+      Profile device = openPrinter(printer->profile);
       if (!device) return nullptr;
       cmsUInt32Number flags = cmsFLAGS_NOCACHE | cmsFLAGS_SOFTPROOFING;
       if (printer->blackPointCompensation) flags |= cmsFLAGS_BLACKPOINTCOMPENSATION;
@@ -158,7 +256,9 @@ struct DisplayColour::State {
 };
 
 DisplayColour::DisplayColour(std::optional<imaging::IccProfile> monitor) : m_state(std::make_unique<State>()) {
-  m_state->monitor = std::move(monitor);
+  // A monitor profile that cannot serve leaves the screen as sRGB.
+  if (monitor && !imaging::profileProblem(*monitor, imaging::ProfileRole::Monitor))
+    m_state->monitor = std::move(monitor);
 }
 DisplayColour::DisplayColour(DisplayColour&&) noexcept = default;
 DisplayColour& DisplayColour::operator=(DisplayColour&&) noexcept = default;

@@ -4,8 +4,11 @@
 // (sRGB when none) to the printer's ICC profile with a chosen rendering
 // intent, and the soft proof that shows on screen how the printer will
 // render them. Each printer has its own profile choice, kept in a small
-// text file beside the printer setup; without a profile pictures print as
-// sRGB, untouched.
+// text file beside the printer setup; without a profile pictures print in
+// sRGB, converted from the profile they carry.
+//
+// Every profile is checked before use (imaging/icc_transform.h): a printer
+// or monitor profile that fails is refused, a photo's is taken for sRGB.
 
 #include <cstdint>
 #include <filesystem>
@@ -60,6 +63,13 @@ class ColourConverter {
   explicit ColourConverter(std::unique_ptr<State> state);
   std::unique_ptr<State> m_state;
 };
+
+// The picture (8-bit BGR) in the colours a page takes, converted in place:
+// to the printer's through `printer` when it has a profile, else from
+// `source` to sRGB, the colours of a page without one. False when `source`
+// cannot serve; the picture is then taken as sRGB.
+bool toPrintColours(imaging::Image& picture, const std::optional<imaging::IccProfile>& source,
+                    const ColourConverter* printer);
 
 // What the screen shows: pictures converted from their own profile (sRGB
 // when none) to the monitor's (sRGB when none), or in the soft proof as the

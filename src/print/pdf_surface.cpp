@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "common/line_file.h"
 #include "common/numeric.h"
+#include "imaging/icc_transform.h"
 
 namespace lumora::print {
 
@@ -85,24 +87,44 @@ void PdfSurface::writeObject(int number, const std::string& body, std::string_vi
   m_file.write("\nendstream\nendobj\n");
 }
 
-int PdfSurface::writeJpegObject(int32_t width, int32_t height, bool gray, std::string_view jpeg) {
+int PdfSurface::writeJpegObject(int32_t width, int32_t height, const std::string& colourSpace, std::string_view jpeg) {
   const int number = reserveObject();
-  writeJpegObject(number, width, height, gray, jpeg);
+  writeJpegObject(number, width, height, colourSpace, jpeg);
   return number;
 }
 
-void PdfSurface::writeJpegObject(int number, int32_t width, int32_t height, bool gray, std::string_view jpeg) {
+void PdfSurface::writeJpegObject(int number, int32_t width, int32_t height, const std::string& colourSpace,
+                                 std::string_view jpeg) {
   writeObject(number,
               "<< /Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
-                  std::to_string(height) + " /ColorSpace " + (gray ? "/DeviceGray" : "/DeviceRGB") +
+                  std::to_string(height) + " /ColorSpace " + colourSpace +
                   " /BitsPerComponent 8 /Filter /DCTDecode /Length " + std::to_string(jpeg.size()) + " >>",
               jpeg);
+}
+
+std::string PdfSurface::colourSpaceOf(const JpegData& jpeg) {
+  if (jpeg.gray) return "/DeviceGray";
+  std::optional<imaging::IccProfile> profile = imaging::jpegProfile(jpeg.bytes);
+  if (!profile) return "/DeviceRGB";
+  auto found = m_iccObjects.find(*profile);
+  if (found == m_iccObjects.end()) {
+    // A profile that cannot serve counts as sRGB, as it does for decoded
+    // pictures: a reader must not be handed one it might choke on.
+    int object = 0;
+    if (!imaging::profileProblem(*profile, imaging::ProfileRole::RgbPhoto)) {
+      object = reserveObject();
+      const std::string_view data(reinterpret_cast<const char*>(profile->data()), profile->size());
+      writeObject(object, "<< /N 3 /Alternate /DeviceRGB /Length " + std::to_string(data.size()) + " >>", data);
+    }
+    found = m_iccObjects.emplace(std::move(*profile), object).first;
+  }
+  return found->second == 0 ? "/DeviceRGB" : "[/ICCBased " + std::to_string(found->second) + " 0 R]";
 }
 
 void PdfSurface::writePending() {
   if (!m_pending) return;
   const std::string jpeg = m_pending->jpeg.get();
-  writeJpegObject(m_pending->object, m_pending->width, m_pending->height, false, jpeg);
+  writeJpegObject(m_pending->object, m_pending->width, m_pending->height, "/DeviceRGB", jpeg);
   m_pending.reset();
 }
 
@@ -185,7 +207,8 @@ void PdfSurface::drawJpeg(const JpegData& jpeg, const PictureFit& fit, const que
   if (!m_open || jpeg.bytes.empty()) return;
   auto placed = m_placedJpegs.find(jpeg.key);
   if (placed == m_placedJpegs.end()) {
-    placed = m_placedJpegs.emplace(jpeg.key, writeJpegObject(jpeg.width, jpeg.height, jpeg.gray, jpeg.bytes)).first;
+    const std::string colourSpace = colourSpaceOf(jpeg);
+    placed = m_placedJpegs.emplace(jpeg.key, writeJpegObject(jpeg.width, jpeg.height, colourSpace, jpeg.bytes)).first;
   }
   placeImage(placed->second, fit, rect);
 }

@@ -4,9 +4,11 @@
 // document, captions in the standard Courier font (exact widths, no font
 // embedded). Pages go to the file as they are finished and pictures as
 // they are drawn, so memory does not grow with the job: only object
-// offsets and the names of the JPEG files already placed stay. A JPEG
-// file's own data is placed unchanged, turned and clipped by the page's
-// drawing operators; other pictures become JPEG streams at their own
+// offsets, the names of the JPEG files already placed and their colour
+// profiles stay. A JPEG file's own data is placed unchanged, turned and
+// clipped by the page's drawing operators, with the RGB profile it carries
+// as its colour space, so a reader shows it colour-managed; other pictures
+// (in sRGB, or the printer's colours) become JPEG streams at their own
 // resolution. The file appears at its path only when finish() succeeds.
 
 #include <filesystem>
@@ -19,6 +21,7 @@
 
 #include "common/line_file.h"
 #include "common/status.h"
+#include "imaging/icc_profile.h"
 #include "print/print_job.h"
 
 namespace lumora::print {
@@ -63,9 +66,14 @@ class PdfSurface : public PrintSurface {
   // A new object number; its offset is set when it is written.
   int reserveObject();
   void writeObject(int number, const std::string& body, std::string_view stream = {});
-  // An image XObject of JPEG data; its object number.
-  int writeJpegObject(int32_t width, int32_t height, bool gray, std::string_view jpeg);
-  void writeJpegObject(int number, int32_t width, int32_t height, bool gray, std::string_view jpeg);
+  // An image XObject of JPEG data in `colourSpace` (a PDF colour space);
+  // its object number.
+  int writeJpegObject(int32_t width, int32_t height, const std::string& colourSpace, std::string_view jpeg);
+  void writeJpegObject(int number, int32_t width, int32_t height, const std::string& colourSpace,
+                       std::string_view jpeg);
+  // The colour space of a placed JPEG: its own RGB profile where that can
+  // serve (written once for all the files that carry it), else the device's.
+  std::string colourSpaceOf(const JpegData& jpeg);
   // Draws image object `image` (width x height) turned and cut by `fit`.
   void placeImage(int image, const PictureFit& fit, const queue::Placement& rect);
 
@@ -78,7 +86,8 @@ class PdfSurface : public PrintSurface {
   JpegEncoder m_encodeJpeg;
   std::vector<uint64_t> m_offsets;  // by object number - 1
   std::vector<int> m_pageObjects;
-  std::map<std::string, int> m_placedJpegs;  // file name -> image object
+  std::map<std::string, int> m_placedJpegs;         // file name -> image object
+  std::map<imaging::IccProfile, int> m_iccObjects;  // profile -> its stream object, 0 when it cannot serve
   // The open page: its content stream and the image objects it uses.
   std::string m_content;
   std::vector<int> m_images;

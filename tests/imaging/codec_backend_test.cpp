@@ -11,7 +11,10 @@
 #include <functional>
 
 #include "common/line_file.h"
+#include "imaging/icc_profile.h"
 #include "imaging/image_type.h"
+#include "imaging/jpeg_frame.h"
+#include "support/icc_profiles.h"
 #include "support/temp_dir.h"
 
 namespace lumora::imaging {
@@ -332,6 +335,144 @@ TEST(ImageType, ByExtension) {
   EXPECT_EQ(imageTypeOfPath("/a.jpg/noext"), std::nullopt);
 }
 
+// CMYK photos. Four flat patches of 16 x 16 pixels, red, green, blue and
+// white, stored as inks by independent writers: the general codec library
+// (which keeps CMYK inverted under an Adobe marker, as such JPEGs are
+// found) and TurboJPEG, whose CMYK becomes YCCK. (The general library
+// writes half tones without taking their grey out of the colour inks, so
+// only full inks mean the same colour to every reader.)
+constexpr Image::Bgr kPatches[] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {255, 255, 255}};
+
+Image patchChart() {
+  Image chart(64, 16);
+  for (int32_t y = 0; y < 16; ++y) {
+    for (int32_t x = 0; x < 64; ++x) chart.setPixel(x, y, kPatches[x / 16]);
+  }
+  return chart;
+}
+
+std::string cmykWithMagick(const char* magick) {
+  const Image chart = patchChart();
+  std::string packed;
+  for (int32_t y = 0; y < chart.height(); ++y) {
+    packed.append(reinterpret_cast<const char*>(chart.row(y)), static_cast<size_t>(chart.width()) * 3);
+  }
+  Magick::Image picture(chart.width(), chart.height(), "BGR", Magick::CharPixel, packed.data());
+  picture.colorSpace(Magick::CMYKColorspace);
+  picture.quality(95);
+  picture.magick(magick);
+  Magick::Blob blob;
+  picture.write(&blob);
+  return std::string(static_cast<const char*>(blob.data()), blob.length());
+}
+
+// Inverted inks (255: none), the way the YCCK decoder gives them back.
+std::string ycckWithTurboJpeg() {
+  const Image chart = patchChart();
+  std::vector<unsigned char> inks;
+  for (int32_t y = 0; y < chart.height(); ++y) {
+    for (int32_t x = 0; x < chart.width(); ++x) {
+      const Image::Bgr p = chart.pixel(x, y);
+      const int most = std::max({p.r, p.g, p.b});
+      for (const int light : {int{p.r}, int{p.g}, int{p.b}}) {
+        inks.push_back(static_cast<unsigned char>(most == 0 ? 255 : light * 255 / most));
+      }
+      inks.push_back(static_cast<unsigned char>(most));
+    }
+  }
+  tjhandle compressor = tjInitCompress();
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  const int status = tjCompress2(compressor, inks.data(), chart.width(), chart.width() * 4, chart.height(), TJPF_CMYK,
+                                 &jpeg, &size, TJSAMP_444, 95, 0);
+  std::string bytes = status == 0 ? std::string(reinterpret_cast<char*>(jpeg), size) : std::string();
+  tjFree(jpeg);
+  tjDestroy(compressor);
+  return bytes;
+}
+
+// The centre of each patch at 1/`scale`.
+void expectPatches(const Image& picture, int scale, int tolerance) {
+  ASSERT_EQ(picture.width(), 64 / scale);
+  for (int patch = 0; patch < 4; ++patch) {
+    SCOPED_TRACE("patch " + std::to_string(patch));
+    const Image::Bgr seen = picture.pixel((patch * 16 + 8) / scale, 8 / scale);
+    EXPECT_NEAR(seen.b, kPatches[patch].b, tolerance);
+    EXPECT_NEAR(seen.g, kPatches[patch].g, tolerance);
+    EXPECT_NEAR(seen.r, kPatches[patch].r, tolerance);
+  }
+}
+
+TEST(CodecBackend, CmykPhotosDecodeInTheirColoursAtEveryScale) {
+  CodecBackend codec;
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"CMYK JPEG, Adobe marker", cmykWithMagick("JPEG"), "cmyk.jpg"},
+      {"YCCK JPEG", ycckWithTurboJpeg(), "ycck.jpg"},
+      {"separated TIFF", cmykWithMagick("TIFF"), "cmyk.tif"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.bytes.empty());
+    const fs::path file = dir.path() / c.file;
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    const ReadResult whole = codec.readImage(file);
+    ASSERT_TRUE(whole.ok()) << whole.message;
+    expectPatches(whole.image, 1, 6);
+    if (fs::path(c.file).extension() != ".jpg") continue;
+    EXPECT_EQ(codec.readFileInfo(file).colourType, "CMYK");
+    // The thumbnails' and the print job's reduced decoding.
+    const ReadResult eighth = codec.decodeJpeg(file, 8);
+    ASSERT_TRUE(eighth.ok()) << eighth.message;
+    expectPatches(eighth.image, 8, 6);
+    // Never handed to a PDF page as if its data were RGB.
+    EXPECT_FALSE(placeableJpegFrame(c.bytes));
+  }
+}
+
+TEST(CodecBackend, ACmykJpegsOwnProfileGivesItsColoursAsTheColourEnginesConverterDoes) {
+  if (std::system("command -v jpgicc > /dev/null 2>&1") != 0) GTEST_SKIP() << "jpgicc (liblcms2-utils) is missing";
+  CodecBackend codec;
+  TempDir dir;
+  // A profile whose inks print red where plain inks print green: the
+  // colours tell whether it was used.
+  const std::string plain = cmykWithMagick("JPEG");
+  const std::vector<uint8_t> tagged =
+      withJpegProfile(std::vector<uint8_t>(plain.begin(), plain.end()), test_support::cmykProfile(true));
+  const fs::path photo = dir.path() / "tagged.jpg";
+  std::ofstream(photo, std::ios::binary)
+      .write(reinterpret_cast<const char*>(tagged.data()), static_cast<std::streamsize>(tagged.size()));
+  const fs::path reference = dir.path() / "reference.jpg";
+  ASSERT_EQ(std::system(("jpgicc -q 100 " + photo.string() + " " + reference.string() + " > /dev/null 2>&1").c_str()),
+            0);
+  const ReadResult expected = codec.readImage(reference);
+  ASSERT_TRUE(expected.ok()) << expected.message;
+  ASSERT_GT(expected.image.pixel(8, 8).g, 200);  // the red patch, through the profile
+  for (const int scale : {1, 8}) {
+    SCOPED_TRACE(scale);
+    const ReadResult read = codec.decodeJpeg(photo, scale);
+    ASSERT_TRUE(read.ok()) << read.message;
+    for (int patch = 0; patch < 4; ++patch) {
+      SCOPED_TRACE("patch " + std::to_string(patch));
+      const Image::Bgr seen = read.image.pixel((patch * 16 + 8) / scale, 8 / scale);
+      const Image::Bgr want = expected.image.pixel(patch * 16 + 8, 8);
+      EXPECT_NEAR(seen.b, want.b, 4);
+      EXPECT_NEAR(seen.g, want.g, 4);
+      EXPECT_NEAR(seen.r, want.r, 4);
+    }
+  }
+  // A profile that cannot serve is passed over: the plain inks' colours.
+  const std::vector<uint8_t> broken =
+      withJpegProfile(std::vector<uint8_t>(plain.begin(), plain.end()), test_support::brokenProfiles().front().bytes);
+  const ReadResult plainColours = codec.readImageBytes(std::string(broken.begin(), broken.end()), "broken.jpg");
+  ASSERT_TRUE(plainColours.ok()) << plainColours.message;
+  expectPatches(plainColours.image, 1, 6);
+}
 }  // namespace
 }  // namespace lumora::imaging
 

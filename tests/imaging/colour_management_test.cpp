@@ -5,6 +5,7 @@
 
 #include "print/colour_management.h"
 
+#include <Magick++.h>
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
@@ -14,6 +15,8 @@
 
 #include "imaging/codec_backend.h"
 #include "imaging/icc_profile.h"
+#include "imaging/icc_transform.h"
+#include "support/icc_profiles.h"
 #include "support/temp_dir.h"
 #include "viewer/screen_colour.h"
 
@@ -223,6 +226,78 @@ TEST_F(ColourTest, AProfileThatCannotBeReadIsReportedAndChoicesAreKeptPerPrinter
   // Damaged lines are passed over; the good ones stay.
   std::ofstream(file, std::ios::app) << "half a line\n\t\t\t\nNo tab here\n";
   EXPECT_EQ(readPrinterColours(file), colours);
+}
+
+// Pictures decoded from PNG and TIFF files print in sRGB converted from the
+// profile they carry, as the colour engine's own tificc converts them.
+TEST_F(ColourTest, PngAndTiffPhotosWithAWideGamutProfilePrintInSrgbAsTificcConvertsThem) {
+  if (std::system("command -v tificc > /dev/null 2>&1") != 0) GTEST_SKIP() << "tificc (liblcms2-utils) is missing";
+  const fs::path wide = saveWideProfile(folder.path() / "wide.icc");
+  const fs::path srgbPhoto = folder.path() / "chart.tif";
+  ASSERT_TRUE(codec.writeTiff(srgbPhoto, testChart()).ok());
+  const fs::path widePhoto = folder.path() / "wide.tif";
+  const fs::path reference = folder.path() / "reference.tif";
+  const std::string run = "(tificc -e -o " + wide.string() + " " + srgbPhoto.string() + " " + widePhoto.string() +
+                          " && tificc " + widePhoto.string() + " " + reference.string() + ") > /dev/null 2>&1";
+  ASSERT_EQ(std::system(run.c_str()), 0);
+  imaging::ReadResult expected = codec.readImage(reference);
+  ASSERT_TRUE(expected.ok());
+  // The general codec library's PNG of the wide TIFF carries its profile over.
+  const fs::path widePng = folder.path() / "wide.png";
+  Magick::InitializeMagick(nullptr);
+  Magick::Image converted(widePhoto.string());
+  converted.write(widePng.string());
+
+  for (const fs::path& photo : {widePhoto, widePng}) {
+    SCOPED_TRACE(photo.filename().string());
+    imaging::ReadResult read = codec.readImage(photo);
+    ASSERT_TRUE(read.ok()) << read.message;
+    EXPECT_GT(largestDifference(read.image, expected.image), 10);
+    const std::optional<IccProfile> embedded = imaging::readEmbeddedProfile(photo);
+    ASSERT_TRUE(embedded);
+    EXPECT_TRUE(toPrintColours(read.image, embedded, nullptr));
+    EXPECT_LE(largestDifference(read.image, expected.image), 1);
+  }
+}
+
+// Profiles the colour engine opens but cannot use: as a printer's they are
+// refused with the reason, the soft proof through one (once a crash) shows
+// the plain picture, a monitor's leaves the screen sRGB, and a photo's
+// counts as sRGB.
+TEST_F(ColourTest, ProfilesTheEngineCannotUseAreRefusedOrTakenForSrgbAndNeverCrashTheProof) {
+  const fs::path good = folder.path() / "printer.icc";
+  writeBytes(good, test_support::srgbPrinterProfile());
+  std::string error;
+  const std::optional<ColourConverter> srgbPrinter = ColourConverter::forPrinter({good}, &error);
+  ASSERT_TRUE(srgbPrinter) << error;
+  std::vector<test_support::BrokenProfile> cases = test_support::brokenProfiles();
+  cases.push_back({"a CMYK printer profile", test_support::cmykProfile()});
+  for (const test_support::BrokenProfile& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = folder.path() / "broken.icc";
+    writeBytes(file, c.bytes);
+    error.clear();
+    EXPECT_FALSE(ColourConverter::forPrinter({file, RenderingIntent::RelativeColorimetric, false}, &error));
+    EXPECT_EQ(error.rfind("The printer profile " + file.string() + " cannot be used: ", 0), 0u) << error;
+
+    for (const bool markGamut : {false, true}) {
+      Image proof = testChart();
+      EXPECT_FALSE(DisplayColour().proofOnScreen(proof, std::nullopt, {file}, markGamut));
+      EXPECT_LE(largestDifference(proof, testChart()), 1);
+    }
+    EXPECT_FALSE(DisplayColour(c.bytes).converts(std::nullopt));
+
+    Image printed = testChart();
+    EXPECT_FALSE(toPrintColours(printed, c.bytes, nullptr));
+    EXPECT_FALSE(srgbPrinter->toPrinter(printed, c.bytes));
+    EXPECT_LE(largestDifference(printed, testChart()), 1);
+    for (const imaging::ProfileRole role :
+         {imaging::ProfileRole::RgbPhoto, imaging::ProfileRole::Monitor, imaging::ProfileRole::Printer}) {
+      EXPECT_TRUE(imaging::profileProblem(c.bytes, role));
+    }
+  }
+  EXPECT_EQ(imaging::profileProblem(test_support::cmykProfile(), imaging::ProfileRole::CmykPhoto), std::nullopt);
+  EXPECT_EQ(imaging::profileProblem(test_support::srgbPrinterProfile(), imaging::ProfileRole::Printer), std::nullopt);
 }
 
 }  // namespace
