@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/running_instance.h"
 #include "app/ui/main_window.h"
 #include "document/ui/queue_keeper.h"
 #include "files/file_grid.h"
@@ -22,6 +23,25 @@
 #include "print/printer_setup.h"
 #include "print/ui/qt_print_device.h"
 #include "print/ui/qt_printer_system.h"
+
+namespace {
+
+// A path given at start or handed over by a later start: a folder is
+// browsed, an image shown selected in its folder (as a file manager hands
+// over the types the desktop entry names), anything else read as a session.
+void openPath(lumora::app::MainWindow& window, const QString& path) {
+  constexpr std::array<bool, 8> kEveryType{true, true, true, true, true, true, true, true};
+  const QFileInfo info(path);
+  if (info.isDir()) {
+    (void)window.browse(path.toStdString());
+  } else if (lumora::files::matchesMask(info.fileName().toStdString(), lumora::files::typeFilterMask(kEveryType))) {
+    (void)window.showPhoto(info.absoluteFilePath().toStdString());
+  } else {
+    (void)window.openSessionFile(path);
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
@@ -89,6 +109,12 @@ int main(int argc, char** argv) {
       lumora::persist::programFolders(fs::current_path(error), lumora::persist::userFolderVariables());
   const lumora::Status foldersMade = lumora::persist::makeProgramFolders(folders);
   const fs::path startupFolder = folders.settings;
+  // A window already open on these settings takes the path instead.
+  const QString instance = lumora::app::instanceName(folders.settings);
+  if (lumora::app::handToRunningInstance(instance, opened)) {
+    std::fprintf(stderr, "lumora: handed over to the window already open\n");
+    return 0;
+  }
   const bool shiftAtStart = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
   const lumora::persist::SettingsRead settings = lumora::persist::readSettings(startupFolder, shiftAtStart);
 
@@ -108,20 +134,14 @@ int main(int argc, char** argv) {
                          QStringLiteral("The settings and the thumbnail cache cannot be kept:\n%1")
                              .arg(QString::fromStdString(foldersMade.message())));
   }
-  if (!opened.isEmpty()) {
-    // A file manager hands over an image for the image types the desktop
-    // entry names; it is shown in its folder, not read as a session.
-    constexpr std::array<bool, 8> kEveryType{true, true, true, true, true, true, true, true};
-    const QFileInfo openedInfo(opened);
-    if (openedInfo.isDir()) {
-      (void)window.browse(opened.toStdString());
-    } else if (lumora::files::matchesMask(openedInfo.fileName().toStdString(),
-                                          lumora::files::typeFilterMask(kEveryType))) {
-      (void)window.showPhoto(openedInfo.absoluteFilePath().toStdString());
-    } else {
-      (void)window.openSessionFile(opened);
-    }
-  }
+  if (!opened.isEmpty()) openPath(window, opened);
+  // Later starts hand their path over to this window.
+  lumora::app::InstanceServer instanceServer(instance, [&window](const QString& path) {
+    if (!path.isEmpty()) openPath(window, path);
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.raise();
+    window.activateWindow();
+  });
   if (printerMessage) QMessageBox::information(&window, window.windowTitle(), QString::fromStdString(*printerMessage));
   // A queue the last run left behind (it did not end normally) is offered
   // before this run's queue takes its place.

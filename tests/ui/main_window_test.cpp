@@ -937,6 +937,48 @@ TEST(LumoraProgram, AKilledRunLeavesItsQueueToRestore) {
   EXPECT_EQ(document::ui::QueueKeeper::photosLeftBehind(state), 1);
 }
 
+TEST(LumoraProgram, ASecondStartHandsItsPathToTheWindowAlreadyOpen) {
+  TempDir scratch;
+  imaging::CodecBackend codec;
+  ASSERT_TRUE(codec.writeJpeg(scratch.path() / "photo.jpg", imaging::Image(300, 200), 80).ok());
+  const std::string layout = " 3.00\r\n 5.00\r\nPortrait\r\nRotate Image\r\nFALSE\r\nCompact\r\n0.00\r\n0.00\r\n";
+  const std::string entry =
+      (scratch.path() / "photo.jpg").string() + " <3.00 x 2.00>\r\n\r\n0\r\n0\r\n899\r\n599\r\n1\r\n";
+  std::ofstream(scratch.path() / "one.ses", std::ios::binary) << layout << entry << "300\r\n300\r\n";
+  std::ofstream(scratch.path() / "two.ses", std::ios::binary) << layout << entry << entry << "300\r\n300\r\n";
+  QProcessEnvironment environment = withScratchUserFolders(scratch.path());
+  environment.remove(QStringLiteral("LUMORA_QUIT_WHEN_SHOWN"));
+  const fs::path state = scratch.path() / "state" / "lumora";
+  const auto photosKept = [&state](int photos) {
+    for (int wait = 0; wait < 100 && document::ui::QueueKeeper::photosLeftBehind(state) != photos; ++wait) {
+      QTest::qWait(100);
+    }
+    return document::ui::QueueKeeper::photosLeftBehind(state);
+  };
+  QProcess first;
+  first.setProcessEnvironment(environment);
+  first.setWorkingDirectory(QString::fromStdString(scratch.path().string()));
+  first.start(QStringLiteral(LUMORA_APP_PATH), {QStringLiteral("one.ses")});
+  ASSERT_TRUE(first.waitForStarted(10000));
+  // The first window is up (it keeps its queue) before the second starts.
+  ASSERT_EQ(photosKept(1), 1);
+  QProcess second;
+  second.setProcessEnvironment(environment);
+  second.setWorkingDirectory(QString::fromStdString(scratch.path().string()));
+  second.start(QStringLiteral(LUMORA_APP_PATH), {QStringLiteral("two.ses")});
+  const bool ended = second.waitForFinished(20000);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_TRUE(second.readAllStandardError().contains("handed over"));
+  EXPECT_EQ(first.state(), QProcess::Running);
+  // The first window opened the second start's session.
+  EXPECT_EQ(photosKept(2), 2);
+  if (!ended) second.kill();
+  first.kill();
+  first.waitForFinished(10000);
+  second.waitForFinished(10000);
+}
+
 TEST(LumoraProgram, AnswersHelpAndVersionAndOpensASessionGivenAtStart) {
   QProcess program;
   program.start(QStringLiteral(LUMORA_APP_PATH), {QStringLiteral("--version")});
