@@ -127,6 +127,27 @@ std::optional<std::string> tableProblem(cmsHPROFILE profile, cmsColorSpaceSignat
   return std::nullopt;
 }
 
+uint32_t bigEndian32(const IccProfile& bytes, size_t at) {
+  return (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) | (uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
+}
+
+// The first tag, or the tag table itself, that the file's bytes do not
+// hold whole.
+std::optional<std::string> tagOutside(const IccProfile& bytes) {
+  const uint64_t size = std::min<uint64_t>(bytes.size(), bigEndian32(bytes, 0));
+  if (size < 132) return "the file ends inside its header";
+  const uint64_t count = bigEndian32(bytes, 128);
+  if (132 + 12 * count > size) return "its tag table runs past the end of the file";
+  for (uint64_t tag = 0; tag < count; ++tag) {
+    const size_t entry = static_cast<size_t>(132 + 12 * tag);
+    if (uint64_t{bigEndian32(bytes, entry + 4)} + bigEndian32(bytes, entry + 8) > size) {
+      return "its " + signatureText(static_cast<cmsTagSignature>(bigEndian32(bytes, entry))) +
+             " tag lies past the end of the file";
+    }
+  }
+  return std::nullopt;
+}
+
 // One transform a role asks for: from the sRGB picture to the profile, or
 // from the profile's colours to sRGB, or the soft proof through it.
 enum class Direction { FromProfile, ToProfile, Proof };
@@ -222,7 +243,12 @@ std::optional<std::string> profileProblem(const IccProfile& bytes, ProfileRole r
     // A complaint, even where a transform came back, means a table was
     // passed over: such a transform is the one that crashes.
     if (!made || engine.complained()) {
-      const std::string why = engine.complained() ? " (" + engine.complaint() + ")" : "";
+      // The engine passes over tags that lie outside the file without a
+      // word; such a tag is the likeliest cause, and the clearest to name.
+      const std::optional<std::string> outside = tagOutside(bytes);
+      const std::string why = outside               ? " (" + *outside + ")"
+                              : engine.complained() ? " (" + engine.complaint() + ")"
+                                                    : "";
       switch (build.direction) {
         case Direction::FromProfile: return "no colour conversion can be made from it to sRGB" + why;
         case Direction::ToProfile: return "no colour conversion can be made from sRGB to it" + why;

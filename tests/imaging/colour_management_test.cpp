@@ -271,7 +271,7 @@ TEST_F(ColourTest, ProfilesTheEngineCannotUseAreRefusedOrTakenForSrgbAndNeverCra
   const std::optional<ColourConverter> srgbPrinter = ColourConverter::forPrinter({good}, &error);
   ASSERT_TRUE(srgbPrinter) << error;
   std::vector<test_support::BrokenProfile> cases = test_support::brokenProfiles();
-  cases.push_back({"a CMYK printer profile", test_support::cmykProfile()});
+  cases.push_back({"a CMYK printer profile", test_support::cmykProfile(), "describes CMYK colours, not RGB"});
   for (const test_support::BrokenProfile& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path file = folder.path() / "broken.icc";
@@ -279,6 +279,7 @@ TEST_F(ColourTest, ProfilesTheEngineCannotUseAreRefusedOrTakenForSrgbAndNeverCra
     error.clear();
     EXPECT_FALSE(ColourConverter::forPrinter({file, RenderingIntent::RelativeColorimetric, false}, &error));
     EXPECT_EQ(error.rfind("The printer profile " + file.string() + " cannot be used: ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
 
     for (const bool markGamut : {false, true}) {
       Image proof = testChart();

@@ -106,6 +106,7 @@ inline imaging::IccProfile srgbPrinterProfile() {
 struct BrokenProfile {
   const char* name;
   imaging::IccProfile bytes;
+  const char* reason;  // what the refusal says
 };
 
 inline std::vector<BrokenProfile> brokenProfiles() {
@@ -113,12 +114,12 @@ inline std::vector<BrokenProfile> brokenProfiles() {
   // A header that says RGB over CMYK tables.
   imaging::IccProfile rgbHeader = cmykProfile();
   std::memcpy(rgbHeader.data() + 16, "RGB ", 4);
-  broken.push_back({"an RGB header over CMYK tables", rgbHeader});
+  broken.push_back({"an RGB header over CMYK tables", rgbHeader, "A2B0 table turns 4 channels into 3"});
   // A device link.
   cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
   cmsToneCurve* curves[3] = {gamma, gamma, gamma};
   cmsHPROFILE link = cmsCreateLinearizationDeviceLink(cmsSigRgbData, curves);
-  broken.push_back({"a device link", profileBytes(link)});
+  broken.push_back({"a device link", profileBytes(link), "device link"});
   cmsCloseProfile(link);
   cmsFreeToneCurve(gamma);
   // The tag table pointing past the end of the file.
@@ -130,7 +131,7 @@ inline std::vector<BrokenProfile> brokenProfiles() {
     offset[0] = 0x00;
     offset[1] = 0x10;  // 1 MB on
   }
-  broken.push_back({"tags past the end", pastEnd});
+  broken.push_back({"tags past the end", pastEnd, "tag lies past the end of the file"});
   // The first 300 bytes of a profile, its declared size mended.
   imaging::IccProfile cut = srgbPrinterProfile();
   cut.resize(300);
@@ -138,7 +139,7 @@ inline std::vector<BrokenProfile> brokenProfiles() {
   cut[1] = 0;
   cut[2] = 300 >> 8;
   cut[3] = 300 & 0xFF;
-  broken.push_back({"a 300-byte profile", cut});
+  broken.push_back({"a 300-byte profile", cut, "tag lies past the end of the file"});
   return broken;
 }
 
