@@ -30,11 +30,10 @@ namespace {
 // browsed, an image shown selected in its folder (as a file manager hands
 // over the types the desktop entry names), anything else read as a session.
 void openPath(lumora::app::MainWindow& window, const QString& path) {
-  constexpr std::array<bool, 8> kEveryType{true, true, true, true, true, true, true, true};
   const QFileInfo info(path);
   if (info.isDir()) {
     (void)window.browse(path.toStdString());
-  } else if (lumora::files::matchesMask(info.fileName().toStdString(), lumora::files::typeFilterMask(kEveryType))) {
+  } else if (lumora::files::isImageFileName(info.fileName().toStdString())) {
     (void)window.showPhoto(info.absoluteFilePath().toStdString());
   } else {
     (void)window.openSessionFile(path);

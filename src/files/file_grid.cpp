@@ -67,6 +67,12 @@ bool matchesPattern(std::string_view fileName, std::string_view patterns) {
   return false;
 }
 
+bool isImageFileName(std::string_view fileName) {
+  std::array<bool, 8> every{};
+  every.fill(true);
+  return matchesMask(fileName, typeFilterMask(every));
+}
+
 bool matchesMask(std::string_view fileName, std::string_view mask) {
   return matchesPattern(fileName, mask);
 }

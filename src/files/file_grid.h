@@ -27,6 +27,10 @@ namespace lumora::files {
 // Whether a file name matches the type filter mask: matchesPattern.
 [[nodiscard]] bool matchesMask(std::string_view fileName, std::string_view mask);
 
+// Whether a file name is of an image type the file panel shows (any of the
+// type filters).
+[[nodiscard]] bool isImageFileName(std::string_view fileName);
+
 // The names of the regular files in `folder` that the checked type filters
 // take, sorted without regard to case; subfolders are listed apart.
 [[nodiscard]] std::vector<std::string> listImageFiles(const std::filesystem::path& folder,

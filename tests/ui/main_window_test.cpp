@@ -872,6 +872,34 @@ TEST_F(MainWindowTest, APhotoOpenedFromTheDesktopIsSelectedInItsFolder) {
   EXPECT_FALSE(window->showPhoto(photos / "missing.jpg"));
 }
 
+TEST_F(MainWindowTest, PhotosDraggedFromAFileManagerAreAddedWhereverTheyAreDropped) {
+  // Photos of a folder that is not the one browsed, with a folder and a
+  // document among them, as a file manager drags them.
+  const fs::path card = startup.path() / "card";
+  fs::create_directories(card / "sub");
+  ASSERT_TRUE(codec.writeJpeg(card / "e.jpg", imaging::Image(320, 240), 80).ok());
+  std::ofstream(card / "notes.txt") << "not a photo";
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(QString::fromStdString((card / "e.jpg").string())),
+                QUrl::fromLocalFile(QString::fromStdString((card / "sub").string())),
+                QUrl::fromLocalFile(QString::fromStdString((card / "notes.txt").string()))});
+  const auto dropOn = [&mime](QWidget* target, QPoint at) {
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+  };
+  // Beside the (empty) queue's lines.
+  auto* queueList = child<QListWidget>("queueList");
+  dropOn(queueList->viewport(), QPoint(10, 10));
+  ASSERT_EQ(window->printQueue().entryCount(), 1);
+  EXPECT_TRUE(window->printQueue().entry(1).fileName.ends_with("card/e.jpg"));
+  // On the sample page.
+  auto* preview = child<queue::ui::PagePreviewWidget>("samplePage");
+  dropOn(preview, preview->rect().center());
+  EXPECT_EQ(window->printQueue().entryCount(), 2);
+}
+
 TEST_F(MainWindowTest, SettingsThatCannotBeWrittenSayWhy) {
   const fs::path file = startup.path() / "not-a-folder";
   std::ofstream(file) << "x";

@@ -23,6 +23,7 @@
 #include "document/ui/picture_source.h"
 #include "document/ui/text.h"
 #include "document/ui/window_fitting.h"
+#include "files/file_grid.h"
 #include "files/thumbnail_cache.h"
 #include "files/ui/file_actions.h"
 #include "files/ui/file_panel.h"
@@ -116,10 +117,11 @@ MainWindow::MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, c
   // appended as "Add to Queue" would, with the bounds the size just set.
   m_dropBox = new queue::ui::DropBoxWindow(*m_signals, this);
   connect(m_dropBox, &queue::ui::DropBoxWindow::filesDropped, this, [this](const QStringList& dropped) {
-    m_filePanel->selectFiles(dropped);
     // The preview-before-adding switch holds here as for every other add.
-    addFiles(m_filePanel->selectedFiles(), m_filePanel->previewBeforeAdding());
+    addFiles(filesOfDrop(dropped), m_filePanel->previewBeforeAdding());
   });
+  connect(m_queuePanel, &queue::ui::QueuePanel::filesDroppedFromOutside, this,
+          [this](const QStringList& dropped) { addFiles(filesOfDrop(dropped), m_filePanel->previewBeforeAdding()); });
   m_slideShow = new viewer::ui::SlideShowWindow(*m_commands, *m_pictures, this);
   m_slideShow->setPrefetchCodec(std::make_unique<imaging::CodecBackend>());
   m_slideShowOptions = new viewer::ui::SlideShowOptionsWindow(this);
@@ -357,10 +359,22 @@ void MainWindow::addFiles(const QStringList& files, bool preview) {
   reportAdd(m_document->addFiles(toPaths(files), m_filePanel->copies(), ask));
 }
 
-void MainWindow::dropFiles(QPoint point, const QStringList& dropped, queue::Size previewSize) {
-  // What was dragged becomes the file selection, as the add takes it.
+QStringList MainWindow::filesOfDrop(const QStringList& dropped) {
+  // What was dragged from the file panel becomes its selection, as the add
+  // takes it, in the panel's order.
   m_filePanel->selectFiles(dropped);
-  const QStringList files = m_filePanel->selectedFiles();
+  QStringList files = m_filePanel->selectedFiles();
+  // Photos dragged from a file manager need not be in the folder browsed:
+  // they come as they are, images only (a folder or a document is passed over).
+  for (const QString& file : dropped) {
+    if (files.contains(file) || !QFileInfo(file).isFile()) continue;
+    if (files::isImageFileName(QFileInfo(file).fileName().toStdString())) files << file;
+  }
+  return files;
+}
+
+void MainWindow::dropFiles(QPoint point, const QStringList& dropped, queue::Size previewSize) {
+  const QStringList files = filesOfDrop(dropped);
   if (files.isEmpty() || !confirmFreehandAdd(static_cast<int>(files.size()))) return;
   // The preview-before-adding switch holds for a drop as for every add.
   std::unique_ptr<viewer::ui::PreviewWindow> window;

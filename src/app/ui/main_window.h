@@ -86,6 +86,10 @@ class MainWindow : public QMainWindow {
   bool browse(const std::filesystem::path& folder);
   // Browses the photo's folder with the photo selected and in view.
   bool showPhoto(const std::filesystem::path& photo);
+  // The files a drop brings: those of the folder browsed in the file
+  // panel's order (they become its selection), then image files from
+  // elsewhere as dropped.
+  QStringList filesOfDrop(const QStringList& dropped);
 
   [[nodiscard]] document::PrintDocument& document() const { return *m_document; }
   [[nodiscard]] document::ui::Commands& commands() const { return *m_commands; }

@@ -32,6 +32,7 @@ class QueueListWidget : public QListWidget {
  public:
   using QListWidget::QListWidget;
   std::function<void(int row, const QStringList& files)> filesDropped;
+  std::function<void(const QStringList& files)> filesAdded;
   std::function<void()> deletePressed;
 
  protected:
@@ -56,6 +57,9 @@ class QueueListWidget : public QListWidget {
     }
     const QListWidgetItem* item = itemAt(event->position().toPoint());
     if (item && !files.isEmpty() && filesDropped) filesDropped(row(item), files);
+    // Our own drags beside the lines do nothing, as they always did.
+    const bool fromOutside = event->source() == nullptr;
+    if (!item && fromOutside && !files.isEmpty() && filesAdded) filesAdded(files);
     event->acceptProposedAction();
   }
 };
@@ -177,6 +181,7 @@ QueuePanel::QueuePanel(document::ui::Commands& commands, QWidget* parent)
   list->filesDropped = [this](int row, const QStringList& files) {
     (void)m_document.replaceImage(row + 1, files.first().toStdString());
   };
+  list->filesAdded = [this](const QStringList& files) { emit filesDroppedFromOutside(files); };
   list->deletePressed = [this] { m_commands.action(Command::RemoveFromQueue)->trigger(); };
   m_list = list;
   m_resolutions = new ResolutionDelegate(m_document, m_list);

@@ -1,7 +1,8 @@
 #pragma once
 
 // "View/Print Queue": one line per entry, selected as the document's entries
-// are. Files dropped on a line replace that entry's image; double click,
+// are. Files dropped on a line replace that entry's image (files from a
+// file manager dropped beside the lines are added); double click,
 // Delete and "Remove From Queue" take the selected entries out; Page Up and
 // Page Down turn the pages of the page preview. Each line shows the
 // resolution its photo prints at; screen readers hear it with the line.
@@ -29,6 +30,11 @@ class QueuePanel : public QGroupBox {
   explicit QueuePanel(document::ui::Commands& commands, QWidget* parent = nullptr);
 
   [[nodiscard]] QListWidget* list() const { return m_list; }
+
+ signals:
+  // Files dragged from another program (a file manager) and dropped beside
+  // the lines: they are to be added, as from the file panel.
+  void filesDroppedFromOutside(QStringList files);
 
  private:
   void showDocument(document::Changes changes);
