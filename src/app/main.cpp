@@ -21,6 +21,7 @@
 #include "persist/program_folders.h"
 #include "persist/settings_file.h"
 #include "print/printer_setup.h"
+#include "print/system_paper.h"
 #include "print/ui/qt_print_device.h"
 #include "print/ui/qt_printer_system.h"
 
@@ -127,6 +128,12 @@ int main(int argc, char** argv) {
     printerMessage = lumora::print::readPrinterSetup(printerSetup, printers);
   }
   lumora::app::MainWindow window(codec, printer, folders, settings);
+  // A first start on metric paper shows its sizes in millimetres (converted
+  // as the "Metric" choice converts them).
+  if (!settings.fileFound &&
+      lumora::print::isMetricPaper(printer.printer().pageLayout().pageSize().key().toStdString())) {
+    (void)window.document().setUnit(lumora::queue::Unit::Metric);
+  }
   window.show();
   if (!foldersMade.ok()) {
     QMessageBox::warning(&window, window.windowTitle(),

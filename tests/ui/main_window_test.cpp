@@ -965,6 +965,22 @@ TEST(LumoraProgram, AKilledRunLeavesItsQueueToRestore) {
   EXPECT_EQ(document::ui::QueueKeeper::photosLeftBehind(state), 1);
 }
 
+TEST(LumoraProgram, AFirstStartOnA4PaperShowsMillimetres) {
+  if (std::system("lpstat -p LumoraPDF > /dev/null 2>&1") != 0) GTEST_SKIP() << "no LumoraPDF queue (A4)";
+  TempDir scratch;
+  QProcessEnvironment environment = withScratchUserFolders(scratch.path());
+  environment.insert(QStringLiteral("LPDEST"), QStringLiteral("LumoraPDF"));
+  QProcess program;
+  program.setProcessEnvironment(environment);
+  program.setWorkingDirectory(QString::fromStdString(scratch.path().string()));
+  program.start(QStringLiteral(LUMORA_APP_PATH), {});
+  ASSERT_TRUE(program.waitForFinished(30000));
+  ASSERT_EQ(program.exitCode(), 0);
+  const persist::Settings saved = persist::readSettings(scratch.path() / "config" / "lumora", false).settings;
+  EXPECT_EQ(saved.unit, queue::Unit::Metric);
+  EXPECT_NEAR(saved.boundX, 4.0, 0.05);  // the same 4 x 6 inch bounds, shown as 102 x 152 mm
+}
+
 TEST(LumoraProgram, ASecondStartHandsItsPathToTheWindowAlreadyOpen) {
   TempDir scratch;
   imaging::CodecBackend codec;
@@ -1028,6 +1044,10 @@ TEST(LumoraProgram, AnswersHelpAndVersionAndOpensASessionGivenAtStart) {
       << " 3.00\r\n 5.00\r\nPortrait\r\nRotate Image\r\nFALSE\r\nCompact\r\n"
          "0.00\r\n0.00\r\n"
       << (startup.path() / "photo.jpg").string() << " <3.00 x 2.00>\r\n\r\n0\r\n0\r\n899\r\n599\r\n1\r\n300\r\n300\r\n";
+  // Settings in inches: a session's bound lines are read in the unit shown.
+  const fs::path config = startup.path() / "config" / "lumora";
+  fs::create_directories(config);
+  ASSERT_TRUE(persist::writeSettings(config, persist::defaultSettings(config)).ok());
   program.setProcessEnvironment(withScratchUserFolders(startup.path()));
   program.setWorkingDirectory(QString::fromStdString(startup.path().string()));
   program.start(QStringLiteral(LUMORA_APP_PATH), {QStringLiteral("job.ses")});

@@ -2,8 +2,12 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QLocale>
 #include <QPageLayout>
 #include <QPrinterInfo>
+
+#include "common/line_file.h"
+#include "print/system_paper.h"
 
 namespace lumora::print {
 
@@ -29,7 +33,17 @@ QtPrintDevice::QtPrintDevice() {
     m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     m_printer->setOutputFormat(QPrinter::PdfFormat);
     m_printer->setResolution(300);
-    m_printer->setPageSize(QPageSize(QPageSize::Letter));
+    // No queue to ask: the system's paper, else the locale's.
+    const std::string paper = systemPaperName(readWholeFile(kSystemPaperFile),
+                                              QLocale::system().measurementSystem() == QLocale::MetricSystem);
+    m_printer->setPageSize(paper == "A4" ? QPageSize(QPageSize::A4) : QPageSize(QPageSize::Letter));
+    for (int id = 0; id < QPageSize::LastPageSize; ++id) {
+      const QPageSize size(static_cast<QPageSize::PageSizeId>(id));
+      if (size.key().toStdString() == paper) {
+        m_printer->setPageSize(size);
+        break;
+      }
+    }
   }
 }
 

@@ -2,8 +2,8 @@
 
 // The printer through Qt Print Support: the system's default queue (the
 // first installed one where none is the default) on its own default paper,
-// or, when no printer is installed, a built-in PDF device of Letter paper at
-// 300 dpi.
+// or, when no printer is installed, a built-in PDF device at 300 dpi on the
+// system's paper (/etc/papersize, else the locale's).
 
 #include <QPrinter>
 #include <QPrinterInfo>
