@@ -6,6 +6,7 @@
 #include "common/line_file.h"
 #include "common/numeric.h"
 #include "enhance/filtered_pipeline.h"
+#include "imaging/exif_data.h"
 #include "imaging/jpeg_frame.h"
 #include "print/decorations.h"
 #include "queue/bound_fitting.h"
@@ -178,6 +179,7 @@ void PrintDocument::setMonitorGamma(double gamma, bool save) {
     m_runningGamma = held;
   }
   finish(changed::Settings, false);
+  m_codec.setCameraOrientation(settings.cameraOrientation);
 }
 
 void PrintDocument::setStatus(std::string text) {
@@ -192,6 +194,8 @@ queue::AddOutcome PrintDocument::addFiles(const std::vector<std::string>& files,
   if (refused()) {
     outcome.refusal = busyPrintingMessage();
     return outcome;
+  // Turning pictures upright refits the queue: its own operation.
+  changed.cameraOrientation = m_settings.cameraOrientation;
   }
   if (files.empty()) return outcome;
   queue::AddRequest request;
@@ -324,6 +328,20 @@ bool PrintDocument::chooseStandardSize(int index) {
   m_state.boundX = size.boundX;
   m_state.boundY = size.boundY;
   m_boundTexts.standardSize = std::string(size.name);
+bool PrintDocument::setCameraOrientation(bool on) {
+  if (refused()) return false;
+  if (on == m_settings.cameraOrientation) return true;
+  m_settings.cameraOrientation = on;
+  m_codec.setCameraOrientation(on);
+  // Every picture may now be turned: each entry takes its new proportions.
+  const queue::ImageFactsLookup facts = imageFacts();
+  for (int position = 1; position <= m_queue.entryCount(); ++position) {
+    (void)queue::refitEntryToItsImage(m_queue, position, m_state, m_metrics, facts);
+  }
+  finish(changed::Settings | changed::Entries, true);
+  return true;
+}
+
   finish(changed::Options | changed::BoundTexts, true);
   return true;
 }
@@ -674,14 +692,19 @@ std::optional<print::PrintJobResult> PrintDocument::print(print::PrintSurface& s
   // A photo placed as its own JPEG data keeps its own colours: with a
   // printer profile every picture is converted instead.
   if (!events.original && !m_colourConverter) {
-    events.original = [global = globalFilter()](const std::string& file) -> std::optional<print::JpegData> {
+    events.original = [codec = &m_codec,
+                       global = globalFilter()](const std::string& file) -> std::optional<print::JpegData> {
       if (enhance::filterChangesPixels(file, global)) return std::nullopt;
       std::optional<std::string> bytes = readWholeFile(file);
       if (!bytes) return std::nullopt;
       const std::optional<imaging::JpegFrame> frame = imaging::placeableJpegFrame(*bytes);
       if (!frame) return std::nullopt;
-      return print::JpegData{file, std::move(*bytes), static_cast<int32_t>(frame->width),
-                             static_cast<int32_t>(frame->height), frame->components == 1};
+      print::JpegData data{file, std::move(*bytes), static_cast<int32_t>(frame->width),
+                           static_cast<int32_t>(frame->height), frame->components == 1,
+                           imaging::Orientation::Normal};
+      // Placed as stored, turned upright by its placement.
+      if (codec->cameraOrientation()) data.orientation = imaging::recordedOrientation(data.bytes);
+      return data;
     };
   }
   if (!events.fileDate) events.fileDate = [](const std::string& file) { return print::fileDateText(file); };

@@ -129,6 +129,11 @@ class PrintDocument {
   void changeSettings(const std::function<void(persist::Settings&)>& change);
   void setStatus(std::string text);
   // A calibrated gamma: saved (kept in the settings file), or in force for
+  // Pictures turned upright as their camera was held (the Exif
+  // orientation), or shown and printed as stored: kept in the settings and
+  // given to the codec. Every entry is fitted again in place to its
+  // picture's new proportions; one layout. Refused while printing.
+  bool setCameraOrientation(bool on);
   // this run only (the calibration window's Cancel). 0 becomes 0.01.
   void setMonitorGamma(double gamma, bool save);
 

@@ -13,6 +13,7 @@
 #include "common/numeric.h"
 #include "enhance/filter_file.h"
 #include "enhance/filtered_pipeline.h"
+#include "imaging/exif_data.h"
 
 namespace lumora::enhance {
 
@@ -135,6 +136,21 @@ struct MadePicture {
   fs::path temporary;
 };
 
+// A new JPEG keeps the camera data and colour profile of a JPEG source, so
+// its date and the camera's facts go along. Without them it is still the
+// picture: a source that cannot be read again leaves it as written.
+void keepCameraData(const imaging::ImageCodec& codec, const std::string& image, const fs::path& made,
+                    const imaging::Image& picture) {
+  const std::optional<std::string> source = readWholeFile(image);
+  if (!source || (!imaging::jpegExifBlock(*source) && imaging::jpegMetadata(*source).icc.empty())) return;
+  const std::optional<std::string> written = readWholeFile(made);
+  if (!written) return;
+  const std::string kept =
+      imaging::withSourceMetadata(*written, *source, static_cast<uint32_t>(picture.width()),
+                                  static_cast<uint32_t>(picture.height()), codec.cameraOrientation());
+  if (kept.size() != written->size()) (void)writeFileAtomically(made, kept);
+}
+
 MadePicture makeNewImageOrThrow(imaging::ImageCodec& codec, const std::string& image, const FilterParams& params,
                                 const ApplicationChoice& choice) {
   MadePicture made;
@@ -154,6 +170,7 @@ MadePicture makeNewImageOrThrow(imaging::ImageCodec& codec, const std::string& i
     made.message = newImagePath(image, choice.format).string() + " could not be saved.\n" + written.message;
     return made;
   }
+  if (choice.format == SaveFormat::Jpeg) keepCameraData(codec, image, made.temporary, filtered.image);
   made.ok = true;
   return made;
 }
@@ -306,7 +323,11 @@ class Runner {
     const int count = static_cast<int>(images.size());
     const size_t workers = static_cast<size_t>(std::max(1, m_context.workers));
     std::vector<std::unique_ptr<imaging::ImageCodec>> codecs;
-    for (size_t i = 0; i < workers; ++i) codecs.push_back(m_context.makeCodec());
+    for (size_t i = 0; i < workers; ++i) {
+      codecs.push_back(m_context.makeCodec());
+      // Every worker turns pictures as the run's own codec does.
+      if (m_context.codec) codecs.back()->setCameraOrientation(m_context.codec->cameraOrientation());
+    }
     std::deque<std::future<MadePicture>> pending;
     int started = 0;
     const auto startNext = [&] {

@@ -15,6 +15,7 @@
 #include "enhance/filtered_pipeline.h"
 #include "files/temporary_files.h"
 #include "imaging/bmp_file.h"
+#include "imaging/exif_data.h"
 #include "persist/program_folders.h"
 
 namespace lumora::files {
@@ -82,6 +83,25 @@ std::optional<struct stat> statOf(const fs::path& file) {
 constexpr size_t kReservedOffset = 6;
 constexpr uint32_t kFineTimePresent = 0x80000000u;
 constexpr uint32_t kOddSecond = 0x40000000u;
+// The info header's count of important colours: how the picture was turned.
+constexpr size_t kTurnOffset = 50;
+constexpr uint32_t kTurnMark = 0x4F520000u;
+
+uint32_t turnWord(ThumbnailTurn turn) {
+  return kTurnMark | (uint32_t{imaging::tagOf(turn.recorded)} << 4) | imaging::tagOf(turn.applied);
+}
+
+std::optional<ThumbnailTurn> turnOf(uint32_t word) {
+  if ((word & 0xFFFF0000u) != kTurnMark) return std::nullopt;
+  const std::optional<imaging::Orientation> recorded = imaging::orientationOfTag((word >> 4) & 0xF);
+  const std::optional<imaging::Orientation> applied = imaging::orientationOfTag(word & 0xF);
+  if (!recorded || !applied) return std::nullopt;
+  return ThumbnailTurn{*recorded, *applied};
+}
+
+void putWord(std::string& bytes, size_t at, uint32_t word) {
+  for (size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((word >> (8 * i)) & 0xFF);
+}
 
 // The word that carries what the DOS stamp of a modification time drops.
 uint32_t fineTimeWord(const struct stat& image) {
@@ -89,18 +109,29 @@ uint32_t fineTimeWord(const struct stat& image) {
   return kFineTimePresent | ((image.st_mtim.tv_sec & 1) != 0 ? kOddSecond : 0u) | nanoseconds;
 }
 
-// The reserved word of a cache file; std::nullopt when the file is too short
-// to be a bitmap or cannot be read.
-std::optional<uint32_t> reservedWord(const fs::path& file) {
+// The words a cache file keeps in its headers: the reserved word (std::nullopt
+// when the file is too short to be a bitmap or cannot be read) and the turn
+// word (0 when the headers are too short to hold it).
+struct HeaderWords {
+  std::optional<uint32_t> reserved;
+  uint32_t turn = 0;
+};
+
+HeaderWords headerWords(const fs::path& file) {
+  HeaderWords words;
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  unsigned char header[kReservedOffset + 4] = {};
+  if (fd < 0) return words;
+  unsigned char header[kTurnOffset + 4] = {};
   const ssize_t got = ::pread(fd, header, sizeof header, 0);
   ::close(fd);
-  if (got != static_cast<ssize_t>(sizeof header)) return std::nullopt;
-  uint32_t word = 0;
-  for (size_t i = 0; i < 4; ++i) word |= static_cast<uint32_t>(header[kReservedOffset + i]) << (8 * i);
-  return word;
+  const auto word = [&](size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value |= static_cast<uint32_t>(header[at + i]) << (8 * i);
+    return value;
+  };
+  if (got >= static_cast<ssize_t>(kReservedOffset + 4)) words.reserved = word(kReservedOffset);
+  if (got == static_cast<ssize_t>(sizeof header)) words.turn = word(kTurnOffset);
+  return words;
 }
 
 // Gives `target` the access and modification times of `source`, to the
@@ -153,9 +184,16 @@ bool ThumbnailCache::isValid(std::string_view imagePath) const {
   if (!image || !cachedTime || dosStampOf(image->st_mtime) != cachedTime) return false;
   // Saved with the fine time: it must match exactly, so a photo rewritten
   // within the same two seconds gets a new thumbnail.
-  const std::optional<uint32_t> word = reservedWord(cached);
-  if (word && (*word & kFineTimePresent) != 0) return *word == fineTimeWord(*image);
-  return true;
+  const HeaderWords words = headerWords(cached);
+  if (words.reserved && (*words.reserved & kFineTimePresent) != 0 && *words.reserved != fineTimeWord(*image)) {
+    return false;
+  }
+  // Turned as pictures are turned now.
+  if (const std::optional<ThumbnailTurn> turn = turnOf(words.turn)) {
+    return turn->applied == (m_cameraOrientation ? turn->recorded : imaging::Orientation::Normal);
+  }
+  return !m_cameraOrientation ||
+         imaging::recordedOrientationOfFile(fs::path(imagePath)) == imaging::Orientation::Normal;
 }
 
 std::optional<imaging::Image> ThumbnailCache::load(std::string_view imagePath) const {
@@ -164,7 +202,7 @@ std::optional<imaging::Image> ThumbnailCache::load(std::string_view imagePath) c
   return imaging::decodeBmp(*bytes);
 }
 
-bool ThumbnailCache::save(std::string_view imagePath, const imaging::Image& thumbnail) const {
+bool ThumbnailCache::save(std::string_view imagePath, const imaging::Image& thumbnail, ThumbnailTurn turn) const {
   if (thumbnail.empty()) return false;
   std::error_code error;
   fs::create_directories(m_folder, error);
@@ -176,9 +214,9 @@ bool ThumbnailCache::save(std::string_view imagePath, const imaging::Image& thum
   const std::optional<struct stat> image = statOf(fs::path(imagePath));
   if (!image) return false;
   std::string bytes = imaging::encodeBmp(thumbnail);
-  if (bytes.size() < kReservedOffset + 4) return false;
-  const uint32_t word = fineTimeWord(*image);
-  for (size_t i = 0; i < 4; ++i) bytes[kReservedOffset + i] = static_cast<char>((word >> (8 * i)) & 0xFF);
+  if (bytes.size() < kTurnOffset + 4) return false;
+  putWord(bytes, kReservedOffset, fineTimeWord(*image));
+  putWord(bytes, kTurnOffset, turnWord(turn));
   const fs::path cached = cacheFileOf(imagePath);
   if (!writeFileAtomically(cached, bytes).ok()) return false;
   return copyFileTimes(*image, cached);
@@ -292,7 +330,8 @@ PictureLoader displayPictureLoader(imaging::ImageCodec& codec, DisplayLoader dis
     if (info.width <= 0 || info.height <= 0) return std::nullopt;
     enhance::DisplayImage shown = display(path, {cellWidth, cellHeight});
     if (!shown.ok() || shown.picture.empty()) return std::nullopt;
-    return LoadedPicture{std::move(shown.picture), shown.warning.empty() ? int64_t{info.width} * info.height : 0};
+    return LoadedPicture{std::move(shown.picture), shown.warning.empty() ? int64_t{info.width} * info.height : 0,
+                         ThumbnailTurn{info.recordedOrientation, info.orientation}};
   };
 }
 
@@ -359,7 +398,7 @@ std::optional<imaging::Image> thumbnailFor(const ThumbnailCache& cache, const st
     return std::nullopt;
   }
   imaging::Image thumbnail = scaleToThumbnail(loaded->picture, cellWidth, cellHeight);
-  if (saveThumbnails && worthCaching(loaded->imagePixels)) (void)cache.save(imagePath, thumbnail);
+  if (saveThumbnails && worthCaching(loaded->imagePixels)) (void)cache.save(imagePath, thumbnail, loaded->turn);
   return thumbnail;
 }
 

@@ -51,9 +51,22 @@ namespace lumora::files {
 // resolution); std::nullopt when the file cannot be read.
 [[nodiscard]] std::optional<uint32_t> dosTimeStamp(const std::filesystem::path& file);
 
+// How a thumbnail's picture was turned: the orientation its image records
+// and the one applied to make it (Normal when pictures were not turned).
+struct ThumbnailTurn {
+  imaging::Orientation recorded = imaging::Orientation::Normal;
+  imaging::Orientation applied = imaging::Orientation::Normal;
+  friend bool operator==(const ThumbnailTurn&, const ThumbnailTurn&) = default;
+};
+
 class ThumbnailCache {
  public:
   explicit ThumbnailCache(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+
+  // Whether pictures are turned upright as their camera was held (the
+  // codec's camera orientation); a thumbnail is valid only when it was
+  // made the way pictures are made now. On unless turned off.
+  void setCameraOrientation(bool on) { m_cameraOrientation = on; }
 
   [[nodiscard]] const std::filesystem::path& folder() const { return m_folder; }
   [[nodiscard]] std::filesystem::path cacheFileOf(std::string_view imagePath) const;
@@ -64,6 +77,13 @@ class ThumbnailCache {
   // that time to the nanosecond and must match it exactly; one that carries
   // only the file's own time stamp (made by earlier versions, or a legacy
   // thumbnail) matches by the two-second DOS stamp.
+  //
+  // It must also show the picture as it is shown now: turned upright by
+  // the orientation its image records while pictures are turned, not
+  // turned otherwise. A cache file saved here says how it was turned (see
+  // save), so the image is not opened; one made before that (never turned)
+  // stays valid while turning is off or its image records no turn, which
+  // only the image's own header tells.
   [[nodiscard]] bool isValid(std::string_view imagePath) const;
 
   // The cached picture; std::nullopt when missing or unreadable.
@@ -82,7 +102,12 @@ class ThumbnailCache {
   // the file time drops it), bits 0..29 its nanoseconds (below 2^30). Kept in
   // the file's bytes, the fine time survives copies, backups and cache
   // folders on file systems with coarse times or no extended attributes.
-  bool save(std::string_view imagePath, const imaging::Image& thumbnail) const;
+  //
+  // How the picture was turned is kept in the info header's count of
+  // important colours (bytes 50..53), which readers of 24-bit files ignore:
+  // one little-endian word, 0x4F52 in its upper half, the recorded
+  // orientation in bits 4..7 and the applied one in bits 0..3.
+  bool save(std::string_view imagePath, const imaging::Image& thumbnail, ThumbnailTurn turn = {}) const;
 
   // The image's content was replaced by one of our commands (a lossless
   // transform over the original, a filtered image written in place): its
@@ -100,6 +125,7 @@ class ThumbnailCache {
 
  private:
   std::filesystem::path m_folder;
+  bool m_cameraOrientation = true;
   mutable bool m_temporariesCleared = false;
 };
 
@@ -139,6 +165,7 @@ enum class CachedFit { Fits, Larger, Smaller };
 struct LoadedPicture {
   imaging::Image picture;
   int64_t imagePixels = 0;
+  ThumbnailTurn turn;  // as the codec turned the picture
 };
 using PictureLoader =
     std::function<std::optional<LoadedPicture>(const std::string& imagePath, int32_t cellWidth, int32_t cellHeight)>;

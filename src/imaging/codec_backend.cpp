@@ -15,6 +15,7 @@
 
 #include "common/line_file.h"
 #include "imaging/bmp_file.h"
+#include "imaging/exif_data.h"
 #include "imaging/icc_profile.h"
 #include "imaging/icc_transform.h"
 #include "imaging/image_type.h"
@@ -274,10 +275,15 @@ ReadResult CodecBackend::readImageBytes(std::string_view bytes, std::string_view
                          static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
   if (looksJpeg && m_turbo->decompressor) {
     ReadResult turbo = decodeJpegBytes(m_turbo->decompressor, bytes, 1);
-    if (turbo.ok() || fourComponents(bytes)) return turbo;
+    if (turbo.ok() || fourComponents(bytes)) return upright(std::move(turbo), bytes);
     // JPEG flavours TurboJPEG cannot decode go to the general decoder.
   }
-  return decodeWithMagick(bytes, type);
+  return upright(decodeWithMagick(bytes, type), bytes);
+}
+
+ReadResult CodecBackend::upright(ReadResult read, std::string_view bytes) const {
+  if (read.ok() && cameraOrientation()) turnUprightInPlace(read.image, recordedOrientation(bytes));
+  return read;
 }
 
 ReadResult CodecBackend::readImage(const fs::path& file) {
@@ -296,7 +302,7 @@ ReadResult CodecBackend::decodeJpeg(const fs::path& file, int scale) {
   FileBytes data = readImageFile(file);
   if (!data.error.empty()) return unreadable<ReadResult>(data.error);
   if (!m_turbo->decompressor) return libraryFault<ReadResult>();
-  ReadResult result = decodeJpegBytes(m_turbo->decompressor, data.bytes, scale);
+  ReadResult result = upright(decodeJpegBytes(m_turbo->decompressor, data.bytes, scale), data.bytes);
   if (result.failure == FailureKind::Unreadable) {
     // Not decodable by TurboJPEG: the general decoder decodes it whole, and
     // the caller scales it as it would any other picture.
@@ -332,10 +338,14 @@ ImageFileInfo CodecBackend::readFileInfo(const fs::path& file) {
       return info;
     }
   }
+      takeOrientation(info, recordedOrientation(*bytes), cameraOrientation());
   // TIFF: libtiff reads the first directory.
   if (type == ImageType::Tif || bytes->rfind("II*", 0) == 0 || bytes->rfind("MM", 0) == 0) {
     const MagickModule& module = magickModule();
-    if (module.codec != nullptr && module.codec->tiffInfo(*bytes, info)) return info;
+    if (module.codec != nullptr && module.codec->tiffInfo(*bytes, info)) {
+      takeOrientation(info, recordedOrientation(*bytes), cameraOrientation());
+      return info;
+    }
   }
   // Everything else: the general decoder reads the header only, of one of
   // the eight types.
@@ -431,6 +441,8 @@ TransformResult CodecBackend::transformJpeg(std::string_view jpeg, JpegTransform
     case JpegTransform::Progressive:
       operation.op = TJXOP_NONE;
       operation.options = TJXOPT_PROGRESSIVE;
+    case JpegTransform::Transpose: operation.op = TJXOP_TRANSPOSE; break;
+    case JpegTransform::Transverse: operation.op = TJXOP_TRANSVERSE; break;
       break;
   }
   // Like the command-line transformer without "-trim" and with "-copy all":

@@ -34,6 +34,10 @@ class CodecBackend final : public ImageCodec {
   [[nodiscard]] ReadResult readImageBytes(std::string_view bytes, std::string_view nameForType);
 
  private:
+  // The read picture turned upright by the orientation `bytes` record,
+  // while the codec turns pictures upright.
+  [[nodiscard]] ReadResult upright(ReadResult read, std::string_view bytes) const;
+
   struct TurboHandles;
   std::unique_ptr<TurboHandles> m_turbo;
 };

@@ -65,7 +65,18 @@ struct TiffTags {
   std::optional<uint32_t> newSubfileType;  // tag 254, when present
 };
 
-enum class JpegTransform { Rotate90, Rotate270, Rotate180, FlipHorizontal, FlipVertical, Progressive };
+// Transpose mirrors across the diagonal from top left to bottom right,
+// Transverse across the other one.
+enum class JpegTransform {
+  Rotate90,
+  Rotate270,
+  Rotate180,
+  FlipHorizontal,
+  FlipVertical,
+  Transpose,
+  Transverse,
+  Progressive
+};
 
 struct TransformResult : CodecResult {
   // The transformed file's bytes, in a buffer the codec allocated.
@@ -79,6 +90,14 @@ struct TransformResult : CodecResult {
 class ImageCodec {
  public:
   virtual ~ImageCodec() = default;
+
+  // Whether pictures come turned upright by the orientation their camera
+  // recorded (the Exif orientation of a JPEG, the orientation tag of a
+  // TIFF): readImage, decodeJpeg and readFileInfo then give the upright
+  // picture and its size, as every reader after them sees it. On unless
+  // turned off.
+  void setCameraOrientation(bool on) { m_cameraOrientation = on; }
+  [[nodiscard]] bool cameraOrientation() const { return m_cameraOrientation; }
 
   // The file's type, size, depth and compression without decoding pixels.
   // A missing or unreadable file gives typeText "ERR" and -1 numbers.
@@ -115,3 +134,6 @@ class ImageCodec {
 };
 
 }  // namespace lumora::imaging
+
+ private:
+  bool m_cameraOrientation = true;

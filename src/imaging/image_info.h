@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+
+#include "imaging/orientation.h"
 
 namespace lumora::imaging {
 
@@ -18,8 +21,22 @@ struct ImageFileInfo {
   std::string compressionText = "ERR";
   // "RGB", "Gray", "CMYK", "Palette", ... as the codec names it.
   std::string colourType;
+  // The orientation the file records (its Exif or TIFF orientation tag),
+  // and how the codec turns the stored pixels to give the picture: the
+  // recorded one while it turns pictures upright, else Normal. Width and
+  // height are the turned picture's.
+  Orientation recordedOrientation = Orientation::Normal;
+  Orientation orientation = Orientation::Normal;
   friend bool operator==(const ImageFileInfo&, const ImageFileInfo&) = default;
 };
+
+// Takes the orientation a file records: width and height become the
+// turned picture's when `upright` (the codec turns pictures upright).
+inline void takeOrientation(ImageFileInfo& info, Orientation recorded, bool upright) {
+  info.recordedOrientation = recorded;
+  info.orientation = upright ? recorded : Orientation::Normal;
+  if (swapsSides(info.orientation)) std::swap(info.width, info.height);
+}
 
 // Images of at most this many pixels decode fast enough to need neither a
 // cached thumbnail nor a deferred place on the page preview.

@@ -41,6 +41,35 @@ void readValidatedText(LineReader& reader, auto& value, auto fromText) {
   if (reader.readText(text)) value = fromText(text);
 }
 
+constexpr std::string_view kCameraOrientationName = "CameraOrientation";
+
+constexpr std::string_view kTypeFilterPrefix = "TypeFilter_";
+
+// "TypeFilter_webp=FALSE": anything but a flag keeps the default.
+void readNewTypeFilter(std::string_view name, std::string_view value, Settings& s) {
+  if (!name.starts_with(kTypeFilterPrefix) || (value != "TRUE" && value != "FALSE")) return;
+  for (size_t i = 0; i < kNewTypeFilterNames.size(); ++i) {
+    if (name.substr(kTypeFilterPrefix.size()) == kNewTypeFilterNames[i]) s.newTypeFilters[i] = value == "TRUE";
+  }
+}
+
+// The "Name=VALUE" lines after the 81.
+void readExtraLines(LineReader& reader, Settings& s) {
+  std::string line;
+  while (reader.readText(line)) {
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string_view name = std::string_view(line).substr(0, equals);
+    const std::string_view value = std::string_view(line).substr(equals + 1);
+    if (name == kCameraOrientationName) {
+      // Anything but a flag keeps the default.
+      if (value == "TRUE") s.cameraOrientation = true;
+      if (value == "FALSE") s.cameraOrientation = false;
+    }
+    readNewTypeFilter(name, value, s);
+  }
+}
+
 std::string pageEditorDisplayFrom(const std::string& text) {
   const bool known = std::find(kPageEditorDisplays.begin(), kPageEditorDisplays.end(), text) !=
                      kPageEditorDisplays.end();
@@ -133,6 +162,7 @@ SettingsRead parseSettings(std::string_view content, const fs::path& startupFold
   reader.readText(s.displayForText);
   reader.readFlag(s.showSlideShowOptions);
   reader.readFlag(s.hairlineBorder);
+  readExtraLines(reader, s);
 
   // The file holds the bound boxes' text, millimetres in Metric.
   if (s.unit == queue::Unit::Metric) {
@@ -251,9 +281,19 @@ std::vector<std::string> settingsLines(const Settings& s) {
   return lines;
 }
 
+std::vector<std::string> settingsExtraLines(const Settings& s) {
+  std::vector<std::string> lines{std::string(kCameraOrientationName) + "=" + (s.cameraOrientation ? "TRUE" : "FALSE")};
+  for (size_t i = 0; i < kNewTypeFilterNames.size(); ++i) {
+    lines.push_back(std::string(kTypeFilterPrefix) + std::string(kNewTypeFilterNames[i]) + "=" +
+                    (s.newTypeFilters[i] ? "TRUE" : "FALSE"));
+  }
+  return lines;
+}
+
 Status writeSettings(const fs::path& startupFolder, const Settings& settings) {
   std::string content;
   for (const std::string& line : settingsLines(settings)) content += line + "\r\n";
+  for (const std::string& line : settingsExtraLines(settings)) content += line + "\r\n";
   return writeFileAtomically(startupFolder / kSettingsFileName, content);
 }
 

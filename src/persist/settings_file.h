@@ -51,6 +51,10 @@ inline constexpr std::array<DropSize, 9> kDefaultDropSizes{
 inline constexpr std::array<std::string_view, 8> kTypeFilterNames{"bmp", "gif", "jpg", "pcd",
                                                                   "pcx", "png", "tga", "tif"};
 
+// The type filters of today's files, kept after the 81 lines as
+// "TypeFilter_webp=TRUE" and so on, in the file panel's order.
+inline constexpr std::array<std::string_view, 5> kNewTypeFilterNames{"webp", "heic", "avif", "jxl", "raw"};
+
 inline constexpr std::array<std::string_view, 4> kPageEditorDisplays{"Templates Only", "Selected Image",
                                                                      "Thumbs/Small Images", "All Images"};
 
@@ -105,6 +109,11 @@ struct Settings {
   bool showSlideShowOptions = true;          // 80
   bool hairlineBorder = false;               // 81
 
+  // Kept after the 81 lines as "Name=VALUE" lines (settingsExtraLines), so
+  // files of earlier versions still read and such versions read ours.
+  bool cameraOrientation = true;  // "CameraOrientation": pictures turned upright as the camera was held
+  std::array<bool, 5> newTypeFilters{true, true, true, true, true};  // "TypeFilter_webp" ... "TypeFilter_raw"
+
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 
@@ -147,6 +156,12 @@ struct SettingsRead {
 // The 81 lines (no line ends) as the windows show the values: bound boxes
 // as their text in the unit, manual position "%5.2f", and so on.
 [[nodiscard]] std::vector<std::string> settingsLines(const Settings& settings);
+
+// The lines kept after the 81: one "Name=VALUE" line for each value the
+// 81 lines do not hold, flags as "TRUE" or "FALSE". A reader takes the
+// names it knows wherever they stand after line 81 and passes over others;
+// a missing one keeps its default.
+[[nodiscard]] std::vector<std::string> settingsExtraLines(const Settings& settings);
 
 // Writes "lumora.ini" in `startupFolder` whole, or leaves the previous file
 // as it was.

@@ -73,7 +73,8 @@ void CairoPdfSurface::endDocument() {
   ++m_pages;
 }
 
-void CairoPdfSurface::place(cairo_surface_t* image, const PictureFit& fit, const queue::Placement& rect) {
+void CairoPdfSurface::place(cairo_surface_t* image, const PictureFit& fit, const queue::Placement& rect,
+                            imaging::Orientation orientation) {
   const double left = rect.left;
   const double top = rect.top;
   const double width = rect.right - rect.left + 1.0;
@@ -91,6 +92,14 @@ void CairoPdfSurface::place(cairo_surface_t* image, const PictureFit& fit, const
     // A quarter turn clockwise: the picture's left edge becomes the top.
     cairo_translate(m_cairo, fit.whole.width, 0);
     cairo_rotate(m_cairo, M_PI / 2);
+  }
+  if (orientation != imaging::Orientation::Normal) {
+    // From the stored pixels to the upright picture's.
+    const imaging::UprightMap map =
+        imaging::uprightMap(orientation, cairo_image_surface_get_width(image), cairo_image_surface_get_height(image));
+    cairo_matrix_t upright;
+    cairo_matrix_init(&upright, map.xx, map.yx, map.xy, map.yy, map.x0, map.y0);
+    cairo_transform(m_cairo, &upright);
   }
   cairo_set_source_surface(m_cairo, image, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(m_cairo), CAIRO_FILTER_GOOD);
@@ -111,7 +120,11 @@ const std::string& CairoPdfSurface::srgbJpeg(const JpegData& jpeg) {
   }
   if (!known->second || !m_encodeJpeg) return jpeg.bytes;
   if (m_convertedKey == jpeg.key) return m_converted;
-  if (!m_codec) m_codec = std::make_unique<imaging::CodecBackend>();
+  if (!m_codec) {
+    m_codec = std::make_unique<imaging::CodecBackend>();
+    // The data is placed as stored and turned by its placement.
+    m_codec->setCameraOrientation(false);
+  }
   imaging::ReadResult decoded = m_codec->readImageBytes(jpeg.bytes, jpeg.key);
   // Not decodable whole: placed as it is, as any reader would show it.
   if (!decoded.ok() || decoded.image.width() != jpeg.width || decoded.image.height() != jpeg.height) {
@@ -129,11 +142,12 @@ void CairoPdfSurface::drawJpeg(const JpegData& jpeg, const PictureFit& fit, cons
   if (!m_open || jpeg.bytes.empty()) return;
   const std::string& bytes = srgbJpeg(jpeg);
   // Converted data is another image than the file's own.
-  placeJpeg(bytes, &bytes == &jpeg.bytes ? jpeg.key : "sRGB:" + jpeg.key, jpeg.width, jpeg.height, fit, rect);
+  placeJpeg(bytes, &bytes == &jpeg.bytes ? jpeg.key : "sRGB:" + jpeg.key, jpeg.width, jpeg.height, fit, rect,
+            jpeg.orientation);
 }
 
 void CairoPdfSurface::placeJpeg(const std::string& bytes, const std::string& uniqueId, int32_t width, int32_t height,
-                                const PictureFit& fit, const queue::Placement& rect) {
+                                const PictureFit& fit, const queue::Placement& rect, imaging::Orientation orientation) {
   // The pixels are never read: the PDF takes the JPEG rendition. They lie
   // in a mapping of zero pages never written, which costs no memory.
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
@@ -152,7 +166,7 @@ void CairoPdfSurface::placeJpeg(const std::string& bytes, const std::string& uni
   attach(image, CAIRO_MIME_TYPE_JPEG, bytes);
   // Placements of one file share its one image object.
   attach(image, CAIRO_MIME_TYPE_UNIQUE_ID, uniqueId);
-  place(image, fit, rect);
+  place(image, fit, rect, orientation);
   cairo_surface_destroy(image);
 }
 

@@ -67,10 +67,13 @@ class CairoPdfSurface : public PrintSurface {
 
  private:
   // Draws `image` (its JPEG rendition attached) turned and cut by `fit`.
-  void place(cairo_surface_t* image, const PictureFit& fit, const queue::Placement& rect);
+  // `orientation` turns the image's stored pixels into the picture `fit`
+  // describes.
+  void place(cairo_surface_t* image, const PictureFit& fit, const queue::Placement& rect,
+             imaging::Orientation orientation = imaging::Orientation::Normal);
   // Draws JPEG data as it is; placements with one `uniqueId` share it.
   void placeJpeg(const std::string& bytes, const std::string& uniqueId, int32_t width, int32_t height,
-                 const PictureFit& fit, const queue::Placement& rect);
+                 const PictureFit& fit, const queue::Placement& rect, imaging::Orientation orientation);
   // The JPEG's data in sRGB: itself, or its picture converted from the
   // profile it carries and encoded again (kept for its next placements).
   [[nodiscard]] const std::string& srgbJpeg(const JpegData& jpeg);

@@ -153,7 +153,8 @@ void PdfSurface::endDocument() {
   m_images.clear();
 }
 
-void PdfSurface::placeImage(int image, const PictureFit& fit, const queue::Placement& rect) {
+void PdfSurface::placeImage(int image, const PictureFit& fit, const queue::Placement& rect,
+                            imaging::Orientation orientation) {
   if (std::find(m_images.begin(), m_images.end(), image) == m_images.end()) m_images.push_back(image);
   // The inclusive rectangle covers right - left + 1 pixels.
   const double left = x(rect.left);
@@ -176,14 +177,20 @@ void PdfSurface::placeImage(int image, const PictureFit& fit, const queue::Place
   std::string& out = m_content;
   out += "q ";
   if (cut) out += number(left) + " " + number(bottom) + " " + number(width) + " " + number(height) + " re W n ";
-  // Image space is the unit square, the first row at its top. Turned a
-  // quarter clockwise, the picture's top edge becomes the box's right edge.
-  if (fit.turned) {
-    out += "0 " + number(-boxHeight) + " " + number(boxWidth) + " 0 " + number(boxLeft) + " " +
-           number(boxBottom + boxHeight);
-  } else {
-    out += number(boxWidth) + " 0 0 " + number(boxHeight) + " " + number(boxLeft) + " " + number(boxBottom);
-  }
+  // Image space is the unit square, the first row at its top. Its points go
+  // through the picture's orientation and the quarter turn clockwise onto
+  // the box; three corners give the matrix.
+  const imaging::Orientation turn =
+      fit.turned ? imaging::compose(orientation, imaging::Orientation::Rotate90) : orientation;
+  const auto onPage = [&](double x, double y) {
+    const imaging::UnitPoint at = imaging::uprightPoint(turn, {x, 1.0 - y});
+    return std::pair<double, double>{boxLeft + at.x * boxWidth, boxBottom + (1.0 - at.y) * boxHeight};
+  };
+  const auto [originX, originY] = onPage(0, 0);
+  const auto [acrossX, acrossY] = onPage(1, 0);
+  const auto [upX, upY] = onPage(0, 1);
+  out += number(acrossX - originX) + " " + number(acrossY - originY) + " " + number(upX - originX) + " " +
+         number(upY - originY) + " " + number(originX) + " " + number(originY);
   out += " cm /Im" + std::to_string(image) + " Do Q\n";
 }
 
@@ -210,7 +217,7 @@ void PdfSurface::drawJpeg(const JpegData& jpeg, const PictureFit& fit, const que
     const std::string colourSpace = colourSpaceOf(jpeg);
     placed = m_placedJpegs.emplace(jpeg.key, writeJpegObject(jpeg.width, jpeg.height, colourSpace, jpeg.bytes)).first;
   }
-  placeImage(placed->second, fit, rect);
+  placeImage(placed->second, fit, rect, jpeg.orientation);
 }
 
 void PdfSurface::drawText(int32_t left, int32_t top, const std::string& text) {

@@ -75,7 +75,10 @@ class PdfSurface : public PrintSurface {
   // serve (written once for all the files that carry it), else the device's.
   std::string colourSpaceOf(const JpegData& jpeg);
   // Draws image object `image` (width x height) turned and cut by `fit`.
-  void placeImage(int image, const PictureFit& fit, const queue::Placement& rect);
+  // `orientation` turns the image's stored pixels into the picture `fit`
+  // describes.
+  void placeImage(int image, const PictureFit& fit, const queue::Placement& rect,
+                  imaging::Orientation orientation = imaging::Orientation::Normal);
 
   AtomicFileWriter m_file;
   int32_t m_pageWidth;

@@ -112,8 +112,8 @@ PrintJobResult runPrintJob(const queue::PrintQueue& queue, const PrintJobSetting
       original.reset();
       if (surface.placesJpeg() && events.original) original = events.original(entry.fileName);
       if (original) {
-        const std::optional<PictureFit> fit = fitWithoutResampling(
-            {original->width, original->height}, placement, settings.dpiX, settings.dpiY, settings.preparation);
+        const std::optional<PictureFit> fit = fitWithoutResampling(original->pictureSize(), placement, settings.dpiX,
+                                                                   settings.dpiY, settings.preparation);
         if (fit) {
           originalFit = *fit;
           ++result.picturesPrepared;
@@ -165,8 +165,8 @@ PrintJobResult runPrintJob(const queue::PrintQueue& queue, const PrintJobSetting
       if (settings.hairline) surface.drawFrame(rect);
     }
     if (settings.printInformation) {
-      const int32_t width = working ? working->filteredWidth : original ? original->width : 0;
-      const int32_t height = working ? working->filteredHeight : original ? original->height : 0;
+      const int32_t width = working ? working->filteredWidth : original ? original->pictureSize().width : 0;
+      const int32_t height = working ? working->filteredHeight : original ? original->pictureSize().height : 0;
       const std::string date = events.fileDate ? events.fileDate(entry.fileName) : std::string();
       const std::optional<std::string> line =
           informationLine(entry.fileName, width, height, date, placement.spanX(),

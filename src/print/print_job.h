@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "imaging/image.h"
+#include "imaging/orientation.h"
 #include "print/print_preparation.h"
 #include "queue/print_device.h"
 #include "queue/print_queue.h"
@@ -22,9 +23,15 @@ namespace lumora::print {
 struct JpegData {
   std::string key;  // the file's name: every placement of one file shares its data
   std::string bytes;
-  int32_t width = 0;
+  int32_t width = 0;  // the data's own size, as stored
   int32_t height = 0;
   bool gray = false;  // one component; else three (YCbCr)
+  // How the stored picture is turned to become the picture printed (the
+  // camera's orientation): surfaces turn its placement, never its data.
+  imaging::Orientation orientation = imaging::Orientation::Normal;
+  [[nodiscard]] queue::ImageSize pictureSize() const {
+    return imaging::swapsSides(orientation) ? queue::ImageSize{height, width} : queue::ImageSize{width, height};
+  }
 };
 
 // Where the job draws: the Qt printer, a PDF file, or a recording device in
@@ -40,9 +47,9 @@ class PrintSurface {
   // Whether drawJpeg may be called: the surface places compressed JPEG
   // data itself, so pictures that print as they are need no decoding.
   [[nodiscard]] virtual bool placesJpeg() const { return false; }
-  // The JPEG's picture turned and cut as `fit` says, the part stretched
-  // onto the inclusive rectangle: what drawPicture draws of the picture
-  // prepared from the decoded file.
+  // The JPEG's picture (its stored data turned by its orientation) turned
+  // and cut as `fit` says, the part stretched onto the inclusive rectangle:
+  // what drawPicture draws of the picture prepared from the decoded file.
   virtual void drawJpeg(const JpegData& /*jpeg*/, const PictureFit& /*fit*/, const queue::Placement& /*rect*/) {}
   // The same for a decoded picture not yet turned or cut: the surface turns
   // and cuts it as it draws. Asked only where placesJpeg() is true.

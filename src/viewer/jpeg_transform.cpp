@@ -12,6 +12,7 @@
 #include "common/line_file.h"
 #include "enhance/filter_application.h"
 #include "files/temporary_files.h"
+#include "imaging/exif_data.h"
 #include "imaging/jpeg_frame.h"
 
 namespace lumora::viewer {
@@ -38,6 +39,32 @@ imaging::JpegTransform jpegTransformOf(TransformCode code) {
     case TransformCode::Mirror: return imaging::JpegTransform::FlipHorizontal;
     case TransformCode::MirrorVertical: return imaging::JpegTransform::FlipVertical;
     case TransformCode::ProgressiveEncode: return imaging::JpegTransform::Progressive;
+  }
+  return imaging::JpegTransform::Progressive;
+}
+
+imaging::Orientation orientationOf(TransformCode code) {
+  switch (code) {
+    case TransformCode::RotateRight: return imaging::Orientation::Rotate90;
+    case TransformCode::RotateLeft: return imaging::Orientation::Rotate270;
+    case TransformCode::Rotate180: return imaging::Orientation::Rotate180;
+    case TransformCode::Mirror: return imaging::Orientation::MirrorHorizontal;
+    case TransformCode::MirrorVertical: return imaging::Orientation::MirrorVertical;
+    case TransformCode::ProgressiveEncode: return imaging::Orientation::Normal;
+  }
+  return imaging::Orientation::Normal;
+}
+
+imaging::JpegTransform jpegTransformOf(imaging::Orientation turn) {
+  switch (turn) {
+    case imaging::Orientation::Normal: return imaging::JpegTransform::Progressive;
+    case imaging::Orientation::MirrorHorizontal: return imaging::JpegTransform::FlipHorizontal;
+    case imaging::Orientation::Rotate180: return imaging::JpegTransform::Rotate180;
+    case imaging::Orientation::MirrorVertical: return imaging::JpegTransform::FlipVertical;
+    case imaging::Orientation::Transpose: return imaging::JpegTransform::Transpose;
+    case imaging::Orientation::Rotate90: return imaging::JpegTransform::Rotate90;
+    case imaging::Orientation::Transverse: return imaging::JpegTransform::Transverse;
+    case imaging::Orientation::Rotate270: return imaging::JpegTransform::Rotate270;
   }
   return imaging::JpegTransform::Progressive;
 }
@@ -155,14 +182,47 @@ std::optional<std::string> transformedJpeg(imaging::ImageCodec& codec, Transform
     outcome = failure(imaging::FailureKind::Unreadable, source.string() + ": cannot be read");
     return std::nullopt;
   }
-  imaging::TransformResult transformed = codec.transformJpeg(*jpeg, jpegTransformOf(code));
-  if (!transformed.ok()) {
+  const auto failed = [&](const imaging::TransformResult& transformed) {
     outcome = failure(transformed.failure, transformed.failure == imaging::FailureKind::Unreadable
                                                ? source.string() + ": " + transformed.message
                                                : transformed.message);
-    return std::nullopt;
+  };
+  std::string result;
+  const imaging::Orientation recorded =
+      codec.cameraOrientation() ? imaging::recordedOrientation(*jpeg) : imaging::Orientation::Normal;
+  if (recorded == imaging::Orientation::Normal) {
+    imaging::TransformResult transformed = codec.transformJpeg(*jpeg, jpegTransformOf(code));
+    if (!transformed.ok()) {
+      failed(transformed);
+      return std::nullopt;
+    }
+    result = transformed.jpeg();
+  } else {
+    // The user sees the stored picture turned upright: the transform turns
+    // that, and the pixels are stored as the result shows, marked upright,
+    // so every program shows the file the same.
+    const imaging::Orientation turn = imaging::compose(recorded, orientationOf(code));
+    if (turn == imaging::Orientation::Normal) {
+      result = std::string_view(*jpeg).substr(0, imaging::jpegLayout(*jpeg).imageEnd);
+      if (result.empty()) result = *jpeg;
+    } else {
+      imaging::TransformResult transformed = codec.transformJpeg(*jpeg, jpegTransformOf(turn));
+      if (!transformed.ok()) {
+        failed(transformed);
+        return std::nullopt;
+      }
+      result = transformed.jpeg();
+    }
+    if (code == TransformCode::ProgressiveEncode) {
+      imaging::TransformResult progressive = codec.transformJpeg(result, imaging::JpegTransform::Progressive);
+      if (!progressive.ok()) {
+        failed(progressive);
+        return std::nullopt;
+      }
+      result = progressive.jpeg();
+    }
+    (void)imaging::markJpegUpright(result);
   }
-  std::string result(transformed.jpeg());
   // What follows the image (a motion photo's video, say) goes along as it
   // is: the transformer keeps the image alone.
   const imaging::JpegLayout layout = imaging::jpegLayout(*jpeg);

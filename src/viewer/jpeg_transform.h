@@ -22,6 +22,11 @@ enum class TransformCode { RotateRight = 1, RotateLeft, Rotate180, Mirror, Mirro
 // {"-rotate", "90", "-copy", "all"} and so on.
 [[nodiscard]] std::vector<std::string> transformSwitches(TransformCode code);
 [[nodiscard]] imaging::JpegTransform jpegTransformOf(TransformCode code);
+// What a code does to the picture as an orientation (Normal for
+// "Progressive encode"), and the lossless transform that turns a JPEG's
+// pixels by an orientation (Normal has none: "Progressive" stands for it).
+[[nodiscard]] imaging::Orientation orientationOf(TransformCode code);
+[[nodiscard]] imaging::JpegTransform jpegTransformOf(imaging::Orientation turn);
 [[nodiscard]] std::string_view transformMenuText(TransformCode code);
 
 // A path counts as JPEG when its last four characters, upper-cased, are
@@ -70,6 +75,12 @@ enum class TransformTarget {
 // size Exif records) and whatever follows its end-of-image marker (the
 // video of a motion photo), byte for byte. A failure never touches the
 // source and leaves no file behind.
+//
+// While the codec turns pictures upright, a source that records a camera
+// orientation is transformed as it is shown: its pixels are turned by its
+// orientation and the transform together, and the orientation it records
+// (in Exif and XMP) becomes Normal, the only bytes changed besides the
+// image data. A transform that undoes the orientation changes those alone.
 //
 // Whichever image file was written (the source when overwritten, else the
 // output) loses its cached thumbnail in `cache`, so the grid makes a new

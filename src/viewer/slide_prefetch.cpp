@@ -5,6 +5,7 @@
 namespace lumora::viewer {
 
 imaging::Image slidePicture(imaging::ImageCodec& codec, const SlideRequest& request) {
+  codec.setCameraOrientation(request.cameraOrientation);
   enhance::DisplayImage shown =
       loadScreenImage(codec, request.file, request.wanted, request.monitorGamma, request.global, request.colour);
   if (!shown.ok()) return {};
@@ -13,7 +14,8 @@ imaging::Image slidePicture(imaging::ImageCodec& codec, const SlideRequest& requ
 
 bool sameSlide(const SlideRequest& a, const SlideRequest& b) {
   return a.file == b.file && a.wanted.width == b.wanted.width && a.wanted.height == b.wanted.height &&
-         a.monitorGamma == b.monitorGamma && a.global.on == b.global.on && a.global.file == b.global.file && a.colour == b.colour;
+         a.monitorGamma == b.monitorGamma && a.global.on == b.global.on && a.global.file == b.global.file &&
+         a.colour == b.colour && a.cameraOrientation == b.cameraOrientation;
 }
 
 SlidePrefetch::SlidePrefetch(std::unique_ptr<imaging::ImageCodec> codec) : m_codec(std::move(codec)) {}

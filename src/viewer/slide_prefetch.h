@@ -24,6 +24,7 @@ struct SlideRequest {
   double monitorGamma = 1.0;
   enhance::GlobalFilter global;
   ScreenColour colour;
+  bool cameraOrientation = true;  // pictures turned upright as their camera was held
 };
 [[nodiscard]] bool sameSlide(const SlideRequest& a, const SlideRequest& b);
 

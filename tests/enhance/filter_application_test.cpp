@@ -13,6 +13,9 @@
 #include "common/line_file.h"
 #include "enhance/filter_file.h"
 #include "imaging/codec_backend.h"
+#include "imaging/exif_data.h"
+#include "imaging/orientation.h"
+#include "support/exif_fixture.h"
 #include "support/image_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -240,6 +243,46 @@ TEST_F(FilterApplicationTest, NewImagesInParallelEqualThoseMadeOneAtATime) {
   ASSERT_TRUE(read.ok());
   EXPECT_EQ(read.image.width(), 41);
   EXPECT_NE(read.image.pixel(5, 5), test_support::positionalImage(41, 30).pixel(5, 5));
+}
+
+TEST_F(FilterApplicationTest, ANewJpegKeepsTheCameraDataStatingThePictureAsWritten) {
+  // A portrait shot held on its side: stored 48 x 64, to be turned a
+  // quarter clockwise; upright 64 x 48 with red, green, blue and yellow
+  // corners.
+  using imaging::Orientation;
+  const Image upright = test_support::quadrantImage(64, 48);
+  const Image stored = imaging::turnUpright(upright, Orientation::Rotate270);
+  const std::string jpeg = codec.encodeJpeg(stored, 95).value();
+  const std::string exif = test_support::exifSegment({6, false, 48, 64});
+  ASSERT_TRUE(writeFileAtomically(images[0], test_support::withSegment(jpeg, exif)).ok());
+  // The strongest channel at the middle of each quarter.
+  const auto strongest = [](const Image& picture) {
+    std::string channels;
+    for (const auto& [x, y] : {std::pair{1, 1}, {3, 1}, {1, 3}, {3, 3}}) {
+      const Image::Bgr p = picture.pixel(x * picture.width() / 4, y * picture.height() / 4);
+      channels += p.r > p.g && p.r > p.b ? 'r' : p.g > p.b ? (p.r > p.b ? 'y' : 'g') : 'b';
+    }
+    return channels;
+  };
+  ASSERT_EQ(strongest(upright), "rgby");
+  ApplicationChoice choice;
+  choice.action = ApplyAction::CreateNewImages;
+  choice.qualityText = "95";
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "turned upright" : "camera orientation off");
+    codec.setCameraOrientation(on);
+    const ApplicationRun run = runFilterApplication(context(brighter()), choice, recorder());
+    ASSERT_EQ(run.written.size(), 1u);
+    const std::string made = readWholeFile(run.written[0]).value();
+    // Written upright and saying so, with its own size and the camera's date.
+    const std::optional<imaging::TiffBlockPlace> block = imaging::jpegExifBlock(made);
+    ASSERT_TRUE(block.has_value());
+    EXPECT_EQ(made.substr(block->offset, block->size),
+              on ? test_support::exifTiffBlock({1, false, 64, 48}) : test_support::exifTiffBlock({6, false, 48, 64}));
+    codec.setCameraOrientation(false);
+    EXPECT_EQ(strongest(codec.readImage(run.written[0]).image), on ? "rgby" : strongest(stored));
+    fs::remove(run.written[0]);
+  }
 }
 
 TEST_F(FilterApplicationTest, AnExistingFileOfTheNewNameIsNeverReplaced) {

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "imaging/bmp_file.h"
+#include "support/exif_fixture.h"
 #include "support/temp_dir.h"
 
 namespace lumora::files {
@@ -211,12 +212,49 @@ TEST_F(CacheTest, KeptInStepWithRenameMoveAndDelete) {
   EXPECT_FALSE(fs::exists(cache.cacheFileOf(moved)));
 }
 
+TEST_F(CacheTest, AThumbnailServesOnlyWhileItShowsThePictureAsPicturesAreTurnedNow) {
+  using imaging::Orientation;
+  struct Case {
+    const char* what;
+    bool tagged;                         // the image records a quarter turn
+    std::optional<ThumbnailTurn> saved;  // std::nullopt: a cache file made before turns were kept
+    bool validTurning;
+    bool validNotTurning;
+  };
+  const Case cases[] = {
+      {"turned upright", true, ThumbnailTurn{Orientation::Rotate90, Orientation::Rotate90}, true, false},
+      {"made as stored", true, ThumbnailTurn{Orientation::Rotate90, Orientation::Normal}, false, true},
+      {"older file of a turned image", true, std::nullopt, false, true},
+      {"nothing to turn", false, ThumbnailTurn{}, true, true},
+      {"older file, nothing to turn", false, std::nullopt, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string header = c.tagged ? test_support::exifSegment({6}) : std::string();
+    std::ofstream(image, std::ios::binary | std::ios::trunc) << "\xFF\xD8" << header << "\xFF\xDA";
+    touch(image, 1'600'000'000);
+    if (c.saved) {
+      ASSERT_TRUE(cache.save(image, colourImage(20, 10), *c.saved));
+    } else {
+      std::ofstream(cache.cacheFileOf(image), std::ios::binary | std::ios::trunc)
+          << imaging::encodeBmp(colourImage(20, 10));
+      touch(cache.cacheFileOf(image), 1'600'000'000);
+    }
+    // Still a bitmap any reader reads.
+    EXPECT_EQ(cache.load(image)->pixel(3, 4), colourImage(20, 10).pixel(3, 4));
+    cache.setCameraOrientation(true);
+    EXPECT_EQ(cache.isValid(image), c.validTurning);
+    cache.setCameraOrientation(false);
+    EXPECT_EQ(cache.isValid(image), c.validNotTurning);
+  }
+}
+
 TEST_F(CacheTest, ThumbnailsAreMadeCachedOnlyWhenLargeAndNeverBreakTheGrid) {
   int loads = 0;
   const auto loaderOf = [&](int32_t w, int32_t h) {
     return [&, w, h](const std::string&, int32_t, int32_t) -> std::optional<LoadedPicture> {
       ++loads;
-      return LoadedPicture{colourImage(w, h), int64_t{w} * h};
+      return LoadedPicture{colourImage(w, h), int64_t{w} * h, {}};
     };
   };
   // 150 x 200: a thumbnail, no cache file.
@@ -255,7 +293,7 @@ TEST_F(CacheTest, AThumbnailCachedForAnotherCellSizeNeverOverflowsTheCell) {
     for (int32_t y = 0; y < 2000; ++y) {
       for (int32_t x = 0; x < 3000; ++x) flat.setPixel(x, y, {10, 20, 200});
     }
-    return LoadedPicture{std::move(flat), int64_t{3000} * 2000};
+    return LoadedPicture{std::move(flat), int64_t{3000} * 2000, {}};
   };
   const auto cachedSize = [&] {
     const std::optional<Image> cached = cache.load(image);

@@ -190,6 +190,40 @@ TEST(Settings, LineRulesOfSingleValues) {
   EXPECT_FALSE(s.printerFont.bold);
 }
 
+TEST(Settings, ValuesBeyondTheEightyOneLinesAreNamedLinesAfterThem) {
+  TempDir dir;
+  Settings saved = defaultSettings(dir.path());
+  saved.cameraOrientation = false;
+  ASSERT_TRUE(writeSettings(dir.path(), saved).ok());
+  const std::string written = readWholeFile(dir.path() / kSettingsFileName).value();
+  const std::vector<std::string> lines = settingsLines(saved);
+  EXPECT_EQ(written, joinLines(lines) + "CameraOrientation=FALSE\r\n");
+  EXPECT_FALSE(readSettings(dir.path(), false).settings.cameraOrientation);
+
+  // A file of 81 lines (an earlier version's) keeps the default; lines
+  // after the 81 are taken by name, others passed over.
+  struct Case {
+    const char* extra;
+    bool expected;
+  };
+  const Case cases[] = {{"", true},
+                        {"CameraOrientation=FALSE\r\n", false},
+                        {"SomethingNewer=7\r\nno equals sign\r\nCameraOrientation=FALSE\r\n", false},
+                        {"CameraOrientation=maybe\r\n", true},
+                        {"cameraorientation=FALSE\r\n", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extra);
+    const Settings read = parseSettings(joinLines(settingsLines(defaultSettings("/p/"))) + c.extra, "/p/").settings;
+    EXPECT_EQ(read.cameraOrientation, c.expected);
+    // The 81 values are read as before.
+    EXPECT_EQ(read, [&] {
+      Settings expected = defaultSettings("/p/");
+      expected.cameraOrientation = c.expected;
+      return expected;
+    }());
+  }
+}
+
 TEST(ReadSettings, MissingFileShiftAndAVanishedBrowseFolder) {
   TempDir dir;
   const SettingsRead none = readSettings(dir.path(), false);

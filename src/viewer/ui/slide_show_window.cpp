@@ -313,7 +313,8 @@ SlideRequest SlideShowWindow::requestFor(int index, QSize wanted) const {
           {std::max(wanted.width(), 1), std::max(wanted.height(), 1)},
           m_document.monitorGamma(),
           m_document.globalFilter(),
-          m_pictures.screenColour()};
+          m_pictures.screenColour(),
+          m_document.codec().cameraOrientation()};
 }
 
 QImage SlideShowWindow::slide(const SlideRequest& request) {
