@@ -152,6 +152,7 @@ bool PrintDocument::nextPageOffersNewPage() const {
 
 void PrintDocument::applySettings(const persist::Settings& settings) {
   m_settings = settings;
+  m_codec.setCameraOrientation(settings.cameraOrientation);
   m_state = persist::layoutStateOf(settings);
   m_printerFont = persist::printerFontOf(settings.printerFont);
   m_boundTexts.standardSize = std::string(queue::standardSizeText(settings.boundX, settings.boundY));
@@ -165,6 +166,8 @@ void PrintDocument::changeSettings(const std::function<void(persist::Settings&)>
   // operations, which lay the queue out again.
   persist::storeLayoutState(m_state, changed);
   changed.printerFont = persist::fontSettingOf(m_printerFont);
+  // Turning pictures upright refits the queue: its own operation.
+  changed.cameraOrientation = m_settings.cameraOrientation;
   if (changed == settings()) return;
   m_settings = std::move(changed);
   finish(changed::Settings, false);
@@ -179,7 +182,6 @@ void PrintDocument::setMonitorGamma(double gamma, bool save) {
     m_runningGamma = held;
   }
   finish(changed::Settings, false);
-  m_codec.setCameraOrientation(settings.cameraOrientation);
 }
 
 void PrintDocument::setStatus(std::string text) {
@@ -194,8 +196,6 @@ queue::AddOutcome PrintDocument::addFiles(const std::vector<std::string>& files,
   if (refused()) {
     outcome.refusal = busyPrintingMessage();
     return outcome;
-  // Turning pictures upright refits the queue: its own operation.
-  changed.cameraOrientation = m_settings.cameraOrientation;
   }
   if (files.empty()) return outcome;
   queue::AddRequest request;
@@ -292,6 +292,20 @@ std::vector<std::string> PrintDocument::deleteFilters() {
   return failures;
 }
 
+bool PrintDocument::setCameraOrientation(bool on) {
+  if (refused()) return false;
+  if (on == m_settings.cameraOrientation) return true;
+  m_settings.cameraOrientation = on;
+  m_codec.setCameraOrientation(on);
+  // Every picture may now be turned: each entry takes its new proportions.
+  const queue::ImageFactsLookup facts = imageFacts();
+  for (int position = 1; position <= m_queue.entryCount(); ++position) {
+    (void)queue::refitEntryToItsImage(m_queue, position, m_state, m_metrics, facts);
+  }
+  finish(changed::Settings | changed::Entries, true);
+  return true;
+}
+
 bool PrintDocument::filtersChanged() {
   if (refused()) return false;
   const queue::ImageFactsLookup facts = imageFacts();
@@ -328,20 +342,6 @@ bool PrintDocument::chooseStandardSize(int index) {
   m_state.boundX = size.boundX;
   m_state.boundY = size.boundY;
   m_boundTexts.standardSize = std::string(size.name);
-bool PrintDocument::setCameraOrientation(bool on) {
-  if (refused()) return false;
-  if (on == m_settings.cameraOrientation) return true;
-  m_settings.cameraOrientation = on;
-  m_codec.setCameraOrientation(on);
-  // Every picture may now be turned: each entry takes its new proportions.
-  const queue::ImageFactsLookup facts = imageFacts();
-  for (int position = 1; position <= m_queue.entryCount(); ++position) {
-    (void)queue::refitEntryToItsImage(m_queue, position, m_state, m_metrics, facts);
-  }
-  finish(changed::Settings | changed::Entries, true);
-  return true;
-}
-
   finish(changed::Options | changed::BoundTexts, true);
   return true;
 }

@@ -128,12 +128,12 @@ class PrintDocument {
   // that belong to the layout state are not taken from here.
   void changeSettings(const std::function<void(persist::Settings&)>& change);
   void setStatus(std::string text);
-  // A calibrated gamma: saved (kept in the settings file), or in force for
   // Pictures turned upright as their camera was held (the Exif
   // orientation), or shown and printed as stored: kept in the settings and
   // given to the codec. Every entry is fitted again in place to its
   // picture's new proportions; one layout. Refused while printing.
   bool setCameraOrientation(bool on);
+  // A calibrated gamma: saved (kept in the settings file), or in force for
   // this run only (the calibration window's Cancel). 0 becomes 0.01.
   void setMonitorGamma(double gamma, bool save);
 

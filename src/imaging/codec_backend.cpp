@@ -335,10 +335,10 @@ ImageFileInfo CodecBackend::readFileInfo(const fs::path& file) {
       info.bitsPerPixel = gray ? 8 : cmyk ? 32 : 24;
       info.colourType = gray ? "Gray" : cmyk ? "CMYK" : "RGB";
       info.compressionText = "JPEG";
+      takeOrientation(info, recordedOrientation(*bytes), cameraOrientation());
       return info;
     }
   }
-      takeOrientation(info, recordedOrientation(*bytes), cameraOrientation());
   // TIFF: libtiff reads the first directory.
   if (type == ImageType::Tif || bytes->rfind("II*", 0) == 0 || bytes->rfind("MM", 0) == 0) {
     const MagickModule& module = magickModule();
@@ -438,11 +438,11 @@ TransformResult CodecBackend::transformJpeg(std::string_view jpeg, JpegTransform
     case JpegTransform::Rotate180: operation.op = TJXOP_ROT180; break;
     case JpegTransform::FlipHorizontal: operation.op = TJXOP_HFLIP; break;
     case JpegTransform::FlipVertical: operation.op = TJXOP_VFLIP; break;
+    case JpegTransform::Transpose: operation.op = TJXOP_TRANSPOSE; break;
+    case JpegTransform::Transverse: operation.op = TJXOP_TRANSVERSE; break;
     case JpegTransform::Progressive:
       operation.op = TJXOP_NONE;
       operation.options = TJXOPT_PROGRESSIVE;
-    case JpegTransform::Transpose: operation.op = TJXOP_TRANSPOSE; break;
-    case JpegTransform::Transverse: operation.op = TJXOP_TRANSVERSE; break;
       break;
   }
   // Like the command-line transformer without "-trim" and with "-copy all":

@@ -131,9 +131,9 @@ class ImageCodec {
   // A lossless transform of a JPEG file's bytes, as the command-line
   // transformer does it with "-copy all" and without "-trim".
   [[nodiscard]] virtual TransformResult transformJpeg(std::string_view jpeg, JpegTransform transform) = 0;
-};
-
-}  // namespace lumora::imaging
 
  private:
   bool m_cameraOrientation = true;
+};
+
+}  // namespace lumora::imaging
