@@ -67,6 +67,12 @@ int main(int argc, char** argv) {
     // A command that sent its picture to standard output has no report.
     const std::string output = command->second(args);
     if (!output.empty()) std::cout << output << '\n';
+    // A full disk or a closed pipe must not pass for success.
+    std::cout.flush();
+    if (!std::cout) {
+      std::cerr << "lumora-cli " << argv[1] << ": cannot write to standard output\n";
+      return 1;
+    }
     return 0;
   } catch (const lumora::cli::UsageError& error) {
     std::cerr << "lumora-cli " << argv[1] << ": " << error.what() << '\n';

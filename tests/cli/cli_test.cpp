@@ -697,9 +697,17 @@ TEST(CliPrint, APrintedSessionShowsEachPhotoInItsPlacementAndItsCaption) {
 namespace {
 
 TEST(CliPrint, ThroughARealCupsQueue) {
-  if (std::system("lpstat -p LumoraPDF > /dev/null 2>&1") != 0) GTEST_SKIP() << "no LumoraPDF queue";
+  // Skipped where nobody set up the test queue; in CI its absence fails.
+  const bool required = lumora::test_support::cupsRequired();
+  if (std::system("lpstat -p LumoraPDF > /dev/null 2>&1") != 0) {
+    ASSERT_FALSE(required) << "no LumoraPDF queue, and LUMORA_REQUIRE_CUPS=1";
+    GTEST_SKIP() << "no LumoraPDF queue";
+  }
   const char* home = std::getenv("HOME");
-  if (home == nullptr) GTEST_SKIP() << "no HOME for the queue's output";
+  if (home == nullptr) {
+    ASSERT_FALSE(required) << "no HOME for the queue's output, and LUMORA_REQUIRE_CUPS=1";
+    GTEST_SKIP() << "no HOME for the queue's output";
+  }
   const fs::path outbox = fs::path(home) / "PDF";
   TempDir dir;
   lumora::imaging::Image green(200, 200);
@@ -722,7 +730,10 @@ TEST(CliPrint, ThroughARealCupsQueue) {
       [] { ::usleep(200000); }, [](const std::string& name) { return name.find("queued") != std::string::npos; });
   // A queue that takes jobs but writes nowhere this test can see (another
   // output folder, a confined spooler) is the machine's, not the program's.
-  if (!job) GTEST_SKIP() << "the queue wrote no PDF to " << outbox;
+  if (!job) {
+    ASSERT_FALSE(required) << "the queue wrote no PDF to " << outbox << ", and LUMORA_REQUIRE_CUPS=1";
+    GTEST_SKIP() << "the queue wrote no PDF to " << outbox;
+  }
   const fs::path newest = *job;
   const std::string prefix = (dir.path() / "queued").string();
   ASSERT_EQ(std::system(("pdftoppm -r 100 -singlefile " + quote(newest.string()) + " " + quote(prefix)).c_str()), 0);
@@ -1055,11 +1066,26 @@ TEST(JsonWriter, NestsInCallOrderAndAlwaysParses) {
   json.key("a").beginArray().value(4.0).value(4.015748031496063).value(std::nan("")).endArray();
   json.key("nested").beginObject().key("ok").value(true).endObject();
   json.key("text").value(std::string_view("tab\there \"quoted\" \xff end"));
+  json.key("utf8").value(std::string_view("Soci\xC3\xA9t\xC3\xA9"));
   json.endObject();
+  // Text that is not UTF-8 is a camera's Latin-1: 0xFF is y with diaeresis.
   EXPECT_EQ(json.text(), R"({"z":1,"a":[4,4.015748031496063,null],"nested":{"ok":true},"text":"tab\there \"quoted\" )"
-                         "\xEF\xBF\xBD"
-                         R"( end"})");
+                         "\xC3\xBF"
+                         R"( end","utf8":"Soci)"
+                         "\xC3\xA9t\xC3\xA9"
+                         R"("})");
   EXPECT_EQ(lumora::cli::jsonString("a\nb"), R"("a\nb")");
+  EXPECT_EQ(lumora::cli::jsonString("Kodak Soci\xE9t\xE9"), "\"Kodak Soci\xC3\xA9t\xC3\xA9\"");
+}
+
+TEST(CliOutput, AWriteErrorOnStandardOutputIsAFailure) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const std::string command = quote(LUMORA_CLI_PATH) +
+                              " fit --size 1600x1200 --bounds 4x6 --dpi 300x300 --usable 2400x3000 --fit-mode \"Rotate "
+                              "Image\" > /dev/full 2>/dev/null";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 }  // namespace
