@@ -43,7 +43,8 @@ void PrintDocument::removeListener(int id) {
 }
 
 PrintDocument::EditScope::EditScope(PrintDocument& document) : m_document(document) {
-  ++m_document.m_scopeDepth;
+  // A copy left by an edit that changed nothing is no start for this batch.
+  if (m_document.m_scopeDepth++ == 0) m_document.m_stepBefore.reset();
 }
 
 PrintDocument::EditScope::~EditScope() {
@@ -56,6 +57,14 @@ void PrintDocument::finish(Changes changes, bool relayoutNeeded) {
   m_layoutPending = m_layoutPending || relayoutNeeded;
   if (m_scopeDepth > 0) return;
   if (m_layoutPending) relayout();
+  // The step holds what the operation left once laid out.
+  if (m_stepBefore) {
+    if (!m_stepName.empty() && m_history.record(std::move(m_stepName), std::move(*m_stepBefore), editedParts())) {
+      m_pending |= changed::History;
+    }
+    m_stepBefore.reset();
+    m_stepName.clear();
+  }
   const Changes told = m_pending;
   m_pending = 0;
   m_layoutPending = false;
@@ -63,6 +72,24 @@ void PrintDocument::finish(Changes changes, bool relayoutNeeded) {
   // A listener may add or remove listeners while it is told.
   const auto listeners = m_listeners;
   for (const auto& [id, listener] : listeners) listener(told);
+}
+
+void PrintDocument::beginStep() {
+  // Inside a scope the first edit's copy stands for the whole batch.
+  if (m_scopeDepth > 0 && m_stepBefore) return;
+  m_stepBefore = snapshotOf(editedParts());
+  m_stepName.clear();
+}
+
+void PrintDocument::nameStep(std::string name) {
+  if (m_stepBefore && m_stepName.empty()) m_stepName = std::move(name);
+}
+
+void PrintDocument::forgetHistory() {
+  m_history.clear();
+  m_stepBefore.reset();
+  m_stepName.clear();
+  m_pending |= changed::History;
 }
 
 void PrintDocument::relayout() {
@@ -156,6 +183,7 @@ void PrintDocument::applySettings(const persist::Settings& settings) {
   m_state = persist::layoutStateOf(settings);
   m_printerFont = persist::printerFontOf(settings.printerFont);
   m_boundTexts.standardSize = std::string(queue::standardSizeText(settings.boundX, settings.boundY));
+  forgetHistory();
   finish(changed::Everything, true);
 }
 
@@ -206,9 +234,11 @@ queue::AddOutcome PrintDocument::addFiles(const std::vector<std::string>& files,
   request.previewSize = m_dropPreviewSize;
   request.shownPage = m_pageShown.sample ? 1 : m_pageShown.page;
   m_state.copies = queue::clampCopies(copies);
+  beginStep();
   outcome = queue::addImages(m_queue, m_state, m_metrics, request, imageFacts(), ask);
   // Appending shows the last page once laid out.
   if (outcome.appended) m_pageShown = {};
+  if (outcome.added > 0) nameStep(photosStepName("Add", outcome.added));
   finish(changed::Entries | changed::Selection, true);
   return outcome;
 }
@@ -233,23 +263,29 @@ queue::AddOutcome PrintDocument::dropFiles(const std::vector<std::string>& files
   request.freehandDrop = drop;
   request.previewSize = previewSize;
   request.shownPage = m_pageShown.page;
+  beginStep();
   outcome = queue::addImages(m_queue, m_state, m_metrics, request, imageFacts(), ask);
+  if (outcome.added > 0) nameStep(photosStepName("Add", outcome.added));
   finish(changed::Entries | changed::Selection, true);
   return outcome;
 }
 
 bool PrintDocument::replaceImage(int position, const std::string& file) {
   if (refused() || position < 1 || position > m_queue.entryCount()) return false;
+  beginStep();
   if (!queue::replaceEntryImage(m_queue, position, file, m_state, m_metrics, imageFacts())) return false;
+  nameStep("Replace Image");
   finish(changed::Entries | changed::Page, false);
   return true;
 }
 
 int PrintDocument::removeSelected() {
   if (refused()) return 0;
+  beginStep();
   const int removed = queue::removeSelected(m_queue);
   if (removed == 0) return 0;
   if (m_queue.empty()) m_queue.setPageCount(1);
+  nameStep(photosStepName("Remove", removed));
   finish(changed::Entries | changed::Selection, true);
   return removed;
 }
@@ -302,6 +338,8 @@ bool PrintDocument::setCameraOrientation(bool on) {
   for (int position = 1; position <= m_queue.entryCount(); ++position) {
     (void)queue::refitEntryToItsImage(m_queue, position, m_state, m_metrics, facts);
   }
+  // The steps before hold places fitted to the pictures the other way up.
+  forgetHistory();
   finish(changed::Settings | changed::Entries, true);
   return true;
 }
@@ -313,6 +351,8 @@ bool PrintDocument::filtersChanged() {
     (void)queue::refitEntryToItsImage(m_queue, position, m_state, m_metrics, facts);
   }
   enhance::remarkQueueLines(m_queue, m_metrics.dpiX, m_metrics.dpiY, m_state.unit);
+  // The steps before hold places fitted to the pictures as they were.
+  forgetHistory();
   finish(changed::Entries, true);
   return true;
 }
@@ -328,10 +368,12 @@ bool PrintDocument::typeBoundTexts(std::string x, std::string y) {
 
 bool PrintDocument::confirmBounds() {
   if (refused()) return false;
+  beginStep();
   m_state.boundX = queue::parseBound(m_boundTexts.x, m_metrics.usableWidth, m_metrics.dpiX, m_state.unit);
   m_state.boundY = queue::parseBound(m_boundTexts.y, m_metrics.usableHeight, m_metrics.dpiY, m_state.unit);
   m_boundTexts.standardSize = std::string(
       queue::confirmedSizeText(readLeadingReal(m_boundTexts.x), readLeadingReal(m_boundTexts.y), m_state.unit));
+  nameStep("Print Size");
   finish(changed::Options | changed::BoundTexts, true);
   return true;
 }
@@ -339,54 +381,66 @@ bool PrintDocument::confirmBounds() {
 bool PrintDocument::chooseStandardSize(int index) {
   if (refused() || index < 0 || index >= static_cast<int>(queue::kStandardSizes.size())) return false;
   const queue::StandardSize& size = queue::kStandardSizes[static_cast<size_t>(index)];
+  beginStep();
   m_state.boundX = size.boundX;
   m_state.boundY = size.boundY;
   m_boundTexts.standardSize = std::string(size.name);
+  nameStep("Print Size");
   finish(changed::Options | changed::BoundTexts, true);
   return true;
 }
 
 bool PrintDocument::refitQueue() {
   if (refused()) return false;
+  beginStep();
   (void)queue::refitEntries(m_queue, m_state, m_metrics, imageFacts());
+  nameStep("Apply Bounds");
   finish(changed::Entries | changed::Selection, true);
   return true;
 }
 
 bool PrintDocument::setFitMode(queue::FitMode mode) {
   if (refused()) return false;
+  beginStep();
   m_state.fitMode = mode;
   // A new fit mode applies to every entry.
   for (int position = 1; position <= m_queue.entryCount(); ++position) m_queue.entry(position).selected = false;
   (void)queue::refitEntries(m_queue, m_state, m_metrics, imageFacts());
+  nameStep("Fit Mode");
   finish(changed::Options | changed::Entries | changed::Selection, true);
   return true;
 }
 
 bool PrintDocument::setOrientation(queue::Orientation orientation) {
   if (refused()) return false;
+  beginStep();
   queue::applyOrientationChoice(m_state, m_queue.empty(), queue::orientationText(orientation));
+  nameStep("Orientation");
   finish(changed::Options, true);
   return true;
 }
 
 bool PrintDocument::setLayoutMode(queue::LayoutMode mode, std::optional<queue::ManualPosition> manual) {
   if (refused()) return false;
+  beginStep();
   m_state.layoutMode = mode;
   if (manual) {
     m_state.manualX = manual->x;
     m_state.manualY = manual->y;
   }
+  nameStep("Layout Mode");
   finish(changed::Options, true);
   return true;
 }
 
 bool PrintDocument::setMargins(const queue::Margins& margins) {
   if (refused()) return false;
+  beginStep();
   m_state.marginLeft = margins.left;
   m_state.marginRight = margins.right;
   m_state.marginTop = margins.top;
   m_state.marginBottom = margins.bottom;
+  nameStep("Margins");
   finish(changed::Options, true);
   return true;
 }
@@ -410,10 +464,12 @@ bool PrintDocument::setUnit(queue::Unit unit) {
 
 bool PrintDocument::setBounds(double boundX, double boundY) {
   if (refused()) return false;
+  beginStep();
   m_state.boundX = boundX;
   m_state.boundY = boundY;
   m_boundTexts.standardSize = std::string(queue::confirmedSizeText(boundX, boundY, m_state.unit));
   rewriteBoundTexts();
+  nameStep("Print Size");
   finish(changed::Options | changed::BoundTexts, true);
   return true;
 }
@@ -433,10 +489,12 @@ bool PrintDocument::customizeDropSize(int cell, const std::string& x, const std:
   if (boundX <= 0 || boundY <= 0) return false;
   const double scale = m_state.unit == queue::Unit::Metric ? queue::kMmPerInch : 1.0;
   m_settings.dropSizes[static_cast<size_t>(cell - 1)] = {boundX * scale, boundY * scale};
+  beginStep();
   m_state.boundX = boundX;
   m_state.boundY = boundY;
   m_boundTexts.standardSize = std::string(queue::confirmedSizeText(boundX, boundY, m_state.unit));
   rewriteBoundTexts();
+  nameStep("Print Size");
   finish(changed::Options | changed::BoundTexts | changed::Settings, true);
   return true;
 }
@@ -444,7 +502,9 @@ bool PrintDocument::customizeDropSize(int cell, const std::string& x, const std:
 bool PrintDocument::setPrintInformation(bool on) {
   if (refused()) return false;
   if (m_state.printInformation == on) return true;
+  beginStep();
   m_state.printInformation = on;
+  nameStep("Print Information");
   finish(changed::Options, false);
   return true;
 }
@@ -476,6 +536,8 @@ bool PrintDocument::printerChanged() {
       }
     }
   }
+  // The steps before hold places in the old printer's pixels.
+  forgetHistory();
   finish(changed::Options | changed::Entries, true);
   // Said after the layout, whose page count would cover it.
   if (moved > 0) {
@@ -489,6 +551,9 @@ bool PrintDocument::placeEntry(int position, queue::Placement placement, bool fr
   if (refused() || position < 1 || position > m_queue.entryCount()) return false;
   // The places of the last layout are kept as they are: Freehand lays out
   // nothing, so every other image stays where the user sees it.
+  beginStep();
+  const queue::Placement was = m_queue.entry(position).placement;
+  nameStep(placement.spanX() == was.spanX() && placement.spanY() == was.spanY() ? "Move" : "Resize");
   if (freehand && m_state.layoutMode != LayoutMode::Freehand) m_state.layoutMode = LayoutMode::Freehand;
   queue::QueueEntry& entry = m_queue.entry(position);
   entry.placement = placement;
@@ -507,6 +572,7 @@ bool PrintDocument::refitEntriesTo(const std::vector<int>& positions, const std:
                            m_metrics);
   const queue::ImageFactsLookup facts = imageFacts();
   const bool stay = keepPlace || m_state.layoutMode == LayoutMode::Freehand;
+  beginStep();
   bool anyRefitted = false;
   for (int position : positions) {
     if (position < 1 || position > m_queue.entryCount()) continue;
@@ -520,15 +586,20 @@ bool PrintDocument::refitEntriesTo(const std::vector<int>& positions, const std:
         queue::queueLine(entry.fileName, entry.placement, m_metrics.dpiX, m_metrics.dpiY, m_state.unit, fact->filtered);
     anyRefitted = true;
   }
-  if (anyRefitted) finish(changed::Entries, true);
+  if (anyRefitted) {
+    nameStep("Resize");
+    finish(changed::Entries, true);
+  }
   return anyRefitted;
 }
 
 bool PrintDocument::togglePageBreak(int position) {
   if (refused() || position < 1 || position > m_queue.entryCount()) return false;
   if (m_state.layoutMode == LayoutMode::Freehand) return false;
+  beginStep();
   queue::QueueEntry& entry = m_queue.entry(position);
   entry.page = entry.startsNewPage() ? entry.pageNumber() : -std::max(entry.pageNumber(), 1);
+  nameStep("Page Break");
   finish(changed::Entries, true);
   return true;
 }
@@ -536,8 +607,10 @@ bool PrintDocument::togglePageBreak(int position) {
 std::optional<queue::EditorClipboard> PrintDocument::cutEntry(int position) {
   if (refused() || position < 1 || position > m_queue.entryCount()) return std::nullopt;
   queue::EditorClipboard clip = queue::clipboardOf(m_queue.entry(position));
+  beginStep();
   m_queue.removeEntry(position);
   if (m_queue.empty()) m_queue.setPageCount(1);
+  nameStep("Cut");
   finish(changed::Entries | changed::Selection, true);
   return clip;
 }
@@ -551,7 +624,9 @@ bool PrintDocument::pasteEntry(int position, const queue::EditorClipboard& clip,
   entry.placement = clip.placement;
   entry.page = m_state.layoutMode == LayoutMode::Freehand ? std::max(editorPage, 1) : 1;
   const int at = position >= 1 && position <= m_queue.entryCount() ? position : 0;
+  beginStep();
   if (!m_queue.addEntry(at, std::move(entry)).ok()) return false;
+  nameStep("Paste");
   finish(changed::Entries, true);
   return true;
 }
@@ -570,7 +645,9 @@ bool PrintDocument::setAnnotation(int position, std::string text) {
     }
   }
   if (entry.annotation == text) return true;
+  beginStep();
   entry.annotation = std::move(text);
+  nameStep("Annotation");
   finish(changed::Entries, false);
   return true;
 }
@@ -584,12 +661,37 @@ void PrintDocument::rebuildQueueLines() {
   finish(changed::Entries, false);
 }
 
-bool PrintDocument::restore(const QueueSnapshot& snapshot) {
-  if (refused()) return false;
-  m_queue = snapshot.queue;
-  m_state = snapshot.state;
-  finish(changed::Everything, true);
-  return true;
+bool PrintDocument::undo() {
+  if (refused() || m_scopeDepth > 0) return false;
+  const EditHistory::Applied applied = m_history.undo(editedParts());
+  afterUndoOrRedo(applied);
+  return applied.done;
+}
+
+bool PrintDocument::redo() {
+  if (refused() || m_scopeDepth > 0) return false;
+  const EditHistory::Applied applied = m_history.redo(editedParts());
+  afterUndoOrRedo(applied);
+  return applied.done;
+}
+
+void PrintDocument::afterUndoOrRedo(const EditHistory::Applied& applied) {
+  m_stepBefore.reset();
+  if (!applied.done) {
+    // A history that no longer fitted the queue has been cleared.
+    finish(changed::History, false);
+    return;
+  }
+  // The template follows the options taken back (turning the paper with
+  // them); the places stay exactly as they were, so no layout runs.
+  (void)queue::computeTemplate(m_state, m_device, m_printerFont, m_metrics, m_template);
+  // The lines show the unit chosen since.
+  if (applied.linesUnit != m_state.unit) {
+    enhance::remarkQueueLines(m_queue, m_metrics.dpiX, m_metrics.dpiY, m_state.unit);
+  }
+  m_status = queue::statusText(m_queue.empty(), m_queue.pageCount());
+  updateInsertAfter();
+  finish(changed::Everything & ~changed::Printing, false);
 }
 
 bool PrintDocument::showPage(PageChoice page) {
@@ -610,7 +712,11 @@ bool PrintDocument::previousPage() {
 }
 
 bool PrintDocument::nextPage(bool startNewPage) {
-  if (startNewPage && nextPageOffersNewPage() && !refused()) m_queue.setPageCount(m_queue.pageCount() + 1);
+  if (startNewPage && nextPageOffersNewPage() && !refused()) {
+    beginStep();
+    m_queue.setPageCount(m_queue.pageCount() + 1);
+    nameStep("New Page");
+  }
   const int32_t current = m_pageShown.sample ? 0 : m_pageShown.page;
   if (m_queue.empty() || current >= m_queue.pageCount()) return false;
   m_pageShown = {false, current + 1};
@@ -622,6 +728,7 @@ std::vector<std::string> PrintDocument::openSession(const persist::SessionRead& 
   if (refused()) return {busyPrintingMessage()};
   // A file that is not a session changes nothing.
   if (session.refusal) return {*session.refusal};
+  beginStep();
   persist::applyLayout(session.layout, m_state);
   if (const std::optional<std::string> size = persist::standardSizeAfterLoad(session.layout)) {
     m_boundTexts.standardSize = *size;
@@ -633,14 +740,17 @@ std::vector<std::string> PrintDocument::openSession(const persist::SessionRead& 
     problems.push_back(std::move(problem));
   }
   m_pageShown = {};
+  nameStep("Open Session");
   finish(changed::Everything, true);
   return problems;
 }
 
 bool PrintDocument::loadLayout(const persist::LayoutRead& read) {
   if (refused()) return false;
+  beginStep();
   persist::applyLayout(read, m_state);
   if (const std::optional<std::string> size = persist::standardSizeAfterLoad(read)) m_boundTexts.standardSize = *size;
+  nameStep("Load Layout");
   finish(changed::Options | changed::BoundTexts, true);
   return true;
 }

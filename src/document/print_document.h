@@ -11,6 +11,12 @@
 // EditScope the notices (and the layout) wait for the end of the scope, so
 // a batch of edits gives one notice. While a print job runs every edit is
 // refused (the job reads the queue) and returns false or a refused outcome.
+//
+// Each operation that changes the queue or the page options records one
+// named step in the document's history ("Remove 3 Photos", "Layout Mode"),
+// a batch scope one step for all its edits; Undo and Redo walk that one
+// history for every window. A change the history cannot take back (a new
+// printer's resolution, filters that turn or cut the pictures) clears it.
 
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +27,7 @@
 #include <vector>
 
 #include "common/status.h"
+#include "document/edit_history.h"
 #include "enhance/filter_file.h"
 #include "imaging/image_codec.h"
 #include "persist/layout_file.h"
@@ -48,17 +55,10 @@ enum : Changes {
   Printing = 1u << 6,    // a job started or ended
   BoundTexts = 1u << 7,  // the bound boxes' texts or the standard size text
   Status = 1u << 8,      // the status line
-  Everything = 0x1ffu,
+  History = 1u << 9,     // steps recorded, undone, redone or forgotten
+  Everything = 0x3ffu,
 };
 }  // namespace changed
-
-// The "Initial Bounds" boxes as they show, typed text included.
-struct BoundTexts {
-  std::string x;
-  std::string y;
-  std::string standardSize;
-  friend bool operator==(const BoundTexts&, const BoundTexts&) = default;
-};
 
 // "The queue cannot be changed while printing."
 [[nodiscard]] std::string busyPrintingMessage();
@@ -74,7 +74,8 @@ class PrintDocument {
   int addListener(Listener listener);
   void removeListener(int id);
 
-  // Batch edits: one layout pass and one notice when the outermost scope ends.
+  // Batch edits: one layout pass, one notice and one undo step (named by
+  // its first edit) when the outermost scope ends.
   class EditScope {
    public:
     explicit EditScope(PrintDocument& document);
@@ -203,8 +204,7 @@ class PrintDocument {
   // degrees", "Selected", "All"): the texts are read with the bounds syntax
   // and limits. `keepPlace` keeps left and top; otherwise outside "Freehand"
   // the rectangles start again at (0, 0) for the layout. One layout.
-  bool refitEntriesTo(const std::vector<int>& positions, const std::string& x, const std::string& y,
-                      bool keepPlace);
+  bool refitEntriesTo(const std::vector<int>& positions, const std::string& x, const std::string& y, bool keepPlace);
   // A page break set or cleared before the entry ("PUSH to next page",
   // "REMOVE page break"); refused in "Freehand".
   bool togglePageBreak(int position);
@@ -217,13 +217,14 @@ class PrintDocument {
   bool setAnnotation(int position, std::string text);
   // Every queue line written again: size labels and "filtered" marks.
   void rebuildQueueLines();
-  // What an editor's Undo goes back to: the queue and the page options.
-  struct QueueSnapshot {
-    queue::PrintQueue queue;
-    queue::LayoutState state;
-  };
-  [[nodiscard]] QueueSnapshot snapshot() const { return {m_queue, m_state}; }
-  bool restore(const QueueSnapshot& snapshot);
+
+  // --- Undo ---
+  [[nodiscard]] const EditHistory& history() const { return m_history; }
+  // The last step taken back, or done again: the queue, the page options,
+  // the page shown and the bound boxes as they were, laid out as they were.
+  // Refused while printing or inside a batch scope.
+  bool undo();
+  bool redo();
 
   // --- Pages ---
   bool showPage(queue::PageChoice page);
@@ -271,6 +272,17 @@ class PrintDocument {
   void rewriteBoundTexts();
   void updateInsertAfter();
   [[nodiscard]] bool refused() const { return m_printing; }
+  // Before an operation that may be undone changes anything: what it
+  // changes is copied (inside a scope, only by the scope's first edit).
+  void beginStep();
+  // The operation changed the document: its step is recorded under `name`
+  // once laid out (inside a scope the first name stays).
+  void nameStep(std::string name);
+  [[nodiscard]] EditedParts editedParts() { return {m_queue, m_state, m_pageShown, m_boundTexts}; }
+  void afterUndoOrRedo(const EditHistory::Applied& applied);
+  // After a change no step can take back: the steps before it would bring
+  // back places that no longer fit.
+  void forgetHistory();
 
   queue::PrintDevice& m_device;
   imaging::ImageCodec& m_codec;
@@ -299,6 +311,10 @@ class PrintDocument {
   Changes m_pending = 0;
   bool m_layoutPending = false;
   int m_layoutPasses = 0;
+
+  EditHistory m_history;
+  std::optional<EditSnapshot> m_stepBefore;
+  std::string m_stepName;
 };
 
 }  // namespace lumora::document

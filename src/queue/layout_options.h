@@ -39,6 +39,7 @@ inline constexpr std::array kLayoutModes{LayoutMode::Center,   LayoutMode::Compa
 struct Point {
   int x = 0;
   int y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
 };
 
 // Queue-wide state read by bound fitting, layout, preview and printing.
@@ -66,6 +67,7 @@ struct LayoutState {
   int freehandInsertAfter = 0;
   // Caption option ("Print image/file information"), kept with the layout.
   bool printInformation = false;
+  friend bool operator==(const LayoutState&, const LayoutState&) = default;
 };
 
 // Copies are held to 1..999.

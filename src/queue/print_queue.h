@@ -57,6 +57,7 @@ struct QueueEntry {
 
   [[nodiscard]] int32_t pageNumber() const { return page < 0 ? -page : page; }
   [[nodiscard]] bool startsNewPage() const { return page < 0; }
+  friend bool operator==(const QueueEntry&, const QueueEntry&) = default;
 };
 
 class PrintQueue {

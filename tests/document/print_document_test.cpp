@@ -398,14 +398,14 @@ TEST_F(DocumentTest, CutAndPasteMoveAnEntryAndPasteAfterTheLastAppends) {
 TEST_F(DocumentTest, EditorRefitsPageBreaksAnnotationsAndUndo) {
   ASSERT_TRUE(document.setLayoutMode(queue::LayoutMode::Compact));
   addThree();
-  const PrintDocument::QueueSnapshot start = document.snapshot();
+  const std::vector<queue::QueueEntry> start = document.printQueue().entries();
   // Typed bounds refit the chosen entry only; the landscape 4:3 image turns
   // and fills the 5 inch width.
   ASSERT_TRUE(document.refitEntriesTo({1}, "5", "7", false));
   EXPECT_EQ(document.printQueue().entry(1).placement.width(), 1500);
   EXPECT_EQ(document.printQueue().entry(1).placement.height(), 2000);
   EXPECT_NE(document.printQueue().entry(1).line.find("5.00 x 6.67"), std::string::npos);
-  EXPECT_EQ(document.printQueue().entry(2).placement.width(), start.queue.entry(2).placement.width());
+  EXPECT_EQ(document.printQueue().entry(2).placement.width(), start[1].placement.width());
   // A page break before entry 2 sends it to the next page, and back.
   const int32_t pageOfTwo = document.printQueue().entry(2).pageNumber();
   ASSERT_TRUE(document.togglePageBreak(2));
@@ -418,10 +418,10 @@ TEST_F(DocumentTest, EditorRefitsPageBreaksAnnotationsAndUndo) {
   ASSERT_GT(limit, 2);
   ASSERT_TRUE(document.setAnnotation(3, std::string(static_cast<size_t>(limit) - 1, 'a') + "\xc3\xa9\xc3\xa9"));
   EXPECT_EQ(document.printQueue().entry(3).annotation, std::string(static_cast<size_t>(limit) - 1, 'a') + "\xc3\xa9");
-  // Undo goes back to the queue and options as they were.
-  ASSERT_TRUE(document.restore(start));
-  EXPECT_EQ(document.printQueue().entry(1).placement, start.queue.entry(1).placement);
-  EXPECT_EQ(document.printQueue().entry(3).annotation, "");
+  // Undo goes back step by step to the queue as it was.
+  EXPECT_EQ(document.history().undoName(), "Annotation");
+  for (int step = 0; step < 4; ++step) ASSERT_TRUE(document.undo()) << step;
+  EXPECT_EQ(document.printQueue().entries(), start);
   // Freehand keeps the user's pages: no page breaks there.
   ASSERT_TRUE(document.setLayoutMode(queue::LayoutMode::Freehand));
   EXPECT_FALSE(document.togglePageBreak(2));

@@ -224,6 +224,8 @@ void MainWindow::serveCommands() {
   c.serve(Command::Exit, [this] { close(); });
   c.serve(Command::EditPage, [this] { editPage(); });
   c.serve(Command::SoftProof, [this] {
+  c.serve(Command::Undo, [this] { (void)m_document->undo(); });
+  c.serve(Command::Redo, [this] { (void)m_document->redo(); });
     const document::PrintDocument::SoftProof now = m_document->softProof();
     m_document->setSoftProof({!now.on, now.markGamut});
   });
@@ -269,6 +271,11 @@ void MainWindow::buildMenus() {
 
   QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
   for (Command command : {Command::PrintInterpolation, Command::HairlineBorder, Command::PrintPrescaling,
+  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+  edit->setObjectName(QStringLiteral("editMenu"));
+  add(edit, Command::Undo);
+  add(edit, Command::Redo);
+
                           Command::PageMargins, Command::PrinterFont, Command::SoftProof, Command::MarkGamut}) {
     add(options, command);
   }

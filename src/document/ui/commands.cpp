@@ -18,6 +18,8 @@ enum class Rule {
   QueueNotEmpty,   // the queue has entries, no job printing
   QueueSelection,  // some queue entry is selected, no job printing
   Printing,        // Print doubles as Cancel Print
+  CanUndo,         // the history has a step to take back, no job printing
+  CanRedo,         // ... a step to do again
 };
 
 struct Definition {
@@ -98,13 +100,13 @@ const std::array<Definition, static_cast<size_t>(Command::Count_)>& definitions(
       {C::HowToCreatePages, "&?", {}, "How to create pages efficiently", Rule::Always},
       {C::Print, "&Print", QKeySequence::Print, "Print every page of the queue", Rule::Printing},
       {C::PrinterSetup,
-       "Printer S&etup",
+       "P&rinter Setup",
        {},
        "Click to select/setup the printer before printing.  Lumora will remember these settings and use them for "
        "all future sessions.",
        Rule::Idle},
       {C::SlideShow,
-       "Sli&de Show",
+       "S&lide Show",
        {},
        "Click here to view a full screen slide show of all images in the view/print queue.  Images may be removed "
        "from the queue while viewing.",
@@ -114,14 +116,14 @@ const std::array<Definition, static_cast<size_t>(Command::Count_)>& definitions(
        {},
        "Perform batch image enhancement/filter operations on all images in the queue",
        Rule::QueueNotEmpty},
-      {C::EditPage, "&Edit", {}, "Edit the page by hand", Rule::QueueNotEmpty},
+      {C::EditPage, "E&dit", {}, "Edit the page by hand", Rule::QueueNotEmpty},
       {C::ApplyToQueue,
        "Appl&y to images in the queue",
        {},
        "Fit the selected (or all) queued images to the bounds",
        Rule::QueueNotEmpty},
       {C::DropBox,
-       "&Drop Box",
+       "D&rop Box",
        {},
        "Select thumbnails, drag and drop them onto the size/orientation of your choice.    Click to select a size.  "
        "Double click to select a size and close the drag box.  Right click to customize a size.  Red box indicates "
@@ -164,10 +166,37 @@ const std::array<Definition, static_cast<size_t>(Command::Count_)>& definitions(
 
 }  // namespace
 
+      // The captions name the step (refresh()); their mnemonics leave the
+      // letters of the page editor's menu free.
+      {C::Undo, "U&ndo", QKeySequence(Qt::CTRL | Qt::Key_Z), "Take back the last change to the queue or the page",
+       Rule::CanUndo},
+      {C::Redo, "Re&do", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), "Make the change taken back again",
+       Rule::CanRedo},
 Commands::Commands(DocumentSignals& documentSignals, QObject* parent) : QObject(parent), m_signals(documentSignals) {
   for (const Definition& definition : definitions()) {
     auto* action = new QAction(QString::fromUtf8(definition.caption), this);
     action->setObjectName(QStringLiteral("command") + QString::number(static_cast<int>(definition.command)));
+// `shown` (the key the menu shows) and the desktop's own keys for `key`,
+// each once: a key bound twice to one action is ambiguous to Qt, which then
+// triggers nothing.
+QList<QKeySequence> withDesktopKeys(const QKeySequence& shown, QKeySequence::StandardKey key) {
+  QList<QKeySequence> keys{shown};
+  for (const QKeySequence& desktop : QKeySequence::keyBindings(key)) {
+    if (!keys.contains(desktop)) keys << desktop;
+  }
+  return keys;
+}
+
+// "U&ndo" and the step's name: "U&ndo Remove 3 Photos".
+QString stepCaption(const char* caption, std::string_view step) {
+  QString text = QString::fromUtf8(caption);
+  if (step.empty()) return text;
+  // A "&" in a name is a character, not a mnemonic.
+  return text + QLatin1Char(' ') +
+         QString::fromUtf8(step.data(), static_cast<qsizetype>(step.size()))
+             .replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
     if (!definition.shortcut.isEmpty()) action->setShortcut(definition.shortcut);
     action->setToolTip(QString::fromUtf8(definition.hint));
     action->setStatusTip(QString::fromUtf8(definition.hint));
@@ -181,6 +210,9 @@ Commands::Commands(DocumentSignals& documentSignals, QObject* parent) : QObject(
   m_units = new QActionGroup(this);
   m_units->addAction(action(Command::UnitEnglish));
   m_units->addAction(action(Command::UnitMetric));
+  action(Command::Undo)->setShortcuts(withDesktopKeys(QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence::Undo));
+  action(Command::Redo)
+      ->setShortcuts(withDesktopKeys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence::Redo));
   connect(&m_signals, &DocumentSignals::changed, this, &Commands::refresh);
 }
 
@@ -226,6 +258,8 @@ bool Commands::documentAllows(Command command) const {
 
 void Commands::refresh() {
   for (const Definition& definition : definitions()) {
+    case Rule::CanUndo: return !doc.printing() && doc.history().canUndo();
+    case Rule::CanRedo: return !doc.printing() && doc.history().canRedo();
     const size_t i = index(definition.command);
     const bool ruleHolds = !m_rules[i] || m_rules[i]();
     bool enabled = m_served[i] && documentAllows(definition.command) && ruleHolds;
@@ -263,3 +297,6 @@ void Commands::refresh() {
 }
 
 }  // namespace lumora::document::ui
+  const EditHistory& history = document().history();
+  action(Command::Undo)->setText(stepCaption(definitions()[index(Command::Undo)].caption, history.undoName()));
+  action(Command::Redo)->setText(stepCaption(definitions()[index(Command::Redo)].caption, history.redoName()));

@@ -83,6 +83,9 @@ enum class Command {
   RemoveFromQueue,
   DeleteFilters,
   Count_
+  // Edit: the document's history, in every window that edits the queue
+  Undo,
+  Redo,
 };
 
 class Commands : public QObject {

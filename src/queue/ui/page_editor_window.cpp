@@ -47,8 +47,6 @@ namespace changed = document::changed;
 
 namespace {
 
-constexpr size_t kUndoDepth = 100;
-
 EditorView viewOfText(const std::string& text) {
   for (size_t i = 0; i < persist::kPageEditorDisplays.size(); ++i) {
     if (persist::kPageEditorDisplays[i] == text) return static_cast<EditorView>(i);
@@ -71,17 +69,6 @@ void drawUprightArrow(QPainter& painter, const QRect& rect) {
   painter.drawLine(tip, tail);
   painter.drawLine(tip, tip + QPoint(-length / 4, length / 4));
   painter.drawLine(tip, tip + QPoint(length / 4, length / 4));
-}
-
-// `shown` (the key the menu shows) and the desktop's own keys for `key`,
-// each once: a key bound twice to one action is ambiguous to Qt, which then
-// triggers nothing.
-QList<QKeySequence> editorShortcuts(QKeySequence::StandardKey key, const QKeySequence& shown) {
-  QList<QKeySequence> keys{shown};
-  for (const QKeySequence& desktop : QKeySequence::keyBindings(key)) {
-    if (!keys.contains(desktop)) keys << desktop;
-  }
-  return keys;
 }
 
 std::optional<QString> askAnnotationInWindow(QWidget* parent, const QString& prompt, const QString& text, int limit) {
@@ -401,12 +388,10 @@ PageEditorWindow::PageEditorWindow(document::ui::Commands& commands, const docum
   document::ui::keepReturnInBoxes(*this);
 
   buildMenu();
-  connect(undoButton, &QPushButton::clicked, m_undoAction, &QAction::trigger);
-  connect(redoButton, &QPushButton::clicked, m_redoAction, &QAction::trigger);
-  connect(m_undoAction, &QAction::changed, undoButton,
-          [this, undoButton] { undoButton->setEnabled(m_undoAction->isEnabled()); });
-  connect(m_redoAction, &QAction::changed, redoButton,
-          [this, redoButton] { redoButton->setEnabled(m_redoAction->isEnabled()); });
+  // The document's one history: the same steps as the main window's Edit
+  // menu, the edits made there included.
+  m_commands.bind(undoButton, document::ui::Command::Undo, false);
+  m_commands.bind(redoButton, document::ui::Command::Redo, false);
 
   connect(m_canvas, &PageEditorCanvas::clicked, this, &PageEditorWindow::clickPage);
   connect(m_canvas, &PageEditorCanvas::moveDropped, this, &PageEditorWindow::moveEntry);
@@ -460,8 +445,8 @@ void PageEditorWindow::buildMenu() {
       item(QStringLiteral("&SMALLER"), QStringLiteral("Decrease the horizontal and vertical bounds by 25%"),
            [this] { stepSize(false); });
   m_rotateAction = item(QStringLiteral("&ROTATE 90 degrees"), QString(), [this] { rotate(); });
-  m_pageBreakAction = item(QStringLiteral("&PUSH to next page"), QString(),
-                           [this] { (void)edit([this] { return m_document.togglePageBreak(m_selected); }); });
+  m_pageBreakAction =
+      item(QStringLiteral("&PUSH to next page"), QString(), [this] { (void)m_document.togglePageBreak(m_selected); });
   m_fullScreenAction = item(QStringLiteral("&VIEW full screen"), QString(), [this] {
     if (m_selected > 0) {
       viewer::ui::showFileAlone(*m_fullScreen, m_pictures, qs(m_document.printQueue().entry(m_selected).fileName),
@@ -479,15 +464,12 @@ void PageEditorWindow::buildMenu() {
   m_menu->addSeparator();
   m_annotateAction = item(QStringLiteral("&TEXT annotation"), QString(), [this] { annotate(); });
   m_menu->addSeparator();
-  m_undoAction = item(QStringLiteral("U&ndo"), QString(), [this] { undo(); });
-  m_undoAction->setShortcuts(editorShortcuts(QKeySequence::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z)));
-  m_undoAction->setShortcutContext(Qt::WindowShortcut);
-  m_redoAction = item(QStringLiteral("Re&do"), QString(), [this] { redo(); });
-  m_redoAction->setShortcuts(editorShortcuts(QKeySequence::Redo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
-  m_redoAction->setShortcutContext(Qt::WindowShortcut);
-  // The shortcuts work while the menu is closed.
-  addAction(m_undoAction);
-  addAction(m_redoAction);
+  for (const document::ui::Command command : {document::ui::Command::Undo, document::ui::Command::Redo}) {
+    QAction* action = m_commands.action(command);
+    m_menu->addAction(action);
+    // The shortcuts work here too while the menu is closed.
+    addAction(action);
+  }
 }
 
 void PageEditorWindow::run() {
@@ -496,8 +478,6 @@ void PageEditorWindow::run() {
   const queue::PageChoice shown = m_document.pageShown();
   m_page = std::clamp<int32_t>(shown.sample ? 1 : shown.page, 1, queue.pageCount());
   m_selected = queue.pageRange(m_page).first;
-  m_undo.clear();
-  m_redo.clear();
   m_pictureCache.clear();
   const persist::Settings settings = m_document.settings();
   m_viewBox->setCurrentIndex(static_cast<int>(viewOfText(settings.pageEditorDisplay)));
@@ -539,6 +519,11 @@ void PageEditorWindow::showDocument(document::Changes changes) {
     const bool printing = m_document.printing();
     m_printButton->setText(printing ? QStringLiteral("C&ancel Print") : QStringLiteral("Print P&age"));
     if (printing) showPrintStatus(QString());
+  }
+  if (changes & changed::Entries) {
+    // Entries may have gone (a cut, an undo): the selection stays in the queue.
+    m_selected = std::min(m_selected, m_document.printQueue().entryCount());
+    updateCommands();
   }
   // Settings hold the looks of the pictures: gamma, global filter, soft proof.
   if (changes & (changed::Entries | changed::Layout | changed::Options | changed::Settings)) m_pictureCache.clear();
@@ -825,8 +810,6 @@ void PageEditorWindow::updateCommands() {
   }
   m_pasteBeforeAction->setEnabled(m_clipboard.has_value());
   m_pasteAfterAction->setEnabled(m_clipboard.has_value());
-  m_undoAction->setEnabled(!m_undo.empty());
-  m_redoAction->setEnabled(!m_redo.empty());
 }
 
 void PageEditorWindow::select(int position) {
@@ -852,16 +835,6 @@ void PageEditorWindow::clickPage(QPoint point) {
   select(m_drawnPositions[static_cast<size_t>(index)]);
 }
 
-bool PageEditorWindow::edit(const std::function<bool()>& change) {
-  document::PrintDocument::QueueSnapshot before = m_document.snapshot();
-  if (!change()) return false;
-  m_undo.push_back(std::move(before));
-  if (m_undo.size() > kUndoDepth) m_undo.erase(m_undo.begin());
-  m_redo.clear();
-  updateCommands();
-  return true;
-}
-
 void PageEditorWindow::moveEntry(int index, QPoint topLeft) {
   if (index < 0 || index >= static_cast<int>(m_drawnPositions.size())) return;
   const int position = m_drawnPositions[static_cast<size_t>(index)];
@@ -875,7 +848,7 @@ void PageEditorWindow::moveEntry(int index, QPoint topLeft) {
   const Placement moved = movedPlacement(m_document.printQueue().entry(position).placement, {topLeft.x(), topLeft.y()},
                                          {image.width(), image.height()}, m_document.metrics());
   m_selected = position;
-  (void)edit([&] { return m_document.placeEntry(position, moved, true); });
+  (void)m_document.placeEntry(position, moved, true);
 }
 
 void PageEditorWindow::resizeEntry(int index, int pointerX) {
@@ -884,7 +857,7 @@ void PageEditorWindow::resizeEntry(int index, int pointerX) {
   const std::optional<Placement> resized = resizedPlacement(m_document.printQueue().entry(position).placement,
                                                             m_canvas->rects()[static_cast<size_t>(index)], pointerX);
   m_selected = position;
-  if (!resized || !edit([&] { return m_document.placeEntry(position, *resized); })) scheduleRedraw();
+  if (!resized || !m_document.placeEntry(position, *resized)) scheduleRedraw();
 }
 
 void PageEditorWindow::nudge(int dx, int dy) {
@@ -898,7 +871,7 @@ void PageEditorWindow::nudge(int dx, int dy) {
   placement.right += dx * stepX;
   placement.top += dy * stepY;
   placement.bottom += dy * stepY;
-  (void)edit([&] { return m_document.placeEntry(m_selected, placement); });
+  (void)m_document.placeEntry(m_selected, placement);
 }
 
 void PageEditorWindow::showMenu(QPoint point, QPoint global) {
@@ -918,7 +891,7 @@ void PageEditorWindow::stepSize(bool larger) {
   const std::optional<Placement> stepped =
       larger ? largerPlacement(placement, m_document.metrics()) : smallerPlacement(placement, m_document.metrics());
   // Beyond the usable area or below 0.2 inch nothing happens.
-  if (stepped) (void)edit([&] { return m_document.placeEntry(m_selected, *stepped); });
+  if (stepped) (void)m_document.placeEntry(m_selected, *stepped);
 }
 
 void PageEditorWindow::rotate() {
@@ -926,10 +899,8 @@ void PageEditorWindow::rotate() {
   const QString x = m_sizeXBox->text();
   m_sizeXBox->setText(m_sizeYBox->text());
   m_sizeYBox->setText(x);
-  (void)edit([&] {
-    return m_document.refitEntriesTo({m_selected}, m_sizeXBox->text().toStdString(), m_sizeYBox->text().toStdString(),
-                                     true);
-  });
+  (void)m_document.refitEntriesTo({m_selected}, m_sizeXBox->text().toStdString(), m_sizeYBox->text().toStdString(),
+                                  true);
 }
 
 void PageEditorWindow::refitFromBoxes(bool all) {
@@ -940,21 +911,13 @@ void PageEditorWindow::refitFromBoxes(bool all) {
     positions.push_back(m_selected);
   }
   if (positions.empty()) return;
-  (void)edit([&] {
-    return m_document.refitEntriesTo(positions, m_sizeXBox->text().toStdString(), m_sizeYBox->text().toStdString(),
-                                     false);
-  });
+  (void)m_document.refitEntriesTo(positions, m_sizeXBox->text().toStdString(), m_sizeYBox->text().toStdString(), false);
 }
 
 void PageEditorWindow::cut() {
   if (m_selected < 1) return;
-  std::optional<EditorClipboard> clip;
-  if (!edit([&] {
-        clip = m_document.cutEntry(m_selected);
-        return clip.has_value();
-      })) {
-    return;
-  }
+  std::optional<EditorClipboard> clip = m_document.cutEntry(m_selected);
+  if (!clip) return;
   m_clipboard = std::move(clip);
   if (m_document.printQueue().empty()) {
     accept();
@@ -967,7 +930,7 @@ void PageEditorWindow::cut() {
 void PageEditorWindow::paste(bool after) {
   if (!m_clipboard || m_selected < 1) return;
   const int position = after ? m_selected + 1 : m_selected;
-  if (edit([&] { return m_document.pasteEntry(position, *m_clipboard, m_page); })) {
+  if (m_document.pasteEntry(position, *m_clipboard, m_page)) {
     m_selected = position;
   } else if (m_document.printQueue().entryCount() >= PrintQueue::kCapacity) {
     QMessageBox::warning(this, windowTitle(), qs(queueFullMessage()));
@@ -982,27 +945,7 @@ void PageEditorWindow::annotate() {
       m_askAnnotation(QStringLiteral("Enter the annotation for ") + qs(entry.line), qs(entry.annotation), limit);
   if (!text) return;
   const int position = m_selected;
-  (void)edit([&] { return m_document.setAnnotation(position, text->toStdString()); });
-}
-
-void PageEditorWindow::undo() {
-  if (m_undo.empty()) return;
-  document::PrintDocument::QueueSnapshot now = m_document.snapshot();
-  if (!m_document.restore(m_undo.back())) return;
-  m_undo.pop_back();
-  m_redo.push_back(std::move(now));
-  m_selected = std::min(m_selected, m_document.printQueue().entryCount());
-  updateCommands();
-}
-
-void PageEditorWindow::redo() {
-  if (m_redo.empty()) return;
-  document::PrintDocument::QueueSnapshot now = m_document.snapshot();
-  if (!m_document.restore(m_redo.back())) return;
-  m_redo.pop_back();
-  m_undo.push_back(std::move(now));
-  m_selected = std::min(m_selected, m_document.printQueue().entryCount());
-  updateCommands();
+  (void)m_document.setAnnotation(position, text->toStdString());
 }
 
 }  // namespace lumora::queue::ui

@@ -5,8 +5,8 @@
 // lower right corner resizes it; the pop-up menu steps its size, turns it,
 // breaks the page before it, copies, cuts and pastes it and annotates it.
 // Every change is an operation of the print document, so the main window
-// shows the result; each one can be undone (Ctrl+Z) and redone
-// (Ctrl+Shift+Z) while the editor is open.
+// shows the result; each one is a step of the document's history, undone
+// (Ctrl+Z) and redone (Ctrl+Shift+Z) here as in the main window.
 
 #include <QDialog>
 #include <QHash>
@@ -140,10 +140,6 @@ class PageEditorWindow : public QDialog {
   void cut();
   void paste(bool after);
   void annotate();
-  void undo();
-  void redo();
-  // Runs one editor change, remembering the state before it for Undo.
-  bool edit(const std::function<bool()>& change);
 
   document::ui::Commands& m_commands;
   document::PrintDocument& m_document;
@@ -152,8 +148,6 @@ class PageEditorWindow : public QDialog {
   int32_t m_page = 1;
   int m_selected = 0;
   std::optional<EditorClipboard> m_clipboard;
-  std::vector<document::PrintDocument::QueueSnapshot> m_undo;
-  std::vector<document::PrintDocument::QueueSnapshot> m_redo;
   std::vector<int> m_drawnPositions;  // queue position of each on-screen rectangle
   QHash<int, QImage> m_pictureCache;
   bool m_redrawPending = false;
@@ -175,7 +169,7 @@ class PageEditorWindow : public QDialog {
     friend bool operator==(const SizeShown&, const SizeShown&) = default;
   };
   SizeShown m_sizeShownFor;
-  QSize m_drawnRoom;      // the canvas size the page was last drawn for
+  QSize m_drawnRoom;  // the canvas size the page was last drawn for
   QPushButton* m_stopButton = nullptr;
   QPushButton* m_previousButton = nullptr;
   QPushButton* m_nextButton = nullptr;
@@ -201,8 +195,6 @@ class PageEditorWindow : public QDialog {
   QAction* m_pasteBeforeAction = nullptr;
   QAction* m_pasteAfterAction = nullptr;
   QAction* m_annotateAction = nullptr;
-  QAction* m_undoAction = nullptr;
-  QAction* m_redoAction = nullptr;
   viewer::ui::FullScreenView* m_fullScreen = nullptr;
   info::ui::InformationWindow* m_information = nullptr;
 };

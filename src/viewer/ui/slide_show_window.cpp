@@ -600,8 +600,18 @@ void SlideShowWindow::finish() {
   // The view choice stays for the next show.
   const bool images = !m_thumbs->isChecked();
   m_document.changeSettings([images](persist::Settings& s) { s.slideShowImages = images; });
+  if (m_mode == Mode::BatchFilter && m_applicationRan) {
+    // Filter files and images may have changed: the entries are fitted and
+    // marked again, and the folder shows the new files. First, as refitting
+    // clears the undo history and the removal below is a step of it.
+    (void)m_document.filtersChanged();
+    if (m_folderChanged && m_commands.served(document::ui::Command::RefreshFolder)) {
+      m_commands.action(document::ui::Command::RefreshFolder)->trigger();
+    }
+  }
   // The entries whose "In queue" box is unchecked leave the queue, in one
-  // operation with one layout, once the user has confirmed how many go.
+  // operation with one layout and one undo step ("Remove 3 Photos"), once
+  // the user has confirmed how many go.
   const int unchecked = m_document.printQueue().selectedCount();
   bool removed = false;
   if (unchecked > 0) {
@@ -611,14 +621,6 @@ void SlideShowWindow::finish() {
     removed = answer == QMessageBox::Yes && m_document.removeSelected() > 0;
   }
   if (!removed) restoreSelectionBefore();
-  if (m_mode == Mode::BatchFilter && m_applicationRan) {
-    // Filter files and images may have changed: the entries are fitted and
-    // marked again, and the folder shows the new files.
-    (void)m_document.filtersChanged();
-    if (m_folderChanged && m_commands.served(document::ui::Command::RefreshFolder)) {
-      m_commands.action(document::ui::Command::RefreshFolder)->trigger();
-    }
-  }
 }
 
 void SlideShowWindow::restoreSelectionBefore() {
