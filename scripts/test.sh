@@ -6,8 +6,16 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
 bash scripts/install-deps.sh
-# The print-queue test needs a CUPS queue; without one it is skipped.
-bash scripts/start-cups.sh || echo "No CUPS queue: the test that prints through CUPS will be skipped."
+# The print-queue tests need a CUPS queue. Without one they are skipped,
+# unless LUMORA_REQUIRE_CUPS=1 (as CI sets it): then a queue that will not
+# start stops the run here, and the tests fail when no job lands.
+if ! bash scripts/start-cups.sh; then
+  if [ "${LUMORA_REQUIRE_CUPS:-0}" = 1 ]; then
+    echo "No CUPS queue, and LUMORA_REQUIRE_CUPS=1 asks to print through one." >&2
+    exit 1
+  fi
+  echo "No CUPS queue: the tests that print through CUPS will be skipped."
+fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
 

@@ -13,6 +13,14 @@
 
 namespace lumora::test_support {
 
+// Whether this run must print through the test queue: CI sets
+// LUMORA_REQUIRE_CUPS=1 where it has started CUPS, and there a missing
+// queue or a job that never lands fails the test instead of skipping it.
+inline bool cupsRequired() {
+  const char* required = std::getenv("LUMORA_REQUIRE_CUPS");
+  return required != nullptr && std::string(required) == "1";
+}
+
 class CupsOutbox {
  public:
   // Remembers the newest job the folder holds now.

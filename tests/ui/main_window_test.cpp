@@ -749,9 +749,17 @@ class ScopedEnvironment {
 };
 
 TEST_F(MainWindowTest, PrintsThroughARealCupsQueue) {
-  if (std::system("lpstat -p LumoraPDF > /dev/null 2>&1") != 0) GTEST_SKIP() << "no LumoraPDF queue";
+  // Skipped where nobody set up the test queue; in CI its absence fails.
+  const bool required = test_support::cupsRequired();
+  if (std::system("lpstat -p LumoraPDF > /dev/null 2>&1") != 0) {
+    ASSERT_FALSE(required) << "no LumoraPDF queue, and LUMORA_REQUIRE_CUPS=1";
+    GTEST_SKIP() << "no LumoraPDF queue";
+  }
   const char* home = std::getenv("HOME");
-  if (home == nullptr) GTEST_SKIP() << "no HOME for the queue's output";
+  if (home == nullptr) {
+    ASSERT_FALSE(required) << "no HOME for the queue's output, and LUMORA_REQUIRE_CUPS=1";
+    GTEST_SKIP() << "no HOME for the queue's output";
+  }
   const fs::path outbox = fs::path(home) / "PDF";
   // A fresh start with the queue as the user's default (as lpoptions -d
   // makes it): no Printer Setup first, and the queue's own paper, A4.
@@ -770,7 +778,10 @@ TEST_F(MainWindowTest, PrintsThroughARealCupsQueue) {
   // command-line program's, which may print at the same time.
   const std::optional<fs::path> printed = jobs.waitForNewJob(
       [] { QTest::qWait(200); }, [](const std::string& name) { return name.find("b_port") != std::string::npos; });
-  if (!printed) GTEST_SKIP() << "the queue wrote no PDF to " << outbox;
+  if (!printed) {
+    ASSERT_FALSE(required) << "the queue wrote no PDF to " << outbox << ", and LUMORA_REQUIRE_CUPS=1";
+    GTEST_SKIP() << "the queue wrote no PDF to " << outbox;
+  }
   const fs::path newest = *printed;
   const QImage page = rasterisedPage(newest, 1, 50);
   ASSERT_FALSE(page.isNull());
