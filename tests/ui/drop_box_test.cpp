@@ -77,11 +77,15 @@ TEST_F(DropBoxTest, CustomizeStoresTheSizeAtTheCellAndCancelChangesNothing) {
   DropBoxWindow* box = openBox();
   ASSERT_NE(box, nullptr);
   const QPoint lastCell(200, 200);
-  whenModal<CustomizeDropBoxDialog>([](CustomizeDropBoxDialog* dialog) {
+  bool cancelled = false;
+  whenModal<CustomizeDropBoxDialog>([&cancelled](CustomizeDropBoxDialog* dialog) {
     dialog->setTexts(QStringLiteral("9"), QStringLiteral("9"));
     dialog->reject();
+    cancelled = true;
   });
   QTest::mouseClick(box, Qt::RightButton, Qt::NoModifier, lastCell);
+  // Nothing changes only if there was something to cancel.
+  ASSERT_TRUE(cancelled) << "no Customize Drop Box window came up";
   EXPECT_EQ(window->currentSettings().dropSizes[8], (persist::DropSize{3, 2}));
   EXPECT_EQ(boundText("boundX"), QStringLiteral("4.00"));
 

@@ -30,10 +30,14 @@
 #include <QToolTip>
 #include <QUrl>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <source_location>
+#include <vector>
 
 #include "app/ui/main_window.h"
 #include "common/line_file.h"
@@ -82,6 +86,41 @@ inline QColor photoColour(const std::string& file) {
   return colours.at(fs::path(file).filename().string());
 }
 
+// A modal window a test waits for (whenModal): where the wait was set, and
+// whether it is over (the window came up and was acted on, or the wait gave
+// up or was called off).
+struct ModalWait {
+  std::source_location where;
+  bool over = false;
+};
+
+// The waits of the running test; MainWindowTest checks them as it ends.
+inline std::vector<std::shared_ptr<ModalWait>>& modalWaits() {
+  static std::vector<std::shared_ptr<ModalWait>> waits;
+  return waits;
+}
+
+inline void modalWindowNeverCameUp(const ModalWait& wait) {
+  ADD_FAILURE_AT(wait.where.file_name(), static_cast<int>(wait.where.line()))
+      << "the modal window waited for here never came up";
+}
+
+// At the end of a test: a wait still looking gets its remaining time, then
+// every wait not over fails here and is called off.
+inline void expectAwaitedModalWindowsCameUp() {
+  std::vector<std::shared_ptr<ModalWait>>& waits = modalWaits();
+  const auto allOver = [&waits] {
+    return std::all_of(waits.begin(), waits.end(), [](const auto& wait) { return wait->over; });
+  };
+  if (!allOver()) (void)QTest::qWaitFor(allOver, 5000);
+  for (const std::shared_ptr<ModalWait>& wait : waits) {
+    if (wait->over) continue;
+    wait->over = true;
+    modalWindowNeverCameUp(*wait);
+  }
+  waits.clear();
+}
+
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -114,6 +153,8 @@ class MainWindowTest : public ::testing::Test {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   }
+
+  void TearDown() override { expectAwaitedModalWindowsCameUp(); }
 
   template <typename T>
   T* child(const char* name) {
@@ -259,22 +300,42 @@ inline void acceptMessageBox(QString* text) {
   });
 }
 
-// Calls `act` with the modal window of type T once it is up (and `ready`
-// says it has finished loading).
+namespace detail {
+
 template <typename T>
-void whenModal(
-    std::function<void(T*)> act, int triesLeft = 200, std::function<bool(T*)> ready = [](T*) { return true; }) {
-  QTimer::singleShot(10, [act, triesLeft, ready] {
+void lookForModal(std::shared_ptr<ModalWait> wait, std::function<void(T*)> act, int triesLeft,
+                  std::function<bool(T*)> ready) {
+  QTimer::singleShot(10, [wait, act, triesLeft, ready] {
+    if (wait->over) return;
     auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
     if (modal && ready(modal)) {
+      // Over before acting: `act` may run a window's loop of its own.
+      wait->over = true;
       act(modal);
     } else if (triesLeft > 0) {
-      whenModal<T>(act, triesLeft - 1, ready);
+      lookForModal<T>(wait, act, triesLeft - 1, ready);
     } else {
-      ADD_FAILURE() << "no modal window came up";
+      wait->over = true;
+      modalWindowNeverCameUp(*wait);
       if (QWidget* other = QApplication::activeModalWidget()) other->close();
     }
   });
+}
+
+}  // namespace detail
+
+// Calls `act` with the modal window of type T once it is up (and `ready`
+// says it has finished loading), looking every 10 ms up to `triesLeft`
+// times. A window that never comes up fails the test that waited for it:
+// at the latest when that test ends (MainWindowTest::TearDown), never in a
+// later one.
+template <typename T>
+void whenModal(
+    std::function<void(T*)> act, int triesLeft = 200, std::function<bool(T*)> ready = [](T*) { return true; },
+    std::source_location where = std::source_location::current()) {
+  auto wait = std::make_shared<ModalWait>(ModalWait{where});
+  modalWaits().push_back(wait);
+  detail::lookForModal<T>(std::move(wait), std::move(act), triesLeft, std::move(ready));
 }
 
 }  // namespace lumora::app::test
