@@ -12,7 +12,7 @@
 #include "cli/json_writer.h"
 #include "cli/output_files.h"
 #include "common/line_file.h"
-#include "enhance/filter_application.h"
+#include "document/filter_application.h"
 #include "enhance/filter_file.h"
 #include "enhance/filtered_pipeline.h"
 #include "files/thumbnail_cache.h"

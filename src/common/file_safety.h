@@ -67,4 +67,16 @@ enum class Placement {
 [[nodiscard]] Placement placeFile(const std::filesystem::path& from, const std::filesystem::path& to, bool replace,
                                   std::string* why = nullptr);
 
+// `wanted` when no file of that name exists, else the first of
+// "stem (2).ext", "stem (3).ext" ... that does not exist.
+[[nodiscard]] std::filesystem::path freeFilePath(const std::filesystem::path& wanted);
+
+// Moves the complete file `written` to `wanted`, or to the first free name
+// after it when `wanted` exists (freeFilePath); an existing file is never
+// replaced. Returns the name taken, or std::nullopt (and `written` removed)
+// when the move failed; `error` then says why.
+[[nodiscard]] std::optional<std::filesystem::path> placeNewFile(const std::filesystem::path& written,
+                                                                const std::filesystem::path& wanted,
+                                                                std::string& error);
+
 }  // namespace lumora

@@ -7,15 +7,27 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <memory>
 #include <optional>
 
 #include "info/camera_info.h"
-#include "viewer/slide_show.h"
 
 namespace lumora::files {
+
+std::string modificationTimeText(const std::filesystem::path& file) {
+  std::error_code error;
+  const auto written = std::filesystem::last_write_time(file, error);
+  if (error) return {};
+  const time_t seconds = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
+  std::tm local{};
+  if (!::localtime_r(&seconds, &local)) return {};
+  char text[32];
+  const size_t length = std::strftime(text, sizeof text, "%Y:%m:%d %H:%M:%S", &local);
+  return std::string(text, length);
+}
 
 namespace fs = std::filesystem;
 
@@ -109,7 +121,7 @@ std::string fileDateText(const fs::path& file) {
       info::cameraInfoFromBytes(std::string_view(head.get(), static_cast<size_t>(got)), file.string(), {}).dateTime;
   if (!isDigitDate(date) && info.st_size > got) date = info::readCameraInfo(file, {}).dateTime;
   if (isDigitDate(date)) return date;
-  return viewer::slideFileTime(file);
+  return modificationTimeText(file);
 }
 
 std::string_view fileExtension(std::string_view fileName) {

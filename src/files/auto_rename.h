@@ -18,6 +18,10 @@
 
 namespace lumora::files {
 
+// A file's modification time as "yyyy:mm:dd hh:nn:ss" in local time, the
+// form of a camera's date; empty when the file cannot be read.
+[[nodiscard]] std::string modificationTimeText(const std::filesystem::path& file);
+
 inline constexpr std::string_view kDefaultRenameTemplate = "?y-?m-?d ?h.?n.?s";
 inline constexpr std::string_view kFormattingError = "Formatting error";
 

@@ -10,7 +10,6 @@
 
 #include "common/file_safety.h"
 #include "common/line_file.h"
-#include "enhance/filter_application.h"
 #include "files/temporary_files.h"
 #include "imaging/exif_data.h"
 #include "imaging/jpeg_frame.h"
@@ -156,7 +155,7 @@ mode_t modeOf(const fs::path& file) {
 
 // The result beside the source at the first free "{L}" name.
 std::optional<fs::path> placeAsNewFile(TemporaryResult& result, const fs::path& source, std::string& error) {
-  std::optional<fs::path> placed = enhance::placeNewFile(result.path(), transformOutputPath(source), error);
+  std::optional<fs::path> placed = placeNewFile(result.path(), transformOutputPath(source), error);
   // Placed or removed either way.
   result.placed();
   return placed;

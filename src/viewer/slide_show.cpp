@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "common/numeric.h"
+#include "files/auto_rename.h"
 
 namespace lumora::viewer {
 
@@ -38,15 +39,7 @@ std::string slideStamp(int index, bool slideNumber, bool dateTime, std::string_v
 }
 
 std::string slideFileTime(const std::filesystem::path& file) {
-  std::error_code error;
-  const auto written = std::filesystem::last_write_time(file, error);
-  if (error) return {};
-  const time_t seconds = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
-  std::tm local{};
-  if (!::localtime_r(&seconds, &local)) return {};
-  char text[32];
-  const size_t length = std::strftime(text, sizeof text, "%Y:%m:%d %H:%M:%S", &local);
-  return std::string(text, length);
+  return files::modificationTimeText(file);
 }
 
 SlideSteps slideSteps(int index, int count) {

@@ -2,7 +2,7 @@
 // the global filter, lossless transforms, and what a failure, a Cancel or
 // an existing file of the new name leave behind.
 
-#include "enhance/filter_application.h"
+#include "document/filter_application.h"
 
 #include <gtest/gtest.h>
 

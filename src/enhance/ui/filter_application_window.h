@@ -10,7 +10,7 @@
 #include <QDialog>
 #include <optional>
 
-#include "enhance/filter_application.h"
+#include "document/filter_application.h"
 
 class QButtonGroup;
 class QGroupBox;

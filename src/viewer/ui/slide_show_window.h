@@ -13,7 +13,7 @@
 
 #include "document/ui/commands.h"
 #include "document/ui/picture_source.h"
-#include "enhance/filter_application.h"
+#include "document/filter_application.h"
 #include "enhance/filter_params.h"
 #include "viewer/filter_editor.h"
 #include "viewer/slide_prefetch.h"

@@ -1,4 +1,4 @@
-#include "enhance/filter_application.h"
+#include "document/filter_application.h"
 
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 #include <set>
 #include <system_error>
 
+#include "common/file_safety.h"
 #include "common/line_file.h"
 #include "common/numeric.h"
 #include "enhance/filter_file.h"
@@ -25,57 +26,6 @@ int jpegQualityFromText(std::string_view text) {
 
 fs::path newImagePath(const fs::path& image, SaveFormat format) {
   return image.parent_path() / ("{L}" + image.stem().string() + (format == SaveFormat::Jpeg ? ".jpg" : ".tif"));
-}
-
-namespace {
-
-fs::path numberedPath(const fs::path& wanted, int number) {
-  if (number < 2) return wanted;
-  return wanted.parent_path() /
-         (wanted.stem().string() + " (" + std::to_string(number) + ")" + wanted.extension().string());
-}
-
-bool occupied(const fs::path& path) {
-  std::error_code error;
-  return fs::exists(fs::symlink_status(path, error));
-}
-
-}  // namespace
-
-fs::path freeFilePath(const fs::path& wanted) {
-  int number = 1;
-  while (occupied(numberedPath(wanted, number))) ++number;
-  return numberedPath(wanted, number);
-}
-
-std::optional<fs::path> placeNewFile(const fs::path& written, const fs::path& wanted, std::string& error) {
-  for (int number = 1; number < 100000; ++number) {
-    const fs::path target = numberedPath(wanted, number);
-    // A hard link takes the name only when it is free, in one step, so no
-    // file that appeared meanwhile is replaced.
-    if (::link(written.c_str(), target.c_str()) == 0) {
-      std::error_code ignored;
-      fs::remove(written, ignored);
-      return target;
-    }
-    if (errno == EEXIST) continue;
-    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EXDEV && errno != EMLINK) {
-      error = target.string() + ": " + describeErrno(errno);
-      break;
-    }
-    // File systems without hard links (memory cards): a rename after the
-    // check.
-    if (occupied(target)) continue;
-    std::error_code renamed;
-    fs::rename(written, target, renamed);
-    if (!renamed) return target;
-    error = target.string() + ": " + renamed.message();
-    break;
-  }
-  if (error.empty()) error = wanted.string() + ": no free file name";
-  std::error_code ignored;
-  fs::remove(written, ignored);
-  return std::nullopt;
 }
 
 std::string applicationActionText(const std::string& path, bool deleting) {
@@ -208,8 +158,7 @@ FileResult transform(const ApplicationContext& context, const std::string& image
       overwrite ? viewer::TransformTarget::Original : viewer::TransformTarget::NewFile;
   const viewer::TransformOutcome outcome =
       context.cache ? viewer::runJpegTransform(*context.codec, code, image, target, *context.cache)
-                    : viewer::runJpegTransform(*context.codec, code, image, target,
-                                               files::programThumbnailCache());
+                    : viewer::runJpegTransform(*context.codec, code, image, target, files::programThumbnailCache());
   if (!outcome.done) return failure(outcome.message);
   // The original stays as it was and the result sits beside it: the user
   // must hear that it was not overwritten.

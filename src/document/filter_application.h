@@ -13,6 +13,10 @@
 // each in place in queue order, after the decision about every earlier
 // image, so a stop leaves every later image untouched.
 //
+// It is an enhancement feature (namespace enhance) that sits with the
+// document because it spans the layers below: filters, files and their
+// thumbnails, and the lossless transforms.
+//
 // New files never replace an existing file: when "{L}b.jpg" exists, the
 // picture goes to "{L}b (2).jpg", "{L}b (3).jpg" ..., the first free name.
 // Each new file is written whole under a temporary name beside it and only
@@ -54,18 +58,6 @@ struct ApplicationChoice {
 // "Create new images": the image's folder + "{L}" + its name without
 // extension + ".jpg" or ".tif" (/a/b.jpg as TIF: /a/{L}b.tif).
 [[nodiscard]] std::filesystem::path newImagePath(const std::filesystem::path& image, SaveFormat format);
-
-// `wanted` when no file of that name exists, else the first of
-// "stem (2).ext", "stem (3).ext" ... that does not exist.
-[[nodiscard]] std::filesystem::path freeFilePath(const std::filesystem::path& wanted);
-
-// Moves the complete file `written` to `wanted`, or to the first free name
-// after it when `wanted` exists (freeFilePath); an existing file is never
-// replaced. Returns the name taken, or std::nullopt (and `written` removed)
-// when the move failed; `error` then says why.
-[[nodiscard]] std::optional<std::filesystem::path> placeNewFile(const std::filesystem::path& written,
-                                                                const std::filesystem::path& wanted,
-                                                                std::string& error);
 
 // The status bar's action text: "Applying filter to " + path, or
 // "Deleting filter for " + path for the neutral filter (not in transform
