@@ -10,6 +10,10 @@
 #include <QStatusBar>
 
 #include "files/ui/flash_card_window.h"
+#include "imaging/orientation.h"
+#include "support/exif_fixture.h"
+#include "support/file_contents.h"
+#include "support/image_fixtures.h"
 #include "ui/main_window_fixture.h"
 
 namespace lumora::app::test {
@@ -163,6 +167,68 @@ TEST_F(FilePanelTest, PicturesFitTheirCellsWhateverSizeTheyWereCachedAt) {
   for (int x = cell.left(); x <= cell.right(); ++x)
     photoPixels += near(again.pixelColor(x, cell.center().y()), photoColour("a_land.jpg"));
   EXPECT_GE(photoPixels, cell.width() * 9 / 10);
+}
+
+TEST_F(FilePanelTest, APhotoTakenSidewaysStandsUprightUntilTurningIsSwitchedOff) {
+  // Stored lying on its side (640 x 480) with the camera's orientation 6:
+  // upright 480 x 640 with red, green, blue and yellow corners.
+  const fs::path folder = startup.path() / "sideways";
+  fs::create_directories(folder);
+  const imaging::Image upright = test_support::quadrantImage(480, 640);
+  const imaging::Image stored = imaging::turnUpright(upright, imaging::Orientation::Rotate270);
+  const std::string jpeg = codec.encodeJpeg(stored, 90).value();
+  test_support::writeFile(folder / "portrait.jpg", test_support::withSegment(jpeg, test_support::exifSegment({6})));
+  showThumbnailsOf(folder);
+  QAction* turn = menuAction(QStringLiteral("Turn Photos Upright"));
+  ASSERT_NE(turn, nullptr);
+  EXPECT_TRUE(turn->isCheckable());
+  EXPECT_TRUE(turn->text().contains(QLatin1Char('&')));
+
+  // The picture in the first cell: its size and the colour at the middle
+  // of each quarter.
+  const auto shown = [&] {
+    grid()->repaint();
+    grid()->finishPictures();
+    const QImage shot = grid()->viewport()->grab().toImage();
+    const QRect cell = cellRect(0);
+    QRect picture;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+      for (int x = cell.left(); x <= cell.right(); ++x) {
+        if (!near(shot.pixelColor(x, y), Qt::white)) picture |= QRect(x, y, 1, 1);
+      }
+    }
+    QStringList corners;
+    for (const QPoint at : {QPoint(1, 1), QPoint(3, 1), QPoint(1, 3), QPoint(3, 3)}) {
+      corners << shot.pixelColor(picture.left() + at.x() * picture.width() / 4,
+                                 picture.top() + at.y() * picture.height() / 4)
+                     .name();
+    }
+    return std::pair{picture.size(), corners};
+  };
+  const auto cornersOf = [](const imaging::Image& image) {
+    QStringList corners;
+    for (const QPoint at : {QPoint(1, 1), QPoint(3, 1), QPoint(1, 3), QPoint(3, 3)}) {
+      const imaging::Image::Bgr p = image.pixel(at.x() * image.width() / 4, at.y() * image.height() / 4);
+      corners << QColor(p.r, p.g, p.b).name();
+    }
+    return corners;
+  };
+  const auto expectShows = [&](const imaging::Image& want) {
+    const auto [size, corners] = shown();
+    EXPECT_EQ(size.width() < size.height(), want.width() < want.height()) << size.width() << " x " << size.height();
+    const QStringList wanted = cornersOf(want);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(near(QColor(corners[i]), QColor(wanted[i]))) << i;
+  };
+  saveScreenshot(*window, "grid-sideways-photo-upright");
+  expectShows(upright);
+
+  // Switched off, the grid shows the pixels as stored; the choice is kept.
+  turn->trigger();
+  EXPECT_FALSE(turn->isChecked());
+  expectShows(stored);
+  EXPECT_FALSE(window->currentSettings().cameraOrientation);
+  turn->trigger();
+  expectShows(upright);
 }
 
 TEST_F(FilePanelTest, LongNamesKeepTheirEndsAndEveryCellNamesItsFile) {

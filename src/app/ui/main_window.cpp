@@ -72,6 +72,7 @@ MainWindow::MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, c
   // Shift at start-up: the names-only view.
   if (settings.safeStart) start.thumbnailView = false;
   m_document->applySettings(start);
+  m_thumbnailCache->setCameraOrientation(start.cameraOrientation);
   m_signals = new document::ui::DocumentSignals(*m_document, this);
   m_commands = new document::ui::Commands(*m_signals, this);
 
@@ -223,9 +224,9 @@ void MainWindow::serveCommands() {
   });
   c.serve(Command::Exit, [this] { close(); });
   c.serve(Command::EditPage, [this] { editPage(); });
-  c.serve(Command::SoftProof, [this] {
   c.serve(Command::Undo, [this] { (void)m_document->undo(); });
   c.serve(Command::Redo, [this] { (void)m_document->redo(); });
+  c.serve(Command::SoftProof, [this] {
     const document::PrintDocument::SoftProof now = m_document->softProof();
     m_document->setSoftProof({!now.on, now.markGamut});
   });
@@ -240,6 +241,12 @@ void MainWindow::serveCommands() {
   c.serve(Command::PageMargins, [this] { editMargins(); });
   c.serve(Command::GlobalFilter,
           [this] { m_document->changeSettings([](persist::Settings& s) { s.globalFilter = !s.globalFilter; }); });
+  c.serve(Command::CameraOrientation, [this] {
+    (void)m_document->setCameraOrientation(!m_document->settings().cameraOrientation);
+    // The grid's thumbnails were made the other way.
+    m_thumbnailCache->setCameraOrientation(m_document->settings().cameraOrientation);
+    m_filePanel->refresh();
+  });
   c.serve(Command::UnitEnglish, [this] { (void)m_document->setUnit(queue::Unit::English); });
   c.serve(Command::UnitMetric, [this] { (void)m_document->setUnit(queue::Unit::Metric); });
   c.serve(Command::SlideShow, [this] { (void)m_slideShow->run(viewer::ui::SlideShowWindow::Mode::SlideShow); });
@@ -264,6 +271,11 @@ void MainWindow::buildMenus() {
   add(file, Command::ExitWithoutSaving);
   add(file, Command::Exit);
 
+  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+  edit->setObjectName(QStringLiteral("editMenu"));
+  add(edit, Command::Undo);
+  add(edit, Command::Redo);
+
   QMenu* utilities = menuBar()->addMenu(QStringLiteral("&Utilities"));
   for (Command command : {Command::FlashCardCopy, Command::RunFileManager, Command::ThumbnailManager}) {
     add(utilities, command);
@@ -271,16 +283,12 @@ void MainWindow::buildMenus() {
 
   QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
   for (Command command : {Command::PrintInterpolation, Command::HairlineBorder, Command::PrintPrescaling,
-  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-  edit->setObjectName(QStringLiteral("editMenu"));
-  add(edit, Command::Undo);
-  add(edit, Command::Redo);
-
                           Command::PageMargins, Command::PrinterFont, Command::SoftProof, Command::MarkGamut}) {
     add(options, command);
   }
   options->addSeparator();
-  for (Command command : {Command::GlobalFilter, Command::SlideShowOptions, Command::FileManagerSetup}) {
+  for (Command command :
+       {Command::GlobalFilter, Command::CameraOrientation, Command::SlideShowOptions, Command::FileManagerSetup}) {
     add(options, command);
   }
   options->addSeparator();

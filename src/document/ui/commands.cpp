@@ -95,6 +95,12 @@ const std::array<Definition, static_cast<size_t>(Command::Count_)>& definitions(
        true},
       {C::UnitEnglish, "&English", {}, "Lengths in inches", Rule::Idle, true},
       {C::UnitMetric, "&Metric", {}, "Lengths in millimetres", Rule::Idle, true},
+      {C::CameraOrientation,
+       "Turn Photos &Upright",
+       {},
+       "Show, lay out and print every photo the way up its camera was held",
+       Rule::Idle,
+       true},
       {C::QuickStart, "&Quick Start Info", {}, "A first look at Lumora", Rule::Always},
       {C::HelpContents, "&Contents", QKeySequence::HelpContents, "The user guide", Rule::Always},
       {C::HowToCreatePages, "&?", {}, "How to create pages efficiently", Rule::Always},
@@ -160,22 +166,16 @@ const std::array<Definition, static_cast<size_t>(Command::Count_)>& definitions(
        {},
        "Delete the filter files of the selected images",
        Rule::QueueSelection},
-  }};
-  return all;
-}
-
-}  // namespace
-
       // The captions name the step (refresh()); their mnemonics leave the
       // letters of the page editor's menu free.
       {C::Undo, "U&ndo", QKeySequence(Qt::CTRL | Qt::Key_Z), "Take back the last change to the queue or the page",
        Rule::CanUndo},
       {C::Redo, "Re&do", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), "Make the change taken back again",
        Rule::CanRedo},
-Commands::Commands(DocumentSignals& documentSignals, QObject* parent) : QObject(parent), m_signals(documentSignals) {
-  for (const Definition& definition : definitions()) {
-    auto* action = new QAction(QString::fromUtf8(definition.caption), this);
-    action->setObjectName(QStringLiteral("command") + QString::number(static_cast<int>(definition.command)));
+  }};
+  return all;
+}
+
 // `shown` (the key the menu shows) and the desktop's own keys for `key`,
 // each once: a key bound twice to one action is ambiguous to Qt, which then
 // triggers nothing.
@@ -197,6 +197,12 @@ QString stepCaption(const char* caption, std::string_view step) {
              .replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+}  // namespace
+
+Commands::Commands(DocumentSignals& documentSignals, QObject* parent) : QObject(parent), m_signals(documentSignals) {
+  for (const Definition& definition : definitions()) {
+    auto* action = new QAction(QString::fromUtf8(definition.caption), this);
+    action->setObjectName(QStringLiteral("command") + QString::number(static_cast<int>(definition.command)));
     if (!definition.shortcut.isEmpty()) action->setShortcut(definition.shortcut);
     action->setToolTip(QString::fromUtf8(definition.hint));
     action->setStatusTip(QString::fromUtf8(definition.hint));
@@ -204,15 +210,15 @@ QString stepCaption(const char* caption, std::string_view step) {
     action->setEnabled(false);
     m_actions[index(definition.command)] = action;
   }
+  action(Command::Undo)->setShortcuts(withDesktopKeys(QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence::Undo));
+  action(Command::Redo)
+      ->setShortcuts(withDesktopKeys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence::Redo));
   m_views = new QActionGroup(this);
   m_views->addAction(action(Command::ViewThumbnails));
   m_views->addAction(action(Command::ViewNamesOnly));
   m_units = new QActionGroup(this);
   m_units->addAction(action(Command::UnitEnglish));
   m_units->addAction(action(Command::UnitMetric));
-  action(Command::Undo)->setShortcuts(withDesktopKeys(QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence::Undo));
-  action(Command::Redo)
-      ->setShortcuts(withDesktopKeys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence::Redo));
   connect(&m_signals, &DocumentSignals::changed, this, &Commands::refresh);
 }
 
@@ -252,14 +258,14 @@ bool Commands::documentAllows(Command command) const {
     case Rule::Idle: return !doc.printing();
     case Rule::QueueNotEmpty: return !doc.printing() && queue::queueCommandsEnabled(doc.printQueue());
     case Rule::QueueSelection: return !doc.printing() && doc.printQueue().selectedCount() > 0;
+    case Rule::CanUndo: return !doc.printing() && doc.history().canUndo();
+    case Rule::CanRedo: return !doc.printing() && doc.history().canRedo();
   }
   return false;
 }
 
 void Commands::refresh() {
   for (const Definition& definition : definitions()) {
-    case Rule::CanUndo: return !doc.printing() && doc.history().canUndo();
-    case Rule::CanRedo: return !doc.printing() && doc.history().canRedo();
     const size_t i = index(definition.command);
     const bool ruleHolds = !m_rules[i] || m_rules[i]();
     bool enabled = m_served[i] && documentAllows(definition.command) && ruleHolds;
@@ -289,14 +295,15 @@ void Commands::refresh() {
   action(Command::ViewThumbnails)->setChecked(settings.thumbnailView);
   action(Command::ViewNamesOnly)->setChecked(!settings.thumbnailView);
   action(Command::SaveThumbnails)->setChecked(settings.saveThumbnails);
+  action(Command::CameraOrientation)->setChecked(settings.cameraOrientation);
   action(Command::UnitEnglish)->setChecked(settings.unit == queue::Unit::English);
   action(Command::UnitMetric)->setChecked(settings.unit == queue::Unit::Metric);
   action(Command::SoftProof)->setChecked(document().softProof().on);
   action(Command::MarkGamut)->setChecked(document().softProof().markGamut);
   action(Command::Print)->setText(document().printing() ? QStringLiteral("Cancel &Print") : QStringLiteral("&Print"));
-}
-
-}  // namespace lumora::document::ui
   const EditHistory& history = document().history();
   action(Command::Undo)->setText(stepCaption(definitions()[index(Command::Undo)].caption, history.undoName()));
   action(Command::Redo)->setText(stepCaption(definitions()[index(Command::Redo)].caption, history.redoName()));
+}
+
+}  // namespace lumora::document::ui

@@ -51,6 +51,7 @@ enum class Command {
   SaveThumbnails,
   UnitEnglish,
   UnitMetric,
+  CameraOrientation,
   // Help
   QuickStart,
   HelpContents,
@@ -82,10 +83,10 @@ enum class Command {
   SelectAllQueue,
   RemoveFromQueue,
   DeleteFilters,
-  Count_
   // Edit: the document's history, in every window that edits the queue
   Undo,
   Redo,
+  Count_
 };
 
 class Commands : public QObject {
