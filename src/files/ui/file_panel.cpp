@@ -59,6 +59,10 @@ bool isPageDrag(const QMimeData* mime) {
 }
 
 const std::array<const char*, 8> kFilterCaptions{"&bmp", "&gif", "&jpg", "p&cd", "pc&x", "p&ng", "tg&a", "&tif"};
+// Every letter of "heic" is taken by the eight and the window's menus.
+const std::array<const char*, 5> kNewFilterCaptions{"&webp", "heic", "a&vif", "jx&l", "&raw"};
+const std::array<const char*, 5> kNewFilterNames{"WebP images", "HEIC and HEIF images", "AVIF images",
+                                                 "JPEG XL images", "Camera raw files"};
 
 }  // namespace
 
@@ -94,6 +98,19 @@ FilePanel::FilePanel(document::ui::Commands& commands, const document::ui::Pictu
     filters->addWidget(m_typeFilters[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
     connect(m_typeFilters[i], &QCheckBox::toggled, this, [this, i](bool on) {
       m_document.changeSettings([i, on](persist::Settings& s) { s.typeFilters[i] = on; });
+      refresh();
+    });
+  }
+  // Today's types follow the eight, in rows of their own.
+  for (size_t i = 0; i < m_newTypeFilters.size(); ++i) {
+    m_newTypeFilters[i] = new QCheckBox(QString::fromLatin1(kNewFilterCaptions[i]), this);
+    m_newTypeFilters[i]->setObjectName(QStringLiteral("typeFilter_") + qs(persist::kNewTypeFilterNames[i]));
+    m_newTypeFilters[i]->setAccessibleName(QString::fromLatin1(kNewFilterNames[i]));
+    m_newTypeFilters[i]->setChecked(settings.newTypeFilters[i]);
+    const size_t cell = m_typeFilters.size() + i;
+    filters->addWidget(m_newTypeFilters[i], static_cast<int>(cell / 2), static_cast<int>(cell % 2));
+    connect(m_newTypeFilters[i], &QCheckBox::toggled, this, [this, i](bool on) {
+      m_document.changeSettings([i, on](persist::Settings& s) { s.newTypeFilters[i] = on; });
       refresh();
     });
   }
@@ -240,9 +257,13 @@ bool FilePanel::browse(const fs::path& folder) {
 void FilePanel::refresh() {
   std::array<bool, 8> checked{};
   for (size_t i = 0; i < m_typeFilters.size(); ++i) checked[i] = m_typeFilters[i]->isChecked();
+  NewTypeFilters newer{};
+  for (size_t i = 0; i < m_newTypeFilters.size(); ++i) newer[i] = m_newTypeFilters[i]->isChecked();
   const QStringList selected = selectedFiles();
+  // The files listed before are gone: so is the work on their thumbnails.
+  m_grid->stopPictures();
   m_names->clear();
-  for (const std::string& name : listImageFiles(m_folder, checked)) {
+  for (const std::string& name : listImageFiles(m_folder, checked, newer)) {
     auto* item = new QListWidgetItem(qs(name), m_names);
     const QString path = qs((m_folder / name).string());
     item->setData(kPathRole, path);

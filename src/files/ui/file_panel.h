@@ -78,11 +78,11 @@ class FilePanel : public QGroupBox {
   const document::ui::PictureSource& m_pictures;
   std::filesystem::path m_folder;
   bool m_previewBeforeAdding = false;
-  bool m_refreshPending = false;
 
   QComboBox* m_driveBox = nullptr;
   QListWidget* m_folderList = nullptr;
   std::array<QCheckBox*, 8> m_typeFilters{};
+  std::array<QCheckBox*, 5> m_newTypeFilters{};
   QSpinBox* m_copies = nullptr;
   QListWidget* m_names = nullptr;
   QPushButton* m_previewButton = nullptr;
