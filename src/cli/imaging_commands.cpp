@@ -74,7 +74,7 @@ std::string runInfo(const std::vector<std::string>& args) {
   const imaging::ImageFileInfo fileInfo = codec.readFileInfo(image);
   // A file that cannot be read as an image is bad input, like a folder.
   if (fileInfo.typeText == "ERR") throw UsageError(fileFailure(image.string(), whyNotAnImage(codec, image)));
-  const info::CameraInfo camera = info::readCameraInfo(image, fileInfo);
+  const info::CameraInfo camera = info::readCameraInfo(image, fileInfo, codec.readCameraFacts(image));
   JsonWriter json;
   json.beginObject();
   json.key("make").value(camera.make);
@@ -215,6 +215,9 @@ class WarningCodec final : public imaging::ImageCodec {
   imaging::ReadResult readImage(const fs::path& file) override { return kept(m_codec.readImage(file)); }
   imaging::ReadResult decodeJpeg(const fs::path& file, int scale) override {
     return kept(m_codec.decodeJpeg(file, scale));
+  }
+  imaging::ReadResult readScaled(const fs::path& file, int scale) override {
+    return kept(m_codec.readScaled(file, scale));
   }
   imaging::CodecResult writeBmp(const fs::path& file, const imaging::Image& image) override {
     return m_codec.writeBmp(file, image);

@@ -8,6 +8,7 @@
 #include "enhance/blemish_corrector.h"
 #include "enhance/geometry_ops.h"
 #include "enhance/noise_correction.h"
+#include "imaging/image_type.h"
 
 namespace lumora::enhance {
 
@@ -151,14 +152,14 @@ FilteredImage loadFilteredDib(imaging::ImageCodec& codec, const std::string& ima
                               const ReducedSizeCheck& serves) {
   const std::optional<FilterParams> params = filterOf(imagePath, global);
   const imaging::ImageFileInfo info = codec.readFileInfo(imagePath);
-  if (serves && info.typeText == "JPEG" && info.width > 0 && info.height > 0) {
+  if (serves && imaging::readsReduced(info.typeText) && info.width > 0 && info.height > 0) {
     const queue::ImageSize header{info.width, info.height};
     const queue::ImageSize full = params ? filteredSize(header, *params) : header;
     for (const int scale : {8, 4, 2}) {
       // The decoder rounds reduced sides up.
       const queue::ImageSize decoded{(info.width + scale - 1) / scale, (info.height + scale - 1) / scale};
       if (!serves(full, params ? filteredSize(decoded, *params) : decoded)) continue;
-      imaging::ReadResult read = codec.decodeJpeg(imagePath, scale);
+      imaging::ReadResult read = codec.readScaled(imagePath, scale);
       if (!read.ok() || read.image.width() != decoded.width || read.image.height() != decoded.height) break;
       const std::optional<FilterParams> reduced = params ? std::optional(atScale(*params, scale)) : std::nullopt;
       FilteredImage result = filteredFrom(std::move(read), reduced ? &*reduced : nullptr);
@@ -206,9 +207,9 @@ imaging::ReadResult readForDisplay(imaging::ImageCodec& codec, const std::string
                                    const imaging::ImageFileInfo& info, queue::ImageSize wanted, bool fitToView,
                                    int& decodeScale) {
   decodeScale = 1;
-  if (info.typeText != "JPEG" && info.typeText != "JPG") return codec.readImage(imagePath);
+  if (!imaging::readsReduced(info.typeText)) return codec.readImage(imagePath);
   decodeScale = jpegDecodeScale({info.width, info.height}, wanted, fitToView);
-  return codec.decodeJpeg(imagePath, decodeScale);
+  return codec.readScaled(imagePath, decodeScale);
 }
 
 double effectiveGamma(double gamma) {

@@ -21,6 +21,16 @@ std::string typeFilterMask(const std::array<bool, 8>& checked) {
   return mask;
 }
 
+std::string typeFilterMask(const std::array<bool, 8>& checked, const NewTypeFilters& newer) {
+  static constexpr std::array<std::string_view, kNewTypeFilterCount> kNewPatterns{
+      "*.webp;", "*.heic;*.heif;*.hif;", "*.avif;", "*.jxl;", "*.dng;*.cr2;*.cr3;*.nef;*.arw;*.orf;*.raf;*.rw2;"};
+  std::string mask = typeFilterMask(checked);
+  for (size_t i = 0; i < kNewPatterns.size(); ++i) {
+    if (newer[i]) mask += kNewPatterns[i];
+  }
+  return mask;
+}
+
 bool matchesPattern(std::string_view fileName, std::string_view patterns) {
   const std::string name = toUpperAscii(fileName);
   const std::string upper = toUpperAscii(patterns);
@@ -70,7 +80,9 @@ bool matchesPattern(std::string_view fileName, std::string_view patterns) {
 bool isImageFileName(std::string_view fileName) {
   std::array<bool, 8> every{};
   every.fill(true);
-  return matchesMask(fileName, typeFilterMask(every));
+  NewTypeFilters everyNewer{};
+  everyNewer.fill(true);
+  return matchesMask(fileName, typeFilterMask(every, everyNewer));
 }
 
 bool matchesMask(std::string_view fileName, std::string_view mask) {
@@ -103,9 +115,10 @@ std::vector<std::filesystem::path> matchingFiles(const std::filesystem::path& fo
   return files;
 }
 
-std::vector<std::string> listImageFiles(const std::filesystem::path& folder, const std::array<bool, 8>& typeFilters) {
+std::vector<std::string> listImageFiles(const std::filesystem::path& folder, const std::array<bool, 8>& typeFilters,
+                                        const NewTypeFilters& newTypeFilters) {
   std::vector<std::string> names;
-  for (const std::filesystem::path& file : matchingFiles(folder, typeFilterMask(typeFilters))) {
+  for (const std::filesystem::path& file : matchingFiles(folder, typeFilterMask(typeFilters, newTypeFilters))) {
     names.push_back(file.filename().string());
   }
   return names;

@@ -17,6 +17,14 @@ namespace lumora::files {
 // checked filter adding its pattern and a ";". Empty when none is checked.
 [[nodiscard]] std::string typeFilterMask(const std::array<bool, 8>& checked);
 
+// The type filters of today's files, after the eight: "*.webp;",
+// "*.heic;*.heif;*.hif;", "*.avif;", "*.jxl;" and the camera raw files
+// "*.dng;*.cr2;*.cr3;*.nef;*.arw;*.orf;*.raf;*.rw2;".
+inline constexpr size_t kNewTypeFilterCount = 5;
+using NewTypeFilters = std::array<bool, kNewTypeFilterCount>;
+// The eight's mask followed by the patterns of the checked newer filters.
+[[nodiscard]] std::string typeFilterMask(const std::array<bool, 8>& checked, const NewTypeFilters& newer);
+
 // Whether a bare file name matches a file pattern list: patterns separated
 // by ";", "*" any run of characters, "?" any one, letters without regard to
 // case (cameras write DSC0001.JPG, users type *.jpg). "*.*" takes every name,
@@ -28,13 +36,14 @@ namespace lumora::files {
 [[nodiscard]] bool matchesMask(std::string_view fileName, std::string_view mask);
 
 // Whether a file name is of an image type the file panel shows (any of the
-// type filters).
+// type filters, the newer ones included).
 [[nodiscard]] bool isImageFileName(std::string_view fileName);
 
 // The names of the regular files in `folder` that the checked type filters
 // take, sorted without regard to case; subfolders are listed apart.
 [[nodiscard]] std::vector<std::string> listImageFiles(const std::filesystem::path& folder,
-                                                      const std::array<bool, 8>& typeFilters);
+                                                      const std::array<bool, 8>& typeFilters,
+                                                      const NewTypeFilters& newTypeFilters);
 // The regular files of `folder` whose names match, sorted by name (case
 // ignored), so that names given in turn follow the camera's numbering.
 [[nodiscard]] std::vector<std::filesystem::path> matchingFiles(const std::filesystem::path& folder,

@@ -172,6 +172,7 @@ std::optional<std::string> jpegTooDemanding(std::string_view bytes) {
 std::optional<ImageType> typeOfContent(std::string_view bytes, std::optional<ImageType> byName) {
   const auto starts = [&](std::string_view magic) { return bytes.substr(0, magic.size()) == magic; };
   if (starts("\xFF\xD8\xFF")) return ImageType::Jpeg;
+  if (const std::optional<ImageType> newer = imageTypeOfSignature(bytes)) return newer;
   if (starts("\x89PNG\r\n\x1A\n")) return ImageType::Png;
   if (starts("GIF87a") || starts("GIF89a")) return ImageType::Gif;
   if (starts("BM")) return ImageType::Bmp;
@@ -271,6 +272,7 @@ ReadResult CodecBackend::readImageBytes(std::string_view bytes, std::string_view
     return unreadable<ReadResult>("too short to be an image (" + std::to_string(bytes.size()) + " bytes)");
   }
   const std::optional<ImageType> type = imageTypeOfPath(nameForType);
+  if (std::optional<ReadResult> own = readOwnDecoderType(bytes, type)) return std::move(*own);
   const bool looksJpeg = bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
                          static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
   if (looksJpeg && m_turbo->decompressor) {
@@ -322,6 +324,7 @@ ImageFileInfo CodecBackend::readFileInfo(const fs::path& file) {
   const std::optional<std::string> bytes = readWholeFile(file);
   if (!bytes || static_cast<int64_t>(bytes->size()) < kMinimumImageFileSize) return info;
   const std::optional<ImageType> type = imageTypeOfPath(file.string());
+  if (readOwnDecoderInfo(*bytes, file, info)) return info;
 
   // JPEG: the frame header tells size and components.
   if (m_turbo->decompressor && static_cast<unsigned char>((*bytes)[0]) == 0xFF &&

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "imaging/image_codec.h"
+#include "imaging/image_type.h"
 
 namespace lumora::imaging {
 
@@ -19,6 +20,8 @@ class CodecBackend final : public ImageCodec {
   [[nodiscard]] ImageFileInfo readFileInfo(const std::filesystem::path& file) override;
   [[nodiscard]] ReadResult readImage(const std::filesystem::path& file) override;
   [[nodiscard]] ReadResult decodeJpeg(const std::filesystem::path& file, int scale) override;
+  [[nodiscard]] ReadResult readScaled(const std::filesystem::path& file, int scale) override;
+  [[nodiscard]] std::optional<CameraFacts> readCameraFacts(const std::filesystem::path& file) override;
   [[nodiscard]] CodecResult writeBmp(const std::filesystem::path& file, const Image& image) override;
   [[nodiscard]] CodecResult writeJpeg(const std::filesystem::path& file, const Image& image, int quality) override;
   [[nodiscard]] CodecResult writeTiff(const std::filesystem::path& file, const Image& image) override;
@@ -37,6 +40,13 @@ class CodecBackend final : public ImageCodec {
   // The read picture turned upright by the orientation `bytes` record,
   // while the codec turns pictures upright.
   [[nodiscard]] ReadResult upright(ReadResult read, std::string_view bytes) const;
+
+  // HEIF, AVIF and camera raw files, which their own libraries read
+  // (codec_new_types.cpp): std::nullopt and false for other files.
+  [[nodiscard]] std::optional<ReadResult> readOwnDecoderType(std::string_view bytes,
+                                                             std::optional<ImageType> byName) const;
+  [[nodiscard]] bool readOwnDecoderInfo(std::string_view bytes, const std::filesystem::path& file,
+                                        ImageFileInfo& info) const;
 
   struct TurboHandles;
   std::unique_ptr<TurboHandles> m_turbo;

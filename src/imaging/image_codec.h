@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "imaging/camera_facts.h"
 #include "imaging/image.h"
 #include "imaging/image_info.h"
 
@@ -110,6 +111,21 @@ class ImageCodec {
   // A JPEG decoded at 1/scale of its size (scale 1, 2, 4 or 8; the size
   // rounds up as the decoder's scaling does).
   [[nodiscard]] virtual ReadResult decodeJpeg(const std::filesystem::path& file, int scale) = 0;
+
+  // The picture at 1/scale of readFileInfo's size (scale 1, 2, 4 or 8,
+  // sides rounded up), from the cheapest source that gives it: a JPEG
+  // decoded reduced, a camera raw file's embedded preview or a HEIF file's
+  // thumbnail when one is that large, else the whole picture reduced.
+  [[nodiscard]] virtual ReadResult readScaled(const std::filesystem::path& file, int scale) {
+    return decodeJpeg(file, scale);
+  }
+
+  // Camera information the program's own Exif reader cannot reach (a HEIF
+  // file's Exif block, a camera raw file's facts); std::nullopt for other
+  // files and files without it.
+  [[nodiscard]] virtual std::optional<CameraFacts> readCameraFacts(const std::filesystem::path&) {
+    return std::nullopt;
+  }
 
   [[nodiscard]] virtual CodecResult writeBmp(const std::filesystem::path& file, const Image& image) = 0;
   // `quality` 0..100; values outside are clamped.

@@ -65,6 +65,11 @@ const char* magickName(ImageType type) {
     case ImageType::Png: return "PNG";
     case ImageType::Tga: return "TGA";
     case ImageType::Tif: return "TIFF";
+    case ImageType::WebP: return "WEBP";
+    case ImageType::Heif: return "HEIF";
+    case ImageType::Avif: return "AVIF";
+    case ImageType::Jxl: return "JXL";
+    case ImageType::Raw: return "DNG";
   }
   return "BMP";
 }

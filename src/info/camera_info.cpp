@@ -377,4 +377,48 @@ CameraInfo readCameraInfo(const std::filesystem::path& file, const imaging::Imag
   return cameraInfoFromBytes(*bytes, file.string(), fileInfo);
 }
 
+namespace {
+
+// A measured value as a rational of the precision cameras record.
+Rational rationalOf(double value, uint32_t denominator) {
+  if (!(value > 0) || value * denominator > 4294967295.0) return {0, 0};
+  return {static_cast<uint32_t>(std::nearbyint(value * denominator)), denominator};
+}
+
+void readFacts(const imaging::CameraFacts& facts, CameraInfo& info) {
+  if (!facts.make.empty()) info.make = facts.make;
+  if (!facts.model.empty()) info.model = facts.model;
+  if (!facts.dateTime.empty()) info.dateTime = facts.dateTime;
+  if (facts.fNumber > 0) info.fNumber = withUnit(oneDecimal(rationalOf(facts.fNumber, 10)), "");
+  // Times under a second as the fraction they are set as ("1/60"), longer
+  // ones in tenths.
+  if (facts.exposureSeconds > 0) {
+    const Rational time = facts.exposureSeconds < 1 ? Rational{1, static_cast<uint32_t>(std::min(
+                                                                       std::nearbyint(1 / facts.exposureSeconds),
+                                                                       4294967295.0))}
+                                                    : rationalOf(facts.exposureSeconds, 10);
+    info.shutter = withUnit(exposure(time), " s");
+  }
+  if (facts.focalLengthMm > 0) info.focalLength = withUnit(oneDecimal(rationalOf(facts.focalLengthMm, 10)), " mm");
+  if (facts.iso > 0 && facts.iso < 1e7) {
+    info.resolution += " (ISO " + std::to_string(static_cast<int64_t>(std::nearbyint(facts.iso))) + ")";
+  }
+}
+
+}  // namespace
+
+CameraInfo readCameraInfo(const std::filesystem::path& file, const imaging::ImageFileInfo& fileInfo,
+                          const std::optional<imaging::CameraFacts>& facts) {
+  if (!facts) return readCameraInfo(file, fileInfo);
+  CameraInfo info = cameraInfoFromBytes({}, file.string(), fileInfo);
+  if (!facts->exifBlock.empty()) {
+    // Reads near the end of the data count as past it (as they do in a
+    // file); the block's last entries are kept by padding it.
+    readExif(facts->exifBlock + std::string(16, '\0'), 0, info);
+  } else {
+    readFacts(*facts, info);
+  }
+  return info;
+}
+
 }  // namespace lumora::info

@@ -34,6 +34,9 @@
 #include <string>
 #include <string_view>
 
+#include <optional>
+
+#include "imaging/camera_facts.h"
 #include "imaging/image_info.h"
 
 namespace lumora::info {
@@ -63,6 +66,14 @@ struct CameraInfo {
 // an unreadable file leaves every camera field "N/A". Only the first 8192
 // bytes are read unless the file holds an Exif block.
 [[nodiscard]] CameraInfo readCameraInfo(const std::filesystem::path& file, const imaging::ImageFileInfo& fileInfo);
+
+// The same for files whose camera information a codec library read
+// (imaging::ImageCodec::readCameraFacts): an Exif block is read as a JPEG's
+// would be; a raw file's facts fill make, model, date, shutter ("1/60 s"),
+// F-number, focal length ("50.0 mm") and the ISO after the resolution, the
+// flash staying "N/A". Without facts, as readCameraInfo above.
+[[nodiscard]] CameraInfo readCameraInfo(const std::filesystem::path& file, const imaging::ImageFileInfo& fileInfo,
+                                        const std::optional<imaging::CameraFacts>& facts);
 
 // The same from the whole file's bytes already in memory. `fileName` may
 // carry folders ("/" separated); `name` is the part after the last "/".

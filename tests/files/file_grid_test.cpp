@@ -18,6 +18,21 @@ TEST(TypeFilterMask, FixedOrderAndMatching) {
   EXPECT_FALSE(matchesMask("noextension", all));
 }
 
+TEST(TypeFilterMask, TodaysTypesFollowTheEight) {
+  const std::array<bool, 8> none{};
+  const std::array<bool, 8> every{true, true, true, true, true, true, true, true};
+  EXPECT_EQ(typeFilterMask(none, {false, true, false, false, true}),
+            "*.heic;*.heif;*.hif;*.dng;*.cr2;*.cr3;*.nef;*.arw;*.orf;*.raf;*.rw2;");
+  EXPECT_EQ(typeFilterMask(every, {}), typeFilterMask(every));
+  const std::string webpOnly = typeFilterMask(none, {true, false, false, false, false});
+  EXPECT_TRUE(matchesMask("IMG_0001.WEBP", webpOnly));
+  EXPECT_FALSE(matchesMask("IMG_0001.HEIC", webpOnly));
+  for (const char* name : {"IMG_0001.HEIC", "a.avif", "b.jxl", "c.webp", "DSC_0001.NEF", "x.CR3", "y.rw2", "z.dng"}) {
+    EXPECT_TRUE(isImageFileName(name)) << name;
+  }
+  EXPECT_FALSE(isImageFileName("IMG_0001.XMP"));
+}
+
 TEST(GridGeometry, CellsRowsAndNames) {
   EXPECT_EQ(gridCellSize(295), (CellSize{68, 50}));
   EXPECT_EQ(gridCellSize(590), (CellSize{136, 100}));

@@ -190,6 +190,27 @@ TEST(Settings, LineRulesOfSingleValues) {
   EXPECT_FALSE(s.printerFont.bold);
 }
 
+TEST(Settings, TypeFiltersOfTodaysFilesAreKeptApartFromTheEight) {
+  TempDir dir;
+  Settings saved = defaultSettings(dir.path());
+  saved.newTypeFilters = {true, false, true, false, false};
+  saved.typeFilters[2] = false;
+  ASSERT_TRUE(writeSettings(dir.path(), saved).ok());
+  const std::string written = readWholeFile(dir.path() / kSettingsFileName).value();
+  // The 81 lines are as an earlier version writes them.
+  EXPECT_EQ(written.substr(0, joinLines(settingsLines(saved)).size()), joinLines(settingsLines(saved)));
+  EXPECT_NE(written.find("TypeFilter_heic=FALSE\r\n"), std::string::npos);
+  EXPECT_EQ(readSettings(dir.path(), false).settings.newTypeFilters, saved.newTypeFilters);
+  EXPECT_FALSE(readSettings(dir.path(), false).settings.typeFilters[2]);
+
+  // An earlier version's file shows every type; a value that is no flag
+  // keeps its default.
+  const std::string earlier = joinLines(settingsLines(defaultSettings("/p/")));
+  EXPECT_EQ(parseSettings(earlier, "/p/").settings.newTypeFilters, (std::array<bool, 5>{true, true, true, true, true}));
+  EXPECT_EQ(parseSettings(earlier + "TypeFilter_raw=FALSE\r\nTypeFilter_avif=no\r\n", "/p/").settings.newTypeFilters,
+            (std::array<bool, 5>{true, true, true, true, false}));
+}
+
 TEST(Settings, ValuesBeyondTheEightyOneLinesAreNamedLinesAfterThem) {
   TempDir dir;
   Settings saved = defaultSettings(dir.path());
@@ -197,7 +218,8 @@ TEST(Settings, ValuesBeyondTheEightyOneLinesAreNamedLinesAfterThem) {
   ASSERT_TRUE(writeSettings(dir.path(), saved).ok());
   const std::string written = readWholeFile(dir.path() / kSettingsFileName).value();
   const std::vector<std::string> lines = settingsLines(saved);
-  EXPECT_EQ(written, joinLines(lines) + "CameraOrientation=FALSE\r\n");
+  EXPECT_EQ(written, joinLines(lines) + joinLines(settingsExtraLines(saved)));
+  EXPECT_EQ(settingsExtraLines(saved).front(), "CameraOrientation=FALSE");
   EXPECT_FALSE(readSettings(dir.path(), false).settings.cameraOrientation);
 
   // A file of 81 lines (an earlier version's) keeps the default; lines

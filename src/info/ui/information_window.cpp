@@ -189,7 +189,7 @@ void showFileInformation(InformationWindow& window, const document::PrintDocumen
   const persist::Settings settings = document.settings();
   window.setSavedPosition(settings.infoWindowTop, settings.infoWindowLeft);
   const std::string path = file.toStdString();
-  window.showInfo(readCameraInfo(path, document.codec().readFileInfo(path)));
+  window.showInfo(readCameraInfo(path, document.codec().readFileInfo(path), document.codec().readCameraFacts(path)));
 }
 
 }  // namespace lumora::info::ui

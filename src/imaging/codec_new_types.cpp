@@ -1,0 +1,126 @@
+// The codec's road for the types cameras and phones write today: HEIF and
+// AVIF through libheif, camera raw files through libraw (WebP and JPEG XL
+// take the general decoder's road), and reduced reads of each.
+
+#include <algorithm>
+#include <string>
+
+#include "common/line_file.h"
+#include "imaging/codec_backend.h"
+#include "imaging/heif_codec.h"
+#include "imaging/image_type.h"
+#include "imaging/magick_codec.h"
+#include "imaging/picture_scale.h"
+#include "imaging/raw_codec.h"
+
+namespace lumora::imaging {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// "NEF" of "DSC_0001.nef": a raw file's type text is its kind.
+std::string rawTypeText(std::string_view path) {
+  const size_t dot = path.rfind('.');
+  return dot == std::string_view::npos ? "RAW" : toUpperAscii(path.substr(dot + 1));
+}
+
+bool isHeif(std::string_view bytes) {
+  const std::optional<ImageType> type = imageTypeOfSignature(bytes);
+  return type == ImageType::Heif || type == ImageType::Avif;
+}
+
+// `read` brought to exactly `width` x `height`.
+ReadResult sizedTo(ReadResult read, int32_t width, int32_t height) {
+  if (read.ok() && (read.image.width() != width || read.image.height() != height)) {
+    read.image = scaledPicture(read.image, width, height);
+  }
+  return read;
+}
+
+}  // namespace
+
+std::optional<ReadResult> CodecBackend::readOwnDecoderType(std::string_view bytes,
+                                                           std::optional<ImageType> byName) const {
+  if (byName == ImageType::Raw) return raw::develop(bytes, cameraOrientation());
+  if (isHeif(bytes)) return heif::decode(bytes);
+  return std::nullopt;
+}
+
+bool CodecBackend::readOwnDecoderInfo(std::string_view bytes, const fs::path& file, ImageFileInfo& info) const {
+  const std::string path = file.string();
+  CodecResult read;
+  if (isRawFileName(path)) {
+    read = raw::readInfo(bytes, rawTypeText(path), cameraOrientation(), info);
+  } else if (isHeif(bytes)) {
+    read = heif::readInfo(bytes, info);
+  } else {
+    return false;
+  }
+  if (!read.ok()) {
+    const int64_t fileSize = info.fileSize;
+    info = ImageFileInfo{};
+    info.fileSize = fileSize;
+  }
+  return true;
+}
+
+ReadResult CodecBackend::readScaled(const fs::path& file, int scale) {
+  if (scale != 1 && scale != 2 && scale != 4 && scale != 8) {
+    return unreadable<ReadResult>("reduction must be 1, 2, 4 or 8 (was " + std::to_string(scale) + ")");
+  }
+  const ImageFileInfo info = readFileInfo(file);
+  if (info.typeText == "JPEG") return decodeJpeg(file, scale);
+  if (info.width <= 0 || info.height <= 0) return readImage(file);
+  const int32_t width = (info.width + scale - 1) / scale;
+  const int32_t height = (info.height + scale - 1) / scale;
+  const std::string path = file.string();
+  const bool rawFile = isRawFileName(path);
+  if (!rawFile && info.typeText != "HEIF" && info.typeText != "AVIF") {
+    return sizedTo(readImage(file), width, height);
+  }
+  const std::optional<std::string> bytes = readWholeFile(file);
+  if (!bytes) return unreadable<ReadResult>(path + ": cannot be read");
+  ReadResult read;
+  if (rawFile) {
+    if (std::optional<Image> preview = raw::previewAtLeast(*bytes, cameraOrientation(), width, height)) {
+      read.image = std::move(*preview);
+    } else {
+      // No preview serves: develop, at half size when that still covers.
+      read = raw::develop(*bytes, cameraOrientation(), scale >= 2);
+    }
+  } else {
+    read = heif::decodeAtLeast(*bytes, width, height);
+  }
+  if (read.failure == FailureKind::Unreadable) read.message = path + ": " + read.message;
+  return sizedTo(std::move(read), width, height);
+}
+
+std::optional<CameraFacts> CodecBackend::readCameraFacts(const fs::path& file) {
+  const std::string path = file.string();
+  const std::optional<ImageType> byName = imageTypeOfPath(path);
+  if (byName != ImageType::Raw && byName != ImageType::Heif && byName != ImageType::Avif) return std::nullopt;
+  const std::optional<std::string> bytes = readWholeFile(file);
+  if (!bytes) return std::nullopt;
+  if (byName == ImageType::Raw) {
+    const std::optional<raw::ShotFacts> shot = raw::shotFacts(*bytes);
+    if (!shot) return std::nullopt;
+    CameraFacts facts;
+    facts.make = shot->make;
+    facts.model = shot->model;
+    facts.dateTime = shot->dateTime;
+    facts.exposureSeconds = shot->exposureSeconds;
+    facts.fNumber = shot->fNumber;
+    facts.iso = shot->iso;
+    facts.focalLengthMm = shot->focalLengthMm;
+    return facts;
+  }
+  if (!isHeif(*bytes)) return std::nullopt;
+  std::optional<std::string> block = heif::exifBlock(*bytes);
+  if (!block) return std::nullopt;
+  CameraFacts facts;
+  facts.exifBlock = std::move(*block);
+  return facts;
+}
+
+}  // namespace lumora::imaging
