@@ -16,9 +16,11 @@ namespace lumora::document::ui {
 
 // A text of the core as a caption whose mnemonic is the first letter of
 // `key` within it: "Mirror &vertical" from "Mirror vertical" and "vertical".
+// A "&" of the text shows as itself ("&&"); a key that is empty or not in
+// the text gives no mnemonic.
 [[nodiscard]] inline QString withMnemonic(std::string_view text, QStringView key) {
-  QString caption = qs(text);
-  const qsizetype at = caption.indexOf(key);
+  QString caption = qs(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+  const qsizetype at = key.isEmpty() ? -1 : caption.indexOf(key);
   if (at >= 0) caption.insert(at, QLatin1Char('&'));
   return caption;
 }
