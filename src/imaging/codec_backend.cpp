@@ -35,12 +35,24 @@ struct MagickModule {
   std::string error;
 };
 
-std::vector<fs::path> magickModuleCandidates() {
-  std::vector<fs::path> candidates;
-  // Installed, the module sits beside the programs.
+// Installed, the module is one of the package's private libraries
+// (<prefix>/lib/<triplet>/lumora/ on Debian), found from the program's own
+// folder so that an installation anywhere finds its own module.
+fs::path installedMagickModuleFolder() {
   std::error_code error;
   const fs::path program = fs::read_symlink("/proc/self/exe", error);
-  if (!error) candidates.push_back(program.parent_path() / kMagickModuleFile);
+  if (error) return {};
+#ifdef LUMORA_MAGICK_MODULE_DIR_FROM_PROGRAMS
+  return (program.parent_path() / LUMORA_MAGICK_MODULE_DIR_FROM_PROGRAMS).lexically_normal();
+#else
+  return program.parent_path();
+#endif
+}
+
+std::vector<fs::path> magickModuleCandidates() {
+  std::vector<fs::path> candidates;
+  if (const fs::path installed = installedMagickModuleFolder(); !installed.empty())
+    candidates.push_back(installed / kMagickModuleFile);
 #ifdef LUMORA_MAGICK_MODULE_BUILD_PATH
   // In the build tree, programs and tests sit in folders of their own.
   candidates.emplace_back(LUMORA_MAGICK_MODULE_BUILD_PATH);
@@ -66,7 +78,11 @@ const MagickModule& magickModule() {
       if (opened.codec != nullptr) return opened;
       opened.error = candidate.string() + ": no codec in the module";
     }
-    if (opened.error.empty()) opened.error = std::string(kMagickModuleFile) + " was not found beside the program";
+    if (opened.error.empty()) {
+      const fs::path installed = installedMagickModuleFolder();
+      opened.error = std::string(kMagickModuleFile) + " was not found" +
+                     (installed.empty() ? std::string() : " in " + installed.string());
+    }
     return opened;
   }();
   return module;

@@ -2,9 +2,9 @@
 
 // The part of the codec that needs GraphicsMagick and libtiff, with the
 // tree of format libraries they bring. It lives in a module of its own
-// (liblumora_magick.so, beside the programs) that the codec opens on the
-// first file that needs it, so work on JPEG files never loads or
-// initialises those libraries. Only codec_backend.cpp and the module
+// (liblumora_magick.so, a private library of the package) that the codec
+// opens on the first file that needs it, so work on JPEG files never loads
+// or initialises those libraries. Only codec_backend.cpp and the module
 // include this header.
 
 #include <cstdint>

@@ -1,14 +1,15 @@
 #!/bin/sh
 # Makes the Debian package of the build, unpacks it into a scratch root
-# (dpkg -x) and runs the programs from there: the version, and a thumbnail
-# of a photo.
+# (dpkg -x) and runs the programs from there: the version, a thumbnail of a
+# photo, and a PNG written through the general codec module, which must be
+# the package's own private one.
 # usage: deb_package_test.sh BUILD_DIR PHOTO
 # Exit status 77 (skipped) when cpack, dpkg or dpkg-shlibdeps is missing.
 set -u
 build=$1
 photo=$2
 
-for tool in cpack dpkg dpkg-deb dpkg-shlibdeps; do
+for tool in cpack dpkg dpkg-deb dpkg-shlibdeps dpkg-architecture; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed"
     exit 77
@@ -37,6 +38,10 @@ depends=$(dpkg-deb --field "$deb" Depends)
 for library in libqt6widgets6 libturbojpeg0 liblcms2-2; do
   echo "$depends" | grep -q "$library" || fail "Depends lacks $library: $depends"
 done
+# The program works without xdg-open (the file manager commands say it is
+# missing), so it is only recommended.
+echo "$depends" | grep -q xdg-utils && fail "Depends holds xdg-utils: $depends"
+dpkg-deb --field "$deb" Recommends | grep -q xdg-utils || fail "Recommends lacks xdg-utils"
 
 root="$work/root"
 dpkg -x "$deb" "$root"
@@ -48,6 +53,24 @@ cli="$root/usr/bin/lumora-cli"
 "$cli" thumb "$photo" --cell 80x60 -o "$work/thumb.bmp" >"$work/thumb.json" 2>&1 ||
   fail "lumora-cli thumb from the package: $(cat "$work/thumb.json")"
 [ -s "$work/thumb.bmp" ] || fail "no thumbnail written"
+
+# Nothing but the programs in usr/bin; the module among the private
+# libraries, opened from there (the build tree's copy would also serve, so
+# the loader's log tells which one was opened).
+module="$root/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/lumora/liblumora_magick.so"
+extra=$(ls "$root/usr/bin" | grep -v -x -e lumora -e lumora-cli)
+[ -z "$extra" ] || fail "usr/bin holds more than the programs: $extra"
+if [ -f "$module" ]; then
+  # A 2 x 2 24-bit BMP, rows padded to 8 bytes.
+  printf 'BM\106\000\000\000\000\000\000\000\066\000\000\000\050\000\000\000\002\000\000\000\002\000\000\000\001\000\030\000\000\000\000\000\020\000\000\000\023\013\000\000\023\013\000\000\000\000\000\000\000\000\000\000' >"$work/dot.bmp"
+  printf '\377\000\000\000\377\000\000\000\000\000\377\377\377\377\000\000' >>"$work/dot.bmp"
+  LD_DEBUG=files "$cli" filter "$work/dot.bmp" -o "$work/dot.png" --no-filter 2>"$work/loaded.txt" >/dev/null ||
+    fail "lumora-cli from the package could not write a PNG"
+  grep -q "file=$module " "$work/loaded.txt" || fail "lumora-cli from the package did not open $module"
+  [ -s "$work/dot.png" ] || fail "no PNG written"
+else
+  fail "${module#"$root"} missing"
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "package $(basename "$deb") installs and runs"

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the build into a fresh prefix and checks the tree a desktop
 # relies on: both programs, the menu entry, the icon sizes, the session
-# file type, the manual pages and the user guide.
+# file type, the manual pages, the user guide and the package's private
+# codec module.
 # usage: install_tree_test.sh CMAKE BUILD_DIR
 # Exit status 77 (skipped) when a tool the checks need is missing.
 set -u
@@ -37,11 +38,12 @@ done
 "$prefix/bin/lumora" --version | grep -q '^lumora ' || fail "installed lumora --version"
 "$prefix/bin/lumora-cli" --help | grep -q '^usage: lumora-cli' || fail "installed lumora-cli --help"
 
-# The general codec module sits beside the programs, and the installed
-# command opens it from there for a file that needs it (a BMP written as a
-# PNG), while JPEG work needs none of it.
-module="$prefix/bin/liblumora_magick.so"
-if [ -f "$module" ]; then
+# The general codec module is a private library in <libdir>/lumora/, and
+# the installed command opens it from there for a file that needs it (a BMP
+# written as a PNG), while JPEG work needs none of it.
+module=$(find "$prefix"/lib* -path '*/lumora/liblumora_magick.so' 2>/dev/null | head -n 1)
+[ ! -e "$prefix/bin/liblumora_magick.so" ] || fail "the module is installed among the programs"
+if [ -n "$module" ]; then
   # A 2 x 2 24-bit BMP, rows padded to 8 bytes.
   printf 'BM\106\000\000\000\000\000\000\000\066\000\000\000\050\000\000\000\002\000\000\000\002\000\000\000\001\000\030\000\000\000\000\000\020\000\000\000\023\013\000\000\023\013\000\000\000\000\000\000\000\000\000\000' >"$prefix/dot.bmp"
   printf '\377\000\000\000\377\000\000\000\000\000\377\377\377\377\000\000' >>"$prefix/dot.bmp"
@@ -50,7 +52,7 @@ if [ -f "$module" ]; then
   grep -q "file=$module " "$prefix/loaded.txt" || fail "installed lumora-cli did not open the module beside it"
   rm -f "$prefix/dot.bmp" "$prefix/dot.png" "$prefix/loaded.txt"
 else
-  fail "bin/liblumora_magick.so is missing"
+  fail "lib/.../lumora/liblumora_magick.so is missing"
 fi
 
 desktop="$prefix/share/applications/lumora.desktop"
@@ -86,13 +88,13 @@ else
 fi
 
 for page in lumora lumora-cli; do
-  manpage="$prefix/share/man/man1/$page.1"
+  manpage="$prefix/share/man/man1/$page.1.gz"
   if [ -f "$manpage" ]; then
     warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$manpage" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$page.1: $warnings"
     LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$manpage" 2>/dev/null | grep -q "^NAME" || fail "$page.1 does not render"
   else
-    fail "share/man/man1/$page.1 is missing"
+    fail "share/man/man1/$page.1.gz is missing"
   fi
 done
 

@@ -407,9 +407,10 @@ TEST_F(FileCommandsTest, AutoRenameInPlaceWithTheOldName) {
 
 TEST_F(FileCommandsTest, FileManagerSetupChoosesTheProgramThatOpensFolders) {
   std::vector<QStringList> started;
-  actions()->setLauncher([&started](const QString& program, const QStringList& arguments) {
+  bool launches = true;
+  actions()->setLauncher([&started, &launches](const QString& program, const QStringList& arguments) {
     started.push_back(QStringList{program} + arguments);
-    return true;
+    return launches;
   });
   const auto setUp = [this](const QString& program) {
     whenModal<UserPrompt>([program](UserPrompt* prompt) {
@@ -423,6 +424,19 @@ TEST_F(FileCommandsTest, FileManagerSetupChoosesTheProgramThatOpensFolders) {
   EXPECT_EQ(window->document().settings().fileManager, "/nonexistent/filer");
   menuAction("Run File Manager")->trigger();
   EXPECT_TRUE(started.empty());
+  // Nothing starts, and the status line says why.
+  EXPECT_EQ(window->document().statusText(),
+            "The file manager /nonexistent/filer was not found; choose one with File Manager Setup.");
+  // The default, where xdg-utils (only recommended by the package) is missing.
+  setUp("xdg-open");
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QByteArray::fromStdString(photos.string()));
+  menuAction("Run File Manager")->trigger();
+  qputenv("PATH", path);
+  EXPECT_TRUE(started.empty());
+  EXPECT_EQ(window->document().statusText(),
+            "The file manager xdg-open was not found (the xdg-utils package provides it); choose one with File "
+            "Manager Setup.");
   setUp("/bin/ls");
   menuAction("Run File Manager")->trigger();
   menuAction("Thumbnail Manager")->trigger();
@@ -430,6 +444,10 @@ TEST_F(FileCommandsTest, FileManagerSetupChoosesTheProgramThatOpensFolders) {
   EXPECT_EQ(started[0], (QStringList{"/bin/ls", QString::fromStdString(photos.string())}));
   EXPECT_EQ(started[1],
             (QStringList{"/bin/ls", QString::fromStdString(files::thumbnailFolder(startup.path()).string())}));
+  launches = false;
+  menuAction("Run File Manager")->trigger();
+  EXPECT_EQ(window->document().statusText(), "The file manager /bin/ls could not be started.");
+  launches = true;
 
   // A folder made in the file manager is listed when the user comes back.
   fs::create_directories(photos / "new_album");

@@ -257,8 +257,16 @@ void FileActions::runFileManager(const QString& folder) {
   // A bare program name is looked up where the shell would find it.
   const QString found = program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
   const QFileInfo info(found);
-  if (found.isEmpty() || !info.isFile() || !info.isExecutable()) return;
-  (void)m_launch(found, {folder});
+  // A missing program does nothing, but the status line says why: the
+  // default, xdg-open, is only recommended by the package.
+  if (found.isEmpty() || !info.isFile() || !info.isExecutable()) {
+    std::string why = "The file manager " + program.toStdString() + " was not found";
+    why += program == QStringLiteral("xdg-open") ? " (the xdg-utils package provides it)" : "";
+    m_commands.document().setStatus(why + "; choose one with File Manager Setup.");
+    return;
+  }
+  if (!m_launch(found, {folder}))
+    m_commands.document().setStatus("The file manager " + found.toStdString() + " could not be started.");
 }
 
 void FileActions::setUpFileManager() {
