@@ -59,8 +59,9 @@ bool isPageDrag(const QMimeData* mime) {
 }
 
 const std::array<const char*, 8> kFilterCaptions{"&bmp", "&gif", "&jpg", "p&cd", "pc&x", "p&ng", "tg&a", "&tif"};
-// Every letter of "heic" is taken by the eight and the window's menus.
-const std::array<const char*, 5> kNewFilterCaptions{"&webp", "heic", "a&vif", "jx&l", "&raw"};
+// "h" and "e" open the Help and Edit menus; "i" and "r" are shared with
+// "Copies" and "Drop Box", which Alt then visits in turn.
+const std::array<const char*, 5> kNewFilterCaptions{"&webp", "he&ic", "a&vif", "jx&l", "&raw"};
 const std::array<const char*, 5> kNewFilterNames{"WebP images", "HEIC and HEIF images", "AVIF images",
                                                  "JPEG XL images", "Camera raw files"};
 
