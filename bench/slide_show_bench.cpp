@@ -28,7 +28,12 @@ const fs::path& photo() {
 }
 
 SlideRequest request(benchmark::State& state) {
-  return {photo().string(), {static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1))}, 1.8, {}, {}};
+  return {photo().string(),
+          {static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1))},
+          1.8,
+          {},
+          {},
+          true};
 }
 
 // The step when nothing was prepared: the picture is made there and then.

@@ -1,14 +1,17 @@
 // Any bytes as an image file of each type: decoded through the program's
 // codec (both decoders), and as a JPEG also transformed losslessly and
 // walked for its layout (where the image ends, whether its data can be placed
-// in a PDF as it is). Nothing may crash, hang or leak; failures must come
-// back as results.
+// in a PDF as it is), its camera orientation read and marked upright, and its
+// Exif data and profile given to a new picture. Nothing may crash, hang or
+// leak; failures must come back as results.
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "imaging/codec_backend.h"
+#include "imaging/exif_data.h"
 #include "imaging/jpeg_frame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -27,6 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const JpegLayout layout = jpegLayout(bytes);
     if (layout.imageEnd > bytes.size()) std::abort();
     (void)placeableJpegFrame(bytes);
+    (void)recordedOrientation(bytes);
+    std::string marked(bytes);
+    (void)markJpegUpright(marked);
+    // Marking changes bytes in place, never the file's length.
+    if (marked.size() != bytes.size()) std::abort();
+    (void)withSourceMetadata(std::string_view("\xFF\xD8\xFF\xD9", 4), bytes, 640, 480, true);
+  } else if (name == "a.tif") {
+    (void)recordedOrientation(bytes);
   }
   return 0;
 }

@@ -129,7 +129,41 @@ Image turnUpright(const Image& stored, Orientation orientation) {
 
 void turnUprightInPlace(Image& picture, Orientation orientation) {
   if (orientation == Orientation::Normal || picture.empty()) return;
-  picture = turnUpright(picture, orientation);
+  if (swapsSides(orientation)) {
+    picture = turnUpright(picture, orientation);
+    return;
+  }
+  // The mirrors and the half turn keep the size: pixels swap places in the
+  // picture itself, with no second picture in memory.
+  const int32_t w = picture.width();
+  const int32_t h = picture.height();
+  const bool acrossRows = orientation != Orientation::MirrorVertical;
+  const bool acrossColumns = orientation != Orientation::MirrorHorizontal;
+  const auto reverseRow = [w](uint8_t* row) {
+    for (int32_t left = 0, right = w - 1; left < right; ++left, --right) {
+      std::swap_ranges(row + 3 * static_cast<ptrdiff_t>(left), row + 3 * static_cast<ptrdiff_t>(left) + 3,
+                       row + 3 * static_cast<ptrdiff_t>(right));
+    }
+  };
+  const size_t rowBytes = 3 * static_cast<size_t>(w);
+  // Row y pairs with row h - 1 - y; the middle row of an odd height only
+  // turns about itself.
+  const int32_t pairs = acrossColumns ? h / 2 : 0;
+  parallelFor(acrossColumns ? (h + 1) / 2 : h, 64, [&](int32_t begin, int32_t end) {
+    for (int32_t y = begin; y < end; ++y) {
+      uint8_t* top = picture.row(y);
+      if (y < pairs) {
+        uint8_t* bottom = picture.row(h - 1 - y);
+        std::swap_ranges(top, top + rowBytes, bottom);
+        if (acrossRows) {
+          reverseRow(top);
+          reverseRow(bottom);
+        }
+      } else if (acrossRows) {
+        reverseRow(top);
+      }
+    }
+  });
 }
 
 }  // namespace lumora::imaging

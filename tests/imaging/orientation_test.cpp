@@ -69,7 +69,7 @@ TEST(Orientation, TurnsAsTheCameraTagSays) {
 
 TEST(Orientation, ComposedTurnsAreOneTurnAndEveryTurnHasItsInverse) {
   // Tall enough to be split over the cores, wide enough for several tiles.
-  const Image picture = positionalImage(150, 131);
+  const Image picture = positionalImage(150, 130);
   for (const Orientation first : kAll) {
     EXPECT_TRUE(samePixels(turnUpright(turnUpright(picture, first), inverse(first)), picture))
         << ::testing::PrintToString(first);
@@ -79,6 +79,13 @@ TEST(Orientation, ComposedTurnsAreOneTurnAndEveryTurnHasItsInverse) {
       EXPECT_TRUE(
           samePixels(turnUpright(turnUpright(picture, first), then), turnUpright(picture, compose(first, then))));
     }
+  }
+  // Turned in place, the same; odd sides have a middle row and column.
+  const Image odd = positionalImage(151, 131);
+  for (const Orientation orientation : kAll) {
+    Image turned = odd.clone();
+    turnUprightInPlace(turned, orientation);
+    EXPECT_TRUE(samePixels(turned, turnUpright(odd, orientation))) << ::testing::PrintToString(orientation);
   }
   EXPECT_EQ(compose(Orientation::Rotate90, Orientation::Rotate90), Orientation::Rotate180);
   EXPECT_EQ(compose(Orientation::MirrorHorizontal, Orientation::Rotate90), Orientation::Transverse);
