@@ -340,7 +340,8 @@ TEST(JpegTransform, WhenTheSourceCannotBeReplacedTheResultStaysBesideIt) {
   }
   const TransformOutcome outcome =
       runJpegTransform(codec, TransformCode::RotateRight, source, TransformTarget::Original, cache);
-  (void)std::system(("chattr -i " + shellQuote(source.string())).c_str());
+  // The scratch folder's clean-up needs the file mutable again.
+  EXPECT_EQ(std::system(("chattr -i " + shellQuote(source.string())).c_str()), 0);
   EXPECT_TRUE(outcome.done);
   EXPECT_FALSE(outcome.overwritten);
   EXPECT_EQ(readWholeFile(source), before);
