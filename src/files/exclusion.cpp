@@ -1,6 +1,8 @@
 #include "files/exclusion.h"
 
+#include <algorithm>
 #include <fstream>
+#include <string>
 #include <system_error>
 
 #include "common/line_file.h"
@@ -10,11 +12,36 @@ namespace lumora::files {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Whether the file's first bytes show a JPEG that every decoder here reads
+// (8-bit Huffman coding, grey or three components, a size within the
+// limits): such a file is shown, and the rest of it need not be read. A
+// folder of photos is checked as it opens, so this is most of the work.
+bool plainJpegByItsStart(std::ifstream& in) {
+  // The frame header follows the camera's Exif block (at most 64 KB).
+  constexpr std::streamsize kStart = 96 * 1024;
+  std::string start(static_cast<size_t>(kStart), '\0');
+  in.read(start.data(), kStart);
+  start.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  if (start.size() < 4 || static_cast<unsigned char>(start[0]) != 0xFF ||
+      static_cast<unsigned char>(start[1]) != 0xD8) {
+    return false;
+  }
+  const std::optional<imaging::JpegFrame> frame = imaging::readJpegFrame(start);
+  return frame && frame->precision == 8 && (frame->marker == 0xC0 || frame->marker == 0xC1 || frame->marker == 0xC2) &&
+         (frame->components == 1 || frame->components == 3) && imaging::fitsImageLimits(frame->width, frame->height);
+}
+
+}  // namespace
+
 ExclusionReason exclusionReason(const fs::path& file, imaging::ImageCodec& codec) {
   std::error_code error;
   const auto size = fs::file_size(file, error);
-  if (error || !std::ifstream(file, std::ios::binary)) return ExclusionReason::CannotOpen;
+  std::ifstream in(file, std::ios::binary);
+  if (error || !in) return ExclusionReason::CannotOpen;
   if (size == 0) return ExclusionReason::ZeroLength;
+  if (plainJpegByItsStart(in)) return ExclusionReason::None;
 
   const imaging::ImageFileInfo info = codec.readFileInfo(file);
   const std::string type = toUpperAscii(info.typeText);

@@ -331,7 +331,7 @@ PictureLoader displayPictureLoader(imaging::ImageCodec& codec, DisplayLoader dis
     enhance::DisplayImage shown = display(path, {cellWidth, cellHeight});
     if (!shown.ok() || shown.picture.empty()) return std::nullopt;
     return LoadedPicture{std::move(shown.picture), shown.warning.empty() ? int64_t{info.width} * info.height : 0,
-                         ThumbnailTurn{info.recordedOrientation, info.orientation}};
+                         ThumbnailTurn{info.recordedOrientation, info.orientation}, info.width, info.height};
   };
 }
 

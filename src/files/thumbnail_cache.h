@@ -166,6 +166,9 @@ struct LoadedPicture {
   imaging::Image picture;
   int64_t imagePixels = 0;
   ThumbnailTurn turn;  // as the codec turned the picture
+  // The image's size as its header gives it (0 x 0 when not known).
+  int32_t imageWidth = 0;
+  int32_t imageHeight = 0;
 };
 using PictureLoader =
     std::function<std::optional<LoadedPicture>(const std::string& imagePath, int32_t cellWidth, int32_t cellHeight)>;

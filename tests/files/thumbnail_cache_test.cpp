@@ -5,12 +5,19 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <set>
 
+#include "enhance/fake_codec.h"
+#include "files/thumbnail_jobs.h"
 #include "imaging/bmp_file.h"
 #include "support/exif_fixture.h"
+#include "support/file_contents.h"
 #include "support/temp_dir.h"
 
 namespace lumora::files {
@@ -333,6 +340,278 @@ TEST(CachedThumbnailFit, OnePixelOfRoundingStillFits) {
   EXPECT_EQ(cachedThumbnailFit(118, 79, 68, 50), CachedFit::Larger);
   EXPECT_EQ(cachedThumbnailFit(60, 51, 68, 50), CachedFit::Larger);  // too tall only
   EXPECT_EQ(cachedThumbnailFit(47, 31, 68, 50), CachedFit::Smaller);
+}
+
+// A folder of pretend images for the thumbnail workers: the fake codec of
+// each worker "decodes" picture i as a pattern of its own; file names are
+// real files, so the cache can stamp and validate its thumbnails.
+class JobsFolder {
+ public:
+  // Adds image i of w x h pixels; an unreadable one has a file but no picture.
+  void add(int32_t width, int32_t height, bool readable = true) {
+    const auto index = static_cast<int>(files.size());
+    const std::string path = (m_dir.path() / "photos" / ("p" + std::to_string(index) + ".bmp")).string();
+    fs::create_directories(m_dir.path() / "photos");
+    std::ofstream(path) << "pretend image " << index;
+    touch(path, 1'600'000'000 + index);
+    files.push_back(path);
+    if (!readable) return;
+    Image picture(width, height);
+    for (int32_t y = 0; y < height; ++y) {
+      for (int32_t x = 0; x < width; ++x) {
+        picture.setPixel(
+            x, y, {static_cast<uint8_t>(x * 7 + index), static_cast<uint8_t>(y * 3), static_cast<uint8_t>(index * 40)});
+      }
+    }
+    m_pictures.emplace(path, std::move(picture));
+  }
+  [[nodiscard]] std::unique_ptr<imaging::ImageCodec> codec() const {
+    auto codec = std::make_unique<test_support::FakeCodec>();
+    for (const auto& [path, picture] : m_pictures) codec->add(path, picture.clone());
+    return codec;
+  }
+  [[nodiscard]] fs::path cacheFolder(const char* name) const { return m_dir.path() / name; }
+
+  std::vector<std::string> files;
+
+ private:
+  TempDir m_dir;
+  std::map<std::string, Image> m_pictures;
+};
+
+// What the workers did: every decode (in the order they began, any number
+// held at a gate), what they handed over, when a visit settled.
+class JobsWatch {
+ public:
+  // The loader a visit gives each worker, through that worker's codec.
+  std::function<PictureLoader(imaging::ImageCodec&)> loaders() {
+    return [this](imaging::ImageCodec& codec) {
+      PictureLoader inner = filteredPictureLoader(codec, 1.0, enhance::GlobalFilter{});
+      return [this, inner](const std::string& path, int32_t w, int32_t h) {
+        {
+          std::unique_lock lock(m_mutex);
+          decodes.push_back(path);
+          m_changed.notify_all();
+          m_changed.wait(lock, [this] { return m_open; });
+        }
+        return inner(path, w, h);
+      };
+    };
+  }
+  ThumbnailJobs::Delivery delivery() {
+    return [this](MadeThumbnail made) {
+      std::lock_guard lock(m_mutex);
+      handed.push_back(std::move(made));
+      m_changed.notify_all();
+    };
+  }
+  ThumbnailJobs::Settled settling() {
+    return [this](uint64_t visit) {
+      std::lock_guard lock(m_mutex);
+      settled.insert(visit);
+      m_changed.notify_all();
+    };
+  }
+  void hold(bool held) {
+    std::lock_guard lock(m_mutex);
+    m_open = !held;
+    m_changed.notify_all();
+  }
+  // Waits (at most half a minute) until `done` holds; false if it never did.
+  bool waitFor(const std::function<bool()>& done) {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::seconds(30), done);
+  }
+  bool waitSettled(uint64_t visit) {
+    return waitFor([&] { return settled.count(visit) != 0; });
+  }
+  [[nodiscard]] int decodesOf(const std::string& path) {
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(std::count(decodes.begin(), decodes.end(), path));
+  }
+
+  std::vector<std::string> decodes;
+  std::vector<MadeThumbnail> handed;
+  std::set<uint64_t> settled;
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_open = true;
+};
+
+ThumbnailVisit visitOf(const JobsFolder& folder, JobsWatch& watch, bool save = true, bool refresh = false) {
+  return ThumbnailVisit{folder.files, 68, 50, refresh, save, true, watch.loaders()};
+}
+
+bool samePixels(const Image& a, const Image& b) {
+  if (a.width() != b.width() || a.height() != b.height()) return false;
+  for (int32_t y = 0; y < a.height(); ++y) {
+    if (!std::equal(a.row(y), a.row(y) + 3 * static_cast<size_t>(a.width()), b.row(y))) return false;
+  }
+  return true;
+}
+
+TEST(ThumbnailJobs, EveryCellShowsWhatTheSerialGridShowsAndNoPictureIsDecodedTwice) {
+  // Large pictures, two small ones (never cached) and an unreadable one.
+  JobsFolder folder;
+  for (int i = 0; i < 20; ++i) {
+    if (i == 3 || i == 15) {
+      folder.add(150, 100);
+    } else {
+      folder.add(300 + i, 200, i != 7);
+    }
+  }
+  // The grid as it was: one file after another, on one codec.
+  const ThumbnailCache serialCache(folder.cacheFolder("serial"));
+  const std::unique_ptr<imaging::ImageCodec> serialCodec = folder.codec();
+  const PictureLoader serialLoader = filteredPictureLoader(*serialCodec, 1.0, enhance::GlobalFilter{});
+  std::vector<std::optional<Image>> serial;
+  for (const std::string& file : folder.files)
+    serial.push_back(thumbnailFor(serialCache, file, 68, 50, false, true, serialLoader));
+
+  JobsWatch watch;
+  const ThumbnailCache parallelCache(folder.cacheFolder("parallel"));
+  std::vector<std::optional<Image>> shown(folder.files.size());
+  {
+    ThumbnailJobs jobs(
+        parallelCache.folder(), 2, [&] { return folder.codec(); }, watch.delivery(), watch.settling());
+    const uint64_t visit = jobs.start(visitOf(folder, watch), 4, 8);
+    ASSERT_TRUE(watch.waitSettled(visit));
+    // The cells of the files the workers left, as the grid fills them:
+    // from the cache, else asked for when painted.
+    std::set<int32_t> handed;
+    for (const MadeThumbnail& made : watch.handed) {
+      EXPECT_EQ(made.visit, visit);
+      if (made.picture) shown[made.file] = made.picture->clone();
+      if (made.picture || made.unreadable) handed.insert(made.file);
+    }
+    for (int32_t file = 0; file < static_cast<int32_t>(folder.files.size()); ++file) {
+      if (handed.count(file) != 0) continue;
+      if (std::optional<Image> cached = cachedCellThumbnail(parallelCache, folder.files[file], 68, 50)) {
+        shown[file] = std::move(cached);
+      } else {
+        jobs.want(visit, file);
+        ASSERT_TRUE(watch.waitFor([&] {
+          return std::any_of(watch.handed.begin(), watch.handed.end(), [&](const MadeThumbnail& made) {
+            return made.file == file && (made.picture || made.unreadable);
+          });
+        })) << file;
+      }
+    }
+    for (const MadeThumbnail& made : watch.handed) {
+      if (made.picture && !shown[made.file]) shown[made.file] = made.picture->clone();
+    }
+  }
+  for (size_t file = 0; file < folder.files.size(); ++file) {
+    SCOPED_TRACE(folder.files[file]);
+    EXPECT_EQ(watch.decodesOf(folder.files[file]), 1);
+    ASSERT_EQ(shown[file].has_value(), serial[file].has_value());
+    if (serial[file]) {
+      EXPECT_TRUE(samePixels(*shown[file], *serial[file]));
+    }
+    // The same cache files, byte for byte, where the serial grid made one.
+    const bool cachedSerially = fs::exists(serialCache.cacheFileOf(folder.files[file]));
+    EXPECT_EQ(fs::exists(parallelCache.cacheFileOf(folder.files[file])), cachedSerially);
+    if (cachedSerially) {
+      EXPECT_EQ(test_support::readFile(parallelCache.cacheFileOf(folder.files[file])),
+                test_support::readFile(serialCache.cacheFileOf(folder.files[file])));
+    }
+  }
+  EXPECT_FALSE(shown[7].has_value());  // the unreadable file costs its own cell only
+}
+
+TEST(ThumbnailJobs, TheScreenComesFirstInOrderThenTheFilesOnFromItThenBack) {
+  JobsFolder folder;
+  for (int i = 0; i < 12; ++i) folder.add(400, 300);
+  JobsWatch watch;
+  ThumbnailJobs jobs(
+      folder.cacheFolder("thumbs"), 1, [&] { return folder.codec(); }, watch.delivery(), watch.settling());
+  const uint64_t visit = jobs.start(visitOf(folder, watch), 8, 11);
+  ASSERT_TRUE(watch.waitSettled(visit));
+  std::vector<std::string> shownOrder;
+  std::vector<std::string> aheadOrder;
+  for (const std::string& path : watch.decodes) {
+    const auto file = std::find(folder.files.begin(), folder.files.end(), path) - folder.files.begin();
+    (file >= 8 && file < 11 ? shownOrder : aheadOrder).push_back(path);
+  }
+  const auto& f = folder.files;
+  EXPECT_EQ(shownOrder, (std::vector<std::string>{f[8], f[9], f[10]}));
+  EXPECT_EQ(aheadOrder, (std::vector<std::string>{f[11], f[7], f[6], f[5], f[4], f[3], f[2], f[1], f[0]}));
+  // Nothing ahead began before the screen's last file was taken.
+  ASSERT_GE(watch.decodes.size(), 2u);
+  EXPECT_EQ(watch.decodes[0], f[8]);
+  EXPECT_EQ(watch.decodes[1], f[9]);
+  // Ahead of the user nothing is handed over but the news that it is cached.
+  for (const MadeThumbnail& made : watch.handed) {
+    EXPECT_EQ(made.picture.has_value(), made.file >= 8 && made.file < 11) << made.file;
+    EXPECT_TRUE(made.cached);
+  }
+}
+
+TEST(ThumbnailJobs, WithoutSavingOnlyTheScreenIsMadeAndARefreshRemakesEachFileOnce) {
+  JobsFolder folder;
+  for (int i = 0; i < 8; ++i) folder.add(400, 300);
+  JobsWatch watch;
+  ThumbnailJobs jobs(
+      folder.cacheFolder("thumbs"), 2, [&] { return folder.codec(); }, watch.delivery(), watch.settling());
+  const uint64_t unsaved = jobs.start(visitOf(folder, watch, false), 0, 3);
+  ASSERT_TRUE(watch.waitSettled(unsaved));
+  EXPECT_EQ(watch.decodes.size(), 3u);
+  EXPECT_FALSE(fs::exists(folder.cacheFolder("thumbs")));
+
+  // Every file cached, then "Refresh Thumbs": each is made from its image
+  // again, once, and a cell asking again is served what the refresh cached.
+  const uint64_t saved = jobs.start(visitOf(folder, watch), 0, 3);
+  ASSERT_TRUE(watch.waitSettled(saved));
+  watch.decodes.clear();
+  const uint64_t refresh = jobs.start(visitOf(folder, watch, true, true), 0, 3);
+  ASSERT_TRUE(watch.waitSettled(refresh));
+  jobs.want(refresh, 1, true);
+  ASSERT_TRUE(watch.waitFor([&] {
+    return std::count_if(watch.handed.begin(), watch.handed.end(),
+                         [&](const MadeThumbnail& made) { return made.visit == refresh && made.file == 1; }) == 2;
+  }));
+  for (const std::string& file : folder.files) EXPECT_EQ(watch.decodesOf(file), 1) << file;
+}
+
+TEST(ThumbnailJobs, ANewFolderStopsTheOldOneAtOnce) {
+  JobsFolder old;
+  for (int i = 0; i < 10; ++i) old.add(400, 300);
+  JobsFolder next;
+  for (int i = 0; i < 3; ++i) next.add(400, 300);
+  JobsWatch watch;
+  // Both folders' pictures in every worker's codec.
+  const auto codec = [&] {
+    auto both = std::make_unique<test_support::FakeCodec>();
+    for (const JobsFolder* folder : {&old, &next}) {
+      const std::unique_ptr<imaging::ImageCodec> own = folder->codec();
+      for (const std::string& file : folder->files) {
+        imaging::ReadResult read = own->readImage(file);
+        both->add(file, std::move(read.image));
+      }
+    }
+    return std::unique_ptr<imaging::ImageCodec>(std::move(both));
+  };
+  const fs::path cacheFolder = old.cacheFolder("thumbs");
+  ThumbnailJobs jobs(cacheFolder, 1, codec, watch.delivery(), watch.settling());
+  // The old folder's first picture is being decoded when the new one opens.
+  watch.hold(true);
+  const uint64_t first = jobs.start(visitOf(old, watch), 0, 4);
+  ASSERT_TRUE(watch.waitFor([&] { return !watch.decodes.empty(); }));
+  const uint64_t second = jobs.start(visitOf(next, watch), 0, 3);
+  watch.hold(false);
+  ASSERT_TRUE(watch.waitSettled(second));
+  // The decode under way finished unseen: nothing handed over or cached
+  // for the old folder, and none of its other files begun.
+  EXPECT_EQ(watch.decodes.size(), 4u);
+  EXPECT_EQ(watch.decodesOf(old.files[0]), 1);
+  for (const MadeThumbnail& made : watch.handed) EXPECT_EQ(made.visit, second);
+  for (const std::string& file : old.files)
+    EXPECT_FALSE(fs::exists(ThumbnailCache(cacheFolder).cacheFileOf(file))) << file;
+  for (const std::string& file : next.files)
+    EXPECT_TRUE(fs::exists(ThumbnailCache(cacheFolder).cacheFileOf(file))) << file;
+  EXPECT_EQ(watch.settled.count(first), 0u);
 }
 
 }  // namespace

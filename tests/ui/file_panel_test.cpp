@@ -7,7 +7,9 @@
 
 #include <QAccessible>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStatusBar>
+#include <set>
 
 #include "files/ui/flash_card_window.h"
 #include "imaging/orientation.h"
@@ -15,6 +17,7 @@
 #include "support/file_contents.h"
 #include "support/image_fixtures.h"
 #include "ui/main_window_fixture.h"
+#include "viewer/screen_colour.h"
 
 namespace lumora::app::test {
 namespace {
@@ -349,6 +352,86 @@ TEST_F(FilePanelTest, EveryGridKeyWorksAsInAFileManager) {
   // Ctrl+A selects every file.
   press(Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(selectedFiles().size(), 40);
+}
+
+// A folder of `count` copies of a 3000 x 2000 JPEG, each decoded like a
+// photo; and the names of those the thumbnail cache holds.
+class FolderThumbnailsTest : public FilePanelTest {
+ protected:
+  fs::path largePhotos(const char* folder, int count) {
+    const fs::path made = startup.path() / folder;
+    fs::create_directories(made);
+    const imaging::Image picture = test_support::quadrantImage(3000, 2000);
+    const std::string jpeg = codec.encodeJpeg(picture, 85).value();
+    for (int i = 0; i < count; ++i) test_support::writeFile(made / ("photo" + std::to_string(100 + i) + ".jpg"), jpeg);
+    return made;
+  }
+  std::set<std::string> cachedIn(const fs::path& folder) {
+    const files::ThumbnailCache cache(panel()->thumbnailCacheFolder());
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+      if (fs::exists(cache.cacheFileOf(entry.path().string()))) names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+};
+
+TEST_F(FolderThumbnailsTest, TheWholeFolderIsCachedBehindTheScreenAsOneByOneAndANewFolderStopsTheOld) {
+  const fs::path first = largePhotos("first", 120);
+  const fs::path second = largePhotos("second", 30);
+  menuAction(QStringLiteral("Thumbnails"))->trigger();
+  (void)resizeWindow(window->minimumSize());
+  QSignalSpy screens(grid(), &ThumbnailGrid::screenComplete);
+  QSignalSpy folders(grid(), &ThumbnailGrid::folderComplete);
+  // The first folder is left before its first screen is made: what its
+  // workers had cached by then stays all they ever cache.
+  ASSERT_TRUE(panel()->browse(first));
+  ASSERT_TRUE(panel()->browse(second));
+  const std::set<std::string> stopped = cachedIn(first);
+  EXPECT_LT(stopped.size(), 120u);
+  ASSERT_TRUE(folders.wait(60'000));
+  EXPECT_EQ(cachedIn(second).size(), 30u);
+  EXPECT_EQ(cachedIn(first), stopped);
+  EXPECT_EQ(folders.count(), 1);
+  // The screen was shown first, before the rest of the folder.
+  ASSERT_EQ(screens.count(), 1);
+  const auto [firstShown, endShown] = grid()->shownFiles();
+  EXPECT_EQ(firstShown, 0);
+  EXPECT_GT(endShown, 4);
+  EXPECT_LT(endShown, 30);
+
+  // Each cache file is the one the grid made serially, file after file.
+  const files::CellSize cell = grid()->cellSize();
+  const TempDir serialFolder;
+  const files::ThumbnailCache serial(serialFolder.path());
+  const files::ThumbnailCache parallel(panel()->thumbnailCacheFolder());
+  const files::PictureLoader loader =
+      viewer::screenPictureLoader(codec, window->document().monitorGamma(), window->document().globalFilter(), {});
+  for (const fs::directory_entry& entry : fs::directory_iterator(second)) {
+    SCOPED_TRACE(entry.path().string());
+    ASSERT_TRUE(files::thumbnailFor(serial, entry.path().string(), cell.width, cell.height, false, true, loader));
+    const std::string made = test_support::readFile(parallel.cacheFileOf(entry.path().string()));
+    const std::string alone = test_support::readFile(serial.cacheFileOf(entry.path().string()));
+    EXPECT_TRUE(made == alone) << made.size() << " bytes against " << alone.size() << "; headers "
+                               << QByteArray::fromStdString(made.substr(0, 54)).toHex().toStdString() << " and "
+                               << QByteArray::fromStdString(alone.substr(0, 54)).toHex().toStdString();
+  }
+}
+
+TEST_F(FolderThumbnailsTest, ADamagedPhotoCostsOnlyItsOwnCell) {
+  const fs::path folder = startup.path() / "damaged";
+  fs::create_directories(folder);
+  for (const char* name : {"a_land.jpg", "b_port.jpg"}) fs::copy_file(photos / name, folder / name);
+  // Cut off halfway: its header is whole, its picture is not.
+  const std::string whole = test_support::readFile(photos / "c_land.jpg");
+  test_support::writeFile(folder / "c_cut.jpg", whole.substr(0, whole.size() / 2));
+  showThumbnailsOf(folder);
+  ASSERT_EQ(panel()->names()->count(), 3);
+  grid()->repaint();
+  const QImage shot = grid()->viewport()->grab().toImage();
+  EXPECT_TRUE(near(shot.pixelColor(cellRect(0).center()), photoColour("a_land.jpg")));
+  EXPECT_TRUE(near(shot.pixelColor(cellRect(1).center()), photoColour("b_port.jpg")));
+  EXPECT_EQ(cachedIn(folder), (std::set<std::string>{"a_land.jpg", "b_port.jpg"}));
 }
 
 TEST_F(FilePanelTest, ATildeInTheToBoxMeansTheHomeFolder) {

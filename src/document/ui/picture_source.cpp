@@ -106,6 +106,14 @@ QImage PictureSource::thumbnail(const std::string& file, files::CellSize cell, b
   return made ? toQImage(*made) : QImage();
 }
 
+std::function<files::PictureLoader(imaging::ImageCodec&)> PictureSource::thumbnailLoaders() const {
+  viewer::ScreenColour colour;
+  colour.display = m_display;
+  return [colour, gamma = m_document.monitorGamma(), global = m_document.globalFilter()](imaging::ImageCodec& codec) {
+    return viewer::screenPictureLoader(codec, gamma, global, colour);
+  };
+}
+
 bool PictureSource::slowToDraw(const queue::QueueEntry& entry) const {
   if (m_cache.isValid(entry.fileName)) return false;
   return imaging::decodesSlowly(m_document.codec().readFileInfo(entry.fileName));

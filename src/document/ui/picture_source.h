@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <functional>
 #include <string>
 
 #include "document/print_document.h"
@@ -40,6 +41,10 @@ class PictureSource {
   [[nodiscard]] QImage entryPicture(const queue::QueueEntry& entry, QSize size) const;
   // The grid's thumbnail (cached, or made and saved when "Save Thumbnails").
   [[nodiscard]] QImage thumbnail(const std::string& file, files::CellSize cell, bool refresh) const;
+  // The grid's thumbnail loader over a worker's own codec, with the
+  // monitor's colours, gamma and global filter as they are now (the loader
+  // keeps them: the document is not read from the worker's thread).
+  [[nodiscard]] std::function<files::PictureLoader(imaging::ImageCodec&)> thumbnailLoaders() const;
   // Whether the page preview defers the entry behind a placeholder.
   [[nodiscard]] bool slowToDraw(const queue::QueueEntry& entry) const;
 

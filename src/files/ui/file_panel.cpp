@@ -23,8 +23,11 @@
 #include "files/exclusion.h"
 #include "files/file_grid.h"
 #include "files/temporary_files.h"
+#include "files/thumbnail_jobs.h"
 #include "files/ui/folder_list.h"
+#include "files/ui/folder_open_probe.h"
 #include "files/ui/thumbnail_grid.h"
+#include "imaging/codec_backend.h"
 #include "persist/settings_file.h"
 
 namespace lumora::files::ui {
@@ -149,22 +152,33 @@ FilePanel::FilePanel(document::ui::Commands& commands, const document::ui::Pictu
   namesLayout->setContentsMargins(0, 0, 0, 0);
   namesLayout->addWidget(m_names, 1);
   namesLayout->addWidget(m_previewButton);
-  m_grid = new ThumbnailGrid(
-      m_names,
-      [this](const QString& file, CellSize cell) {
-        return m_pictures.thumbnail(file.toStdString(), cell, m_refreshPending);
-      },
-      this);
+  ThumbnailSource thumbnails;
+  thumbnails.cached = [this](const QString& file, CellSize cell) {
+    const std::optional<imaging::Image> cached =
+        cachedCellThumbnail(m_pictures.cache(), file.toStdString(), cell.width, cell.height);
+    return cached ? document::ui::toQImage(*cached) : QImage();
+  };
+  thumbnails.visit = [this](std::vector<std::string> files, CellSize cell, bool refresh) {
+    const persist::Settings now = m_document.settings();
+    ThumbnailVisit visit;
+    visit.files = std::move(files);
+    visit.cellWidth = cell.width;
+    visit.cellHeight = cell.height;
+    visit.refresh = refresh;
+    visit.saveThumbnails = now.saveThumbnails;
+    visit.cameraOrientation = now.cameraOrientation;
+    visit.loaderFor = m_pictures.thumbnailLoaders();
+    return visit;
+  };
+  thumbnails.cacheFolder = m_pictures.cache().folder();
+  thumbnails.makeCodec = [] { return std::make_unique<imaging::CodecBackend>(); };
+  m_grid = new ThumbnailGrid(m_names, std::move(thumbnails), this);
   m_grid->setAccessibleName(QStringLiteral("Thumbnails"));
   // Arrow keys move within the grid; Tab leaves it.
   m_grid->setTabKeyNavigation(false);
   m_grid->setAcceptDrops(true);
   m_grid->viewport()->setAcceptDrops(true);
   m_grid->viewport()->installEventFilter(this);
-  m_grid->setSizeReader([this](const QString& file) {
-    const imaging::ImageFileInfo info = m_document.codec().readFileInfo(file.toStdString());
-    return QSize(std::max(info.width, 0), std::max(info.height, 0));
-  });
   connect(m_grid, &ThumbnailGrid::addRequested, this, [this] { requestAdd(false); });
   connect(m_grid, &ThumbnailGrid::insertPressed, this, &FilePanel::insertPressed);
   connect(m_grid, &ThumbnailGrid::selectionChanged, &m_commands, &document::ui::Commands::refresh);
@@ -225,6 +239,7 @@ FilePanel::FilePanel(document::ui::Commands& commands, const document::ui::Pictu
   // The view of the last run; the grid fills once a folder is browsed.
   if (settings.thumbnailView) m_views->setCurrentWidget(m_grid);
   connect(&m_commands.documentSignals(), &document::ui::DocumentSignals::changed, this, &FilePanel::showDocument);
+  FolderOpenProbe::installFromEnvironment(this);
 }
 
 QWidget* FilePanel::lastInTabOrder() const {
@@ -341,6 +356,8 @@ void FilePanel::showThumbnails(bool thumbnails) {
   if (thumbnails) {
     m_previewBeforeAdding = false;
     fillThumbnailGrid();
+  } else {
+    m_grid->stopPictures();
   }
   m_commands.refresh();
 }
@@ -358,7 +375,6 @@ void FilePanel::fillThumbnailGrid() {
   m_document.setStatus(folderCountText(m_names->count()));
   if (excluded > 0) QMessageBox::information(window(), window()->windowTitle(), qs(exclusionMessage(excluded)));
   m_grid->fill();
-  m_refreshPending = false;
 }
 
 void FilePanel::refreshThumbs() {
@@ -366,8 +382,7 @@ void FilePanel::refreshThumbs() {
     const std::string path = m_names->item(row)->data(kPathRole).toString().toStdString();
     if (m_pictures.cache().isValid(path)) m_pictures.cache().imageDeleted(path);
   }
-  m_refreshPending = true;
-  m_grid->fill();
+  m_grid->fill(true);
 }
 
 void FilePanel::chooseThumbnailFont() {

@@ -54,6 +54,7 @@ class FilePanel : public QGroupBox {
   [[nodiscard]] QListWidget* names() const { return m_names; }
   [[nodiscard]] ThumbnailGrid* grid() const { return m_grid; }
   [[nodiscard]] QWidget* lastInTabOrder() const;
+  [[nodiscard]] const std::filesystem::path& thumbnailCacheFolder() const { return m_pictures.cache().folder(); }
 
  signals:
   // The selected files are to be added (appended); `preview` asks each first.

@@ -1,6 +1,7 @@
 #include "files/ui/thumbnail_grid.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDrag>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -8,8 +9,12 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QThread>
 #include <QUrl>
+
+#include "files/ui/thumbnail_workers.h"
 
 namespace lumora::files::ui {
 
@@ -65,8 +70,8 @@ class PictureDelegate : public QStyledItemDelegate {
   ThumbnailGrid* m_grid;
 };
 
-ThumbnailGrid::ThumbnailGrid(QListWidget* names, PictureMaker maker, QWidget* parent)
-    : QTableWidget(parent), m_names(names), m_maker(std::move(maker)) {
+ThumbnailGrid::ThumbnailGrid(QListWidget* names, ThumbnailSource source, QWidget* parent)
+    : QTableWidget(parent), m_names(names), m_source(std::move(source)) {
   setObjectName(QStringLiteral("thumbnailGrid"));
   setItemDelegate(new PictureDelegate(this));
   horizontalHeader()->hide();
@@ -77,23 +82,37 @@ ThumbnailGrid::ThumbnailGrid(QListWidget* names, PictureMaker maker, QWidget* pa
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // Page Up and Page Down scroll a screen, not a row of cells.
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  m_worker.setInterval(0);
-  connect(&m_worker, &QTimer::timeout, this, &ThumbnailGrid::makeNextPicture);
+  m_workers = std::make_unique<ThumbnailWorkers>(m_source.cacheFolder, m_source.workersPerTier, m_source.makeCodec);
+  connect(m_workers.get(), &ThumbnailWorkers::made, this, &ThumbnailGrid::pictureMade);
+  connect(m_workers.get(), &ThumbnailWorkers::settled, this, [this](quint64 visit) {
+    if (visit == m_visit) emit folderComplete();
+  });
+  // The workers follow the screen: its cells first, then on from there.
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ThumbnailGrid::showChanged);
   // Selections made in the names list (all, none, after an add) show here.
   connect(m_names, &QListWidget::itemSelectionChanged, viewport(), [this] { viewport()->update(); });
 }
 
-void ThumbnailGrid::fill() {
-  // A new listing: pictures still waiting for the old one are dropped.
-  m_pending.clear();
+ThumbnailGrid::~ThumbnailGrid() {
+  // The workers end before the cells they would report to.
+  m_workers.reset();
+}
+
+void ThumbnailGrid::fill(bool refresh) {
+  // A new listing: the work for the old one stops, its pictures go.
+  m_workers->stop();
+  m_visit = 0;
   m_slots.clear();
+  m_awaited = 0;
+  m_screenReported = false;
+  m_refresh = refresh;
   syncFromNames();
   const int32_t count = static_cast<int32_t>(m_names->count());
   const GridShape shape = gridShape(count);
   clearContents();
   setColumnCount(shape.columns);
   setRowCount(count == 0 ? 0 : shape.rows);
-  m_cell = gridCellSize(std::max(viewport()->width(), 1));
+  m_cell = fittedCell();
   const int nameHeight = nameRowHeight(fontMetrics().height());
   for (int column = 0; column < columnCount(); ++column) setColumnWidth(column, m_cell.width);
   for (int row = 0; row < rowCount(); ++row) setRowHeight(row, row % 2 == 0 ? m_cell.height : nameHeight);
@@ -115,7 +134,57 @@ void ThumbnailGrid::fill() {
     const GridCell cell = pictureCell(*current);
     setCurrentIndex(model()->index(cell.row, cell.column));
   }
+  m_files.assign(static_cast<size_t>(count), 0);
+  if (count > 0 && m_source.visit) {
+    std::vector<std::string> paths;
+    paths.reserve(static_cast<size_t>(count));
+    for (int32_t file = 0; file < count; ++file) paths.push_back(pathOf(file).toStdString());
+    const auto [first, end] = shownFiles();
+    m_visit = m_workers->start(m_source.visit(std::move(paths), m_cell, refresh), first, end);
+  }
   viewport()->update();
+}
+
+void ThumbnailGrid::stopPictures() {
+  m_workers->stop();
+  m_visit = 0;
+  m_awaited = 0;
+  std::fill(m_files.begin(), m_files.end(), 0);
+}
+
+std::pair<int, int> ThumbnailGrid::shownFiles() const {
+  const int count = m_names->count();
+  // Not laid out yet: nothing is on the screen.
+  if (count == 0 || rowCount() == 0 || viewport()->height() <= 0 || !isVisible()) return {0, 0};
+  const int top = std::max(rowAt(0), 0);
+  int bottom = rowAt(viewport()->height() - 1);
+  if (bottom < 0) bottom = rowCount() - 1;
+  const int first = std::min(top / 2 * kGridColumns, count);
+  return {first, std::clamp((bottom / 2 + 1) * kGridColumns, first, count)};
+}
+
+void ThumbnailGrid::showChanged() {
+  if (m_visit == 0) return;
+  const auto [first, end] = shownFiles();
+  m_workers->show(m_visit, first, end);
+}
+
+void ThumbnailGrid::storePicture(int file, QImage picture) {
+  (void)m_slots.store(file, std::move(picture));
+  const GridCell cell = pictureCell(file);
+  viewport()->update(visualRect(model()->index(cell.row, cell.column)));
+  checkScreen();
+}
+
+void ThumbnailGrid::checkScreen() {
+  if (m_screenReported || m_visit == 0) return;
+  const auto [first, end] = shownFiles();
+  if (first == end) return;
+  for (int file = first; file < end; ++file) {
+    if (!m_slots.find(file)) return;
+  }
+  m_screenReported = true;
+  emit screenComplete();
 }
 
 QString ThumbnailGrid::shownName(const QString& name, const QFontMetrics& metrics, int width) {
@@ -169,43 +238,70 @@ void ThumbnailGrid::setNameFont(const QFont& font) {
 
 const QImage* ThumbnailGrid::pictureOf(int file) {
   if (const QImage* picture = m_slots.find(file)) return picture;
-  if (std::find(m_pending.begin(), m_pending.end(), file) == m_pending.end()) m_pending.push_back(file);
-  if (!m_worker.isActive()) m_worker.start();
+  if (m_visit == 0 || file >= static_cast<int>(m_files.size()) || (m_files[file] & Awaited)) return nullptr;
+  // The cache serves at once; a refresh takes only what this visit made.
+  if (m_source.cached && (!m_refresh || (m_files[file] & Cached))) {
+    QImage cached = m_source.cached(pathOf(file), m_cell);
+    if (!cached.isNull()) {
+      const int slot = m_slots.store(file, std::move(cached));
+      (void)slot;
+      // Drawn in this paint; the screen may be complete after it.
+      QMetaObject::invokeMethod(this, &ThumbnailGrid::checkScreen, Qt::QueuedConnection);
+      return m_slots.find(file);
+    }
+  }
+  m_files[file] |= Awaited;
+  ++m_awaited;
+  m_workers->want(m_visit, file, (m_files[file] & HandedOver) != 0);
   return nullptr;
 }
 
-void ThumbnailGrid::makeNextPicture() {
-  if (m_pending.empty()) {
-    m_worker.stop();
-    return;
-  }
-  const int file = m_pending.front();
-  m_pending.pop_front();
-  if (file >= m_names->count() || m_slots.find(file)) return;
-  const QString path = pathOf(file);
-  QImage picture = m_maker ? m_maker(path, m_cell) : QImage();
-  if (picture.isNull()) {
-    // An unreadable file shows a hatched cell.
-    picture = QImage(m_cell.width, m_cell.height, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    QPainter painter(&picture);
-    painter.fillRect(picture.rect(), QBrush(QColor(140, 140, 140), Qt::DiagCrossPattern));
-  }
-  (void)m_slots.store(file, std::move(picture));
+void ThumbnailGrid::pictureMade(quint64 visit, int file, const QImage& picture, QSize imageSize, bool cached,
+                                bool unreadable) {
+  if (visit != m_visit || file < 0 || file >= static_cast<int>(m_files.size())) return;
+  const bool awaited = (m_files[file] & Awaited) != 0;
+  m_files[file] &= static_cast<uint8_t>(~Awaited);
+  if (awaited) --m_awaited;
+  if (!picture.isNull()) m_files[file] |= HandedOver;
+  if (cached) m_files[file] |= Cached;
+  // The picture's size joins its description once its header was read.
   const GridCell cell = pictureCell(file);
-  // The picture's size joins its description the first time it is shown.
-  if (QTableWidgetItem* described = item(cell.row, cell.column); described && m_sizeReader) {
-    if (!described->data(Qt::UserRole).isValid()) {
-      described->setData(Qt::UserRole, m_sizeReader(path));
+  if (QTableWidgetItem* described = item(cell.row, cell.column); described && !imageSize.isEmpty()) {
+    if (described->data(Qt::UserRole).toSize() != imageSize) {
+      described->setData(Qt::UserRole, imageSize);
       describe(file);
     }
   }
-  viewport()->update(visualRect(model()->index(cell.row, cell.column)));
+  if (m_slots.find(file)) return;
+  // Pictures are kept for the cells on the screen and those painted;
+  // made ahead, a file is in the cache and waits there.
+  const auto [first, end] = shownFiles();
+  if (!awaited && (file < first || file >= end)) return;
+  if (!picture.isNull()) {
+    storePicture(file, picture);
+  } else if (unreadable) {
+    // An unreadable file shows a hatched cell.
+    QImage hatched(m_cell.width, m_cell.height, QImage::Format_RGB32);
+    hatched.fill(Qt::white);
+    QPainter painter(&hatched);
+    painter.fillRect(hatched.rect(), QBrush(QColor(140, 140, 140), Qt::DiagCrossPattern));
+    painter.end();
+    storePicture(file, std::move(hatched));
+  } else if (awaited) {
+    // Made ahead while the cell waited: drawn from the cache when painted.
+    viewport()->update(visualRect(model()->index(cell.row, cell.column)));
+  }
 }
 
 void ThumbnailGrid::finishPictures() {
-  while (!m_pending.empty()) makeNextPicture();
-  m_worker.stop();
+  const QDeadlineTimer deadline(60'000);
+  while (!deadline.hasExpired()) {
+    // Idle workers have posted all they made: one more round takes it in.
+    const bool idle = m_workers->idle();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (idle && m_awaited == 0) return;
+    QThread::msleep(1);
+  }
 }
 
 void ThumbnailGrid::syncFromNames() {
@@ -227,10 +323,34 @@ std::optional<int> ThumbnailGrid::fileAt(QPoint point) const {
   return fileAtCell({index.row(), index.column()}, static_cast<int32_t>(m_names->count()));
 }
 
+CellSize ThumbnailGrid::fittedCell() const {
+  // The cells follow the viewport's width, which the vertical scroll bar
+  // takes from when the rows are taller than the view. Sized for the
+  // scroll bar as it will be once the rows are in, the cells stay when it
+  // comes or goes, and a visit is not begun twice.
+  const bool barShown = verticalScrollBar()->isVisible();
+  const int bar =
+      barShown ? verticalScrollBar()->width() : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  const int withoutBar = viewport()->width() + (barShown ? bar : 0);
+  const int pairs = (static_cast<int>(m_names->count()) + kGridColumns - 1) / kGridColumns;
+  const CellSize wide = gridCellSize(std::max(withoutBar, 1));
+  if (pairs * (wide.height + nameRowHeight(fontMetrics().height())) <= viewport()->height()) return wide;
+  return gridCellSize(std::max(withoutBar - bar, 1));
+}
+
 void ThumbnailGrid::resizeEvent(QResizeEvent* event) {
   QTableWidget::resizeEvent(event);
-  const CellSize cell = gridCellSize(std::max(viewport()->width(), 1));
-  if (!(cell == m_cell)) fill();
+  const CellSize cell = fittedCell();
+  if (!(cell == m_cell)) {
+    fill();
+  } else {
+    showChanged();
+  }
+}
+
+void ThumbnailGrid::showEvent(QShowEvent* event) {
+  QTableWidget::showEvent(event);
+  showChanged();
 }
 
 void ThumbnailGrid::mousePressEvent(QMouseEvent* event) {

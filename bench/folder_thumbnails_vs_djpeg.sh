@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Opening a fresh folder of 12-megapixel JPEGs in the thumbnail view
+# (`lumora FOLDER`, offscreen, no thumbnail cache yet), timed beside the
+# two-core floor of the same work: TurboJPEG's own 1/8-scale decodes
+# (`djpeg -scale 1/8`) of the same files in two processes at once.
+#
+#   first screen: until every picture cell of the first screen is made,
+#                 against the floor of those files (goal: at most 1.2)
+#   whole folder: until the thumbnail cache holds every file, against the
+#                 floor of all of them (goal: at most 1.2)
+#
+# Whole processes, alternating runs, ratio of the medians. The program's
+# own report of one run follows each line: the time after its file panel
+# was made and the longest wait for input, first as started on the folder,
+# then with the folder opened from the running window (its listing and
+# checks included).
+# Usage: bench/folder_thumbnails_vs_djpeg.sh [BUILD_DIR] [FILES] [RUNS]
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+count=${2:-100}
+runs=${3:-7}
+scratch=/dev/shm
+[[ -d $scratch && -w $scratch ]] || scratch=${TMPDIR:-/tmp}
+work=$(mktemp -d "$scratch/lumora-folder-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+lumora=${LUMORA:-$build/src/app/lumora}
+
+mkdir -p "$work/photos" "$work/empty"
+"$build/bench/make_test_photo" "$work/photo.jpg" 4000 3000
+for ((i = 1; i <= count; i++)); do cp "$work/photo.jpg" "$work/photos/img$(printf %04d "$i").jpg"; done
+mapfile -t photos < <(ls "$work/photos"/*.jpg)
+
+# Every run starts as a first start: no settings, no thumbnail cache.
+ours() {  # GOAL [BROWSE]
+  rm -rf "$work/xdg"
+  if [[ -n ${2:-} ]]; then
+    (cd "$work" && XDG_CONFIG_HOME=$work/xdg/config XDG_CACHE_HOME=$work/xdg/cache XDG_STATE_HOME=$work/xdg/state \
+      QT_QPA_PLATFORM=offscreen LUMORA_PROBE_THUMBNAILS=$1 LUMORA_PROBE_BROWSE=$2 timeout 60 "$lumora" "$work/empty")
+  else
+    (cd "$work" && XDG_CONFIG_HOME=$work/xdg/config XDG_CACHE_HOME=$work/xdg/cache XDG_STATE_HOME=$work/xdg/state \
+      QT_QPA_PLATFORM=offscreen LUMORA_PROBE_THUMBNAILS=$1 timeout 60 "$lumora" "$work/photos")
+  fi
+}
+# djpeg of files FIRST..LAST-1, half in each of two processes.
+floor() {  # FIRST LAST
+  local first=$1 last=$2 middle
+  middle=$(((first + last) / 2))
+  (for ((i = first; i < middle; i++)); do djpeg -scale 1/8 -bmp -outfile /dev/null "${photos[i]}"; done) &
+  (for ((i = middle; i < last; i++)); do djpeg -scale 1/8 -bmp -outfile /dev/null "${photos[i]}"; done) &
+  wait
+}
+
+now() { date +%s%N; }
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+compare() {  # NAME GOAL FILES
+  local name=$1 goal=$2 files=$3 a=() b=() start
+  for ((r = 0; r < runs; r++)); do
+    start=$(now); ours "$goal" 2> /dev/null || true; a+=($(($(now) - start)))
+    start=$(now); floor 0 "$files"; b+=($(($(now) - start)))
+  done
+  awk -v name="$name" -v a="$(printf '%s\n' "${a[@]}" | median)" -v b="$(printf '%s\n' "${b[@]}" | median)" \
+    'BEGIN { printf "%-13s lumora %7.1f ms   two-core djpeg floor %7.1f ms   ratio %.2f (goal <= 1.2)\n", name, a / 1e6, b / 1e6, a / b }'
+  echo "  as started:   $(ours "$goal" 2>&1 >/dev/null | grep '^lumora:' || echo 'did not finish in 60 s')"
+  echo "  opened later: $(ours "$goal" "$work/photos" 2>&1 >/dev/null | grep '^lumora:' || echo 'did not finish in 60 s')"
+}
+
+# The first screen's size comes from the program itself.
+screen=$(ours screen 2>&1 >/dev/null | sed -n 's/.*(\([0-9]*\) of .*/\1/p')
+echo "$count 12-megapixel JPEGs, first screen of ${screen:-?} thumbnails, $runs runs each"
+compare "first screen" screen "${screen:-28}"
+compare "whole folder" folder "$count"
