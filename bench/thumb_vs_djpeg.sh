@@ -2,7 +2,8 @@
 # Times `lumora-cli thumb` (a 68 x 50 cell) of a 12-megapixel JPEG beside
 # TurboJPEG's own 1/8-scale decode (`djpeg -scale 1/8`, goal: at most 1.3)
 # and beside `gm convert -thumbnail` (goal: below 1), whole processes,
-# alternating runs, ratio of the medians.
+# alternating runs, ratio of the medians. Each run starts with an empty
+# thumbnail cache, so the photo is decoded every time.
 # Usage: bench/thumb_vs_djpeg.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -27,7 +28,7 @@ compare() {
   awk -v name="$name" -v a="$(printf '%s\n' "${a[@]}" | median)" -v b="$(printf '%s\n' "${b[@]}" | median)" \
     -v goal="$goal" 'BEGIN { printf "%-18s lumora-cli %7.1f ms   other %7.1f ms   ratio %.2f (goal %s)\n", name, a / 1e6, b / 1e6, a / b, goal }'
 }
-compare "thumb vs djpeg" "'$cli' thumb photo.jpg --cell 68x50 -o thumb.bmp" \
+compare "thumb vs djpeg" "rm -rf cache; '$cli' thumb photo.jpg --cell 68x50 -o thumb.bmp --overwrite --cache-dir cache" \
   "djpeg -scale 1/8 -bmp -outfile small.bmp photo.jpg" "<= 1.3"
-compare "thumb vs gm" "'$cli' thumb photo.jpg --cell 68x50 -o thumb.bmp" \
+compare "thumb vs gm" "rm -rf cache; '$cli' thumb photo.jpg --cell 68x50 -o thumb.bmp --overwrite --cache-dir cache" \
   "gm convert photo.jpg -thumbnail 68x50 gm.bmp" "< 1"

@@ -94,19 +94,8 @@ QImage PictureSource::entryPicture(const queue::QueueEntry& entry, QSize size) c
   return result.scaled(size.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-QImage PictureSource::thumbnail(const std::string& file, files::CellSize cell, bool refresh) const {
-  const persist::Settings settings = m_document.settings();
-  // The monitor's colours, never the proof: the cache keeps what this makes.
-  viewer::ScreenColour colour;
-  colour.display = m_display;
-  const files::PictureLoader loader =
-      viewer::screenPictureLoader(m_document.codec(), m_document.monitorGamma(), m_document.globalFilter(), colour);
-  const std::optional<imaging::Image> made =
-      files::thumbnailFor(m_cache, file, cell.width, cell.height, refresh, settings.saveThumbnails, loader);
-  return made ? toQImage(*made) : QImage();
-}
-
 std::function<files::PictureLoader(imaging::ImageCodec&)> PictureSource::thumbnailLoaders() const {
+  // The monitor's colours, never the proof: the cache keeps what this makes.
   viewer::ScreenColour colour;
   colour.display = m_display;
   return [colour, gamma = m_document.monitorGamma(), global = m_document.globalFilter()](imaging::ImageCodec& codec) {

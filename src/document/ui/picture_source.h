@@ -39,8 +39,6 @@ class PictureSource {
   // An entry's picture for its rectangle on the page, `size` pixels: turned
   // when the orientations differ, centrally cut in "Crop Image", stretched.
   [[nodiscard]] QImage entryPicture(const queue::QueueEntry& entry, QSize size) const;
-  // The grid's thumbnail (cached, or made and saved when "Save Thumbnails").
-  [[nodiscard]] QImage thumbnail(const std::string& file, files::CellSize cell, bool refresh) const;
   // The grid's thumbnail loader over a worker's own codec, with the
   // monitor's colours, gamma and global filter as they are now (the loader
   // keeps them: the document is not read from the worker's thread).
