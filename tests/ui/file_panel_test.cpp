@@ -418,6 +418,19 @@ TEST_F(FolderThumbnailsTest, TheWholeFolderIsCachedBehindTheScreenAsOneByOneAndA
   }
 }
 
+TEST_F(FolderThumbnailsTest, WithoutSaveThumbnailsNothingIsCachedAndTurnedOnTheFolderIs) {
+  const fs::path folder = largePhotos("unsaved", 30);
+  QAction* save = menuAction(QStringLiteral("Save Thumbnails"));
+  ASSERT_TRUE(save->isChecked());
+  save->trigger();
+  showThumbnailsOf(folder);
+  EXPECT_TRUE(cachedIn(folder).empty());
+  QSignalSpy folders(grid(), &ThumbnailGrid::folderComplete);
+  save->trigger();
+  ASSERT_TRUE(folders.wait(60'000));
+  EXPECT_EQ(cachedIn(folder).size(), 30u);
+}
+
 TEST_F(FolderThumbnailsTest, ADamagedPhotoCostsOnlyItsOwnCell) {
   const fs::path folder = startup.path() / "damaged";
   fs::create_directories(folder);

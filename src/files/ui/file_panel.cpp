@@ -228,6 +228,9 @@ FilePanel::FilePanel(document::ui::Commands& commands, const document::ui::Pictu
   m_commands.serve(Command::SaveThumbnails, [this] {
     const bool on = m_commands.action(Command::SaveThumbnails)->isChecked();
     m_document.changeSettings([on](persist::Settings& s) { s.saveThumbnails = on; });
+    // Turned off, the work ahead of the screen writes no more to the cache;
+    // turned on, it starts.
+    if (m_views->currentWidget() == m_grid) m_grid->fill();
   });
   m_commands.serve(Command::RefreshThumbs, [this] { refreshThumbs(); });
   m_commands.serve(Command::RefreshFolder, [this] { refresh(); });

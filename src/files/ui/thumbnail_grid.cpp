@@ -87,6 +87,9 @@ ThumbnailGrid::ThumbnailGrid(QListWidget* names, ThumbnailSource source, QWidget
   connect(m_workers.get(), &ThumbnailWorkers::settled, this, [this](quint64 visit) {
     if (visit == m_visit) emit folderComplete();
   });
+  // Closing the program ends the work at once, before the settings are
+  // written and the windows go.
+  connect(qApp, &QCoreApplication::aboutToQuit, this, &ThumbnailGrid::stopPictures);
   // The workers follow the screen: its cells first, then on from there.
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ThumbnailGrid::showChanged);
   // Selections made in the names list (all, none, after an add) show here.
