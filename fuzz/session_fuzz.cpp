@@ -78,8 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((text.find('\0') != std::string_view::npos || utf16Mark) && !session.refusal) std::abort();
   if (session.refusal) {
     if (!session.entries.empty() || !session.problems.empty() || session.layout.boundXText) std::abort();
-    // A layout file of the same bytes is refused alike.
-    if (!persist::parseLayout(bytes, "f.lay").refusal) std::abort();
+    // A layout file of the same bytes is refused alike, unless the session
+    // was refused only for holding no queue (an empty or layout-only file).
+    const bool noQueue = session.refusal->find("it is empty") != std::string::npos ||
+                         session.refusal->find("no print queue") != std::string::npos;
+    if (!noQueue && !persist::parseLayout(bytes, "f.lay").refusal) std::abort();
   }
   if (!session.refusal && session.problems.empty() && !session.entries.empty()) {
     const std::vector<std::string_view> lines = linesOf(text);

@@ -56,24 +56,25 @@ struct TransformDeleter {
 };
 using Transform = std::unique_ptr<void, TransformDeleter>;
 
-std::string signatureText(cmsTagSignature signature) {
+// Takes the raw number: a tag read from a file may be no signature the
+// library's enumeration names, and such a value must not be held as one.
+std::string signatureText(uint32_t signature) {
   std::string text(4, ' ');
   for (int i = 0; i < 4; ++i) {
-    const auto byte = static_cast<char>((static_cast<uint32_t>(signature) >> (24 - 8 * i)) & 0xFF);
+    const auto byte = static_cast<char>((signature >> (24 - 8 * i)) & 0xFF);
     text[static_cast<size_t>(i)] = byte >= 32 && byte < 127 ? byte : '?';
   }
   return text;
 }
 
-std::string spaceName(cmsColorSpaceSignature space) {
-  switch (space) {
-    case cmsSigRgbData: return "RGB";
-    case cmsSigCmykData: return "CMYK";
-    case cmsSigGrayData: return "grey";
-    case cmsSigLabData: return "Lab";
-    case cmsSigXYZData: return "XYZ";
-    default: return "other";
-  }
+// The raw number, as a header may name a space the enumeration does not.
+std::string spaceName(uint32_t space) {
+  if (space == cmsSigRgbData) return "RGB";
+  if (space == cmsSigCmykData) return "CMYK";
+  if (space == cmsSigGrayData) return "grey";
+  if (space == cmsSigLabData) return "Lab";
+  if (space == cmsSigXYZData) return "XYZ";
+  return "other";
 }
 
 // The table tags a device profile may carry, with the side of the
@@ -107,13 +108,13 @@ std::optional<std::string> tableProblem(cmsHPROFILE profile, cmsColorSpaceSignat
                          cmsUInt32Number out) -> std::optional<std::string> {
     if (!cmsIsTag(profile, signature)) return std::nullopt;
     const auto* table = static_cast<const cmsPipeline*>(cmsReadTag(profile, signature));
-    if (table == nullptr) return "its " + signatureText(signature) + " table cannot be read";
+    if (table == nullptr) return "its " + signatureText(static_cast<uint32_t>(signature)) + " table cannot be read";
     const cmsUInt32Number tableIn = cmsPipelineInputChannels(table);
     const cmsUInt32Number tableOut = cmsPipelineOutputChannels(table);
     if (tableIn == in && tableOut == out) return std::nullopt;
-    return "its " + signatureText(signature) + " table turns " + std::to_string(tableIn) + " channels into " +
-           std::to_string(tableOut) + " where its header (" + spaceName(space) + ") asks for " + std::to_string(in) +
-           " into " + std::to_string(out);
+    return "its " + signatureText(static_cast<uint32_t>(signature)) + " table turns " + std::to_string(tableIn) +
+           " channels into " + std::to_string(tableOut) + " where its header (" + spaceName(space) + ") asks for " +
+           std::to_string(in) + " into " + std::to_string(out);
   };
   for (const TableTag& tag : kTableTags) {
     const std::optional<std::string> problem =
@@ -141,8 +142,7 @@ std::optional<std::string> tagOutside(const IccProfile& bytes) {
   for (uint64_t tag = 0; tag < count; ++tag) {
     const size_t entry = static_cast<size_t>(132 + 12 * tag);
     if (uint64_t{bigEndian32(bytes, entry + 4)} + bigEndian32(bytes, entry + 8) > size) {
-      return "its " + signatureText(static_cast<cmsTagSignature>(bigEndian32(bytes, entry))) +
-             " tag lies past the end of the file";
+      return "its " + signatureText(bigEndian32(bytes, entry)) + " tag lies past the end of the file";
     }
   }
   return std::nullopt;
@@ -215,17 +215,21 @@ std::optional<std::string> profileProblem(const IccProfile& bytes, ProfileRole r
     case cmsSigNamedColorClass: return "it is a named colour list, not the profile of a device";
     default: break;
   }
-  const cmsColorSpaceSignature space = cmsGetColorSpace(profile.get());
+  // Header fields are held as plain numbers until they are known to be
+  // one of the library's signatures.
+  const auto space = static_cast<uint32_t>(cmsGetColorSpace(profile.get()));
   const cmsColorSpaceSignature wanted = role == ProfileRole::CmykPhoto ? cmsSigCmykData : cmsSigRgbData;
-  if (space != wanted) return "it describes " + spaceName(space) + " colours, not " + spaceName(wanted);
-  const cmsColorSpaceSignature pcs = cmsGetPCS(profile.get());
+  if (space != static_cast<uint32_t>(wanted)) {
+    return "it describes " + spaceName(space) + " colours, not " + spaceName(wanted);
+  }
+  const auto pcs = static_cast<uint32_t>(cmsGetPCS(profile.get()));
   if (pcs != cmsSigLabData && pcs != cmsSigXYZData) return "its connection space is neither Lab nor XYZ";
-  if (std::optional<std::string> problem = tableProblem(profile.get(), space)) return problem;
+  if (std::optional<std::string> problem = tableProblem(profile.get(), wanted)) return problem;
 
   const Profile srgb(cmsCreate_sRGBProfileTHR(engine.context()));
   const Profile screen(cmsCreate_sRGBProfileTHR(engine.context()));
   if (!srgb || !screen) return "the colour engine could not start";
-  const cmsUInt32Number profileFormat = space == cmsSigCmykData ? TYPE_CMYK_8 : TYPE_BGR_8;
+  const cmsUInt32Number profileFormat = wanted == cmsSigCmykData ? TYPE_CMYK_8 : TYPE_BGR_8;
   std::vector<Transform> built;
   for (const Build& build : buildsFor(role)) {
     const cmsUInt32Number flags = build.flags | cmsFLAGS_NOCACHE;
