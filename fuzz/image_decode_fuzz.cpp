@@ -17,8 +17,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace lumora::imaging;
   static CodecBackend codec;
-  static constexpr std::string_view kNames[] = {"a.jpg", "a.png", "a.gif", "a.bmp",
-                                                "a.tif", "a.tga", "a.pcx", "a.pcd"};
+  static constexpr std::string_view kNames[] = {"a.jpg", "a.png", "a.gif", "a.bmp", "a.tif", "a.tga", "a.pcx", "a.pcd"};
   if (size < 1) return 0;
   // The first byte picks the name the file goes by; the rest is the file.
   const std::string_view name = kNames[data[0] % 8];

@@ -101,16 +101,23 @@ void LineWriter::text(std::string_view value) {
   // such a value (a path may hold one) is written with blanks instead.
   const size_t start = m_content.size();
   m_content.append(value);
-  std::replace_if(m_content.begin() + static_cast<std::ptrdiff_t>(start), m_content.end(),
-                  [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  std::replace_if(
+      m_content.begin() + static_cast<std::ptrdiff_t>(start), m_content.end(),
+      [](char c) { return c == '\r' || c == '\n'; }, ' ');
   m_content.append("\r\n");
 }
 
-void LineWriter::flag(bool value) { text(value ? "TRUE" : "FALSE"); }
+void LineWriter::flag(bool value) {
+  text(value ? "TRUE" : "FALSE");
+}
 
-void LineWriter::integer(int64_t value) { text(std::to_string(value)); }
+void LineWriter::integer(int64_t value) {
+  text(std::to_string(value));
+}
 
-void LineWriter::real(double value) { text(formatReal(value)); }
+void LineWriter::real(double value) {
+  text(formatReal(value));
+}
 
 bool writeAll(int fd, std::string_view content) {
   const char* data = content.data();

@@ -809,8 +809,11 @@ std::optional<print::PrintJobResult> PrintDocument::print(print::PrintSurface& s
       if (!bytes) return std::nullopt;
       const std::optional<imaging::JpegFrame> frame = imaging::placeableJpegFrame(*bytes);
       if (!frame) return std::nullopt;
-      print::JpegData data{file, std::move(*bytes), static_cast<int32_t>(frame->width),
-                           static_cast<int32_t>(frame->height), frame->components == 1,
+      print::JpegData data{file,
+                           std::move(*bytes),
+                           static_cast<int32_t>(frame->width),
+                           static_cast<int32_t>(frame->height),
+                           frame->components == 1,
                            imaging::Orientation::Normal};
       // Placed as stored, turned upright by its placement.
       if (codec->cameraOrientation()) data.orientation = imaging::recordedOrientation(data.bytes);

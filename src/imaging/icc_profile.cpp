@@ -186,7 +186,8 @@ bool pngChunksIn(const std::vector<uint8_t>& bytes) {
   size_t at = 8;
   while (at + 8 <= bytes.size()) {
     if (std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0) return true;
-    at += 12 + ((size_t{bytes[at]} << 24) | (size_t{bytes[at + 1]} << 16) | (size_t{bytes[at + 2]} << 8) | bytes[at + 3]);
+    at +=
+        12 + ((size_t{bytes[at]} << 24) | (size_t{bytes[at + 1]} << 16) | (size_t{bytes[at + 2]} << 8) | bytes[at + 3]);
   }
   return false;
 }

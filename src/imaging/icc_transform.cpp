@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "imaging/lcms_handles.h"
+
 namespace lumora::imaging {
 
 namespace {
@@ -41,20 +43,6 @@ class Engine {
   cmsContext m_context;
   std::vector<std::string> m_complaints;
 };
-
-struct ProfileCloser {
-  void operator()(void* profile) const {
-    if (profile != nullptr) cmsCloseProfile(profile);
-  }
-};
-using Profile = std::unique_ptr<void, ProfileCloser>;
-
-struct TransformDeleter {
-  void operator()(void* transform) const {
-    if (transform != nullptr) cmsDeleteTransform(transform);
-  }
-};
-using Transform = std::unique_ptr<void, TransformDeleter>;
 
 // Takes the raw number: a tag read from a file may be no signature the
 // library's enumeration names, and such a value must not be held as one.

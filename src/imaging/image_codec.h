@@ -62,7 +62,7 @@ struct ReadResult : CodecResult {
 };
 
 struct TiffTags {
-  bool hasExtraSamples = false;             // tag 338: mask or alpha
+  bool hasExtraSamples = false;            // tag 338: mask or alpha
   std::optional<uint32_t> newSubfileType;  // tag 254, when present
 };
 
@@ -83,9 +83,7 @@ struct TransformResult : CodecResult {
   // The transformed file's bytes, in a buffer the codec allocated.
   std::shared_ptr<const unsigned char> data;
   size_t size = 0;
-  [[nodiscard]] std::string_view jpeg() const {
-    return {reinterpret_cast<const char*>(data.get()), size};
-  }
+  [[nodiscard]] std::string_view jpeg() const { return {reinterpret_cast<const char*>(data.get()), size}; }
 };
 
 class ImageCodec {
@@ -129,8 +127,7 @@ class ImageCodec {
 
   [[nodiscard]] virtual CodecResult writeBmp(const std::filesystem::path& file, const Image& image) = 0;
   // `quality` 0..100; values outside are clamped.
-  [[nodiscard]] virtual CodecResult writeJpeg(const std::filesystem::path& file, const Image& image,
-                                              int quality) = 0;
+  [[nodiscard]] virtual CodecResult writeJpeg(const std::filesystem::path& file, const Image& image, int quality) = 0;
   [[nodiscard]] virtual CodecResult writeTiff(const std::filesystem::path& file, const Image& image) = 0;
   // An 8-bit RGB PNG file. Codecs without a PNG writer refuse (Unreadable).
   [[nodiscard]] virtual CodecResult writePng(const std::filesystem::path&, const Image&) {

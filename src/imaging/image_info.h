@@ -41,7 +41,9 @@ inline void takeOrientation(ImageFileInfo& info, Orientation recorded, bool upri
 // Images of at most this many pixels decode fast enough to need neither a
 // cached thumbnail nor a deferred place on the page preview.
 inline constexpr int64_t kSmallImagePixels = 40000;
-[[nodiscard]] inline bool isSmallImage(int64_t pixels) { return pixels <= kSmallImagePixels; }
+[[nodiscard]] inline bool isSmallImage(int64_t pixels) {
+  return pixels <= kSmallImagePixels;
+}
 
 // Whether a picture of the page preview waits behind a placeholder for the
 // second pass: a large image whose type is not JPEG (JPEG decodes reduced).

@@ -88,8 +88,8 @@ std::optional<ImageType> imageTypeOfSignature(std::string_view bytes) {
 }
 
 bool readsReduced(std::string_view typeText) {
-  for (const std::string_view type : {"JPEG", "JPG", "HEIF", "AVIF", "DNG", "CR2", "CR3", "NEF", "ARW", "ORF",
-                                      "RAF", "RW2"}) {
+  for (const std::string_view type :
+       {"JPEG", "JPG", "HEIF", "AVIF", "DNG", "CR2", "CR3", "NEF", "ARW", "ORF", "RAF", "RW2"}) {
     if (typeText == type) return true;
   }
   return false;

@@ -393,10 +393,10 @@ void readFacts(const imaging::CameraFacts& facts, CameraInfo& info) {
   // Times under a second as the fraction they are set as ("1/60"), longer
   // ones in tenths.
   if (facts.exposureSeconds > 0) {
-    const Rational time = facts.exposureSeconds < 1 ? Rational{1, static_cast<uint32_t>(std::min(
-                                                                       std::nearbyint(1 / facts.exposureSeconds),
-                                                                       4294967295.0))}
-                                                    : rationalOf(facts.exposureSeconds, 10);
+    const Rational time =
+        facts.exposureSeconds < 1
+            ? Rational{1, static_cast<uint32_t>(std::min(std::nearbyint(1 / facts.exposureSeconds), 4294967295.0))}
+            : rationalOf(facts.exposureSeconds, 10);
     info.shutter = withUnit(exposure(time), " s");
   }
   if (facts.focalLengthMm > 0) info.focalLength = withUnit(oneDecimal(rationalOf(facts.focalLengthMm, 10)), " mm");

@@ -31,10 +31,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
-
-#include <optional>
 
 #include "imaging/camera_facts.h"
 #include "imaging/image_info.h"

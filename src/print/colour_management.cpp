@@ -10,24 +10,14 @@
 
 #include "common/line_file.h"
 #include "imaging/icc_transform.h"
+#include "imaging/lcms_handles.h"
 
 namespace lumora::print {
 
 namespace {
 
-struct ProfileCloser {
-  void operator()(void* profile) const {
-    if (profile != nullptr) cmsCloseProfile(profile);
-  }
-};
-using Profile = std::unique_ptr<void, ProfileCloser>;
-
-struct TransformDeleter {
-  void operator()(void* transform) const {
-    if (transform != nullptr) cmsDeleteTransform(transform);
-  }
-};
-using Transform = std::unique_ptr<void, TransformDeleter>;
+using imaging::Profile;
+using imaging::Transform;
 
 cmsUInt32Number intentOf(RenderingIntent intent) {
   return intent == RenderingIntent::Perceptual ? INTENT_PERCEPTUAL : INTENT_RELATIVE_COLORIMETRIC;

@@ -9,29 +9,8 @@ set -u
 build=$1
 photo=$2
 
-for tool in cpack dpkg dpkg-deb dpkg-shlibdeps dpkg-architecture; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT INT TERM
-
-if ! (cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1); then
-  cat "$work/cpack.log"
-  echo "FAIL: cpack"
-  exit 1
-fi
-deb=$(ls "$work"/out/*.deb 2>/dev/null | head -n 1)
-[ -n "$deb" ] || { echo "FAIL: no package made"; exit 1; }
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/make_package.sh"
+make_package "$build" dpkg dpkg-architecture
 
 dpkg-deb --field "$deb" Package | grep -qx lumora || fail "package name"
 depends=$(dpkg-deb --field "$deb" Depends)

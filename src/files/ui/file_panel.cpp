@@ -65,8 +65,8 @@ const std::array<const char*, 8> kFilterCaptions{"&bmp", "&gif", "&jpg", "p&cd",
 // "h" and "e" open the Help and Edit menus; "i" and "r" are shared with
 // "Copies" and "Drop Box", which Alt then visits in turn.
 const std::array<const char*, 5> kNewFilterCaptions{"&webp", "he&ic", "a&vif", "jx&l", "&raw"};
-const std::array<const char*, 5> kNewFilterNames{"WebP images", "HEIC and HEIF images", "AVIF images",
-                                                 "JPEG XL images", "Camera raw files"};
+const std::array<const char*, 5> kNewFilterNames{"WebP images", "HEIC and HEIF images", "AVIF images", "JPEG XL images",
+                                                 "Camera raw files"};
 
 }  // namespace
 
