@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
   if (lumora::persist::shouldReadPrinterSetup(startupFolder, settings)) {
     printerMessage = lumora::print::readPrinterSetup(printerSetup, printers);
   }
-  lumora::app::MainWindow window(codec, printer, folders, settings);
+  lumora::app::MainWindow window(codec, lumora::imaging::CodecBackend::factory(), printer, folders, settings);
   // A first start on metric paper shows its sizes in millimetres (converted
   // as the "Metric" choice converts them).
   if (!settings.fileFound &&

@@ -120,9 +120,10 @@ std::string runPrint(const std::vector<std::string>& arguments) {
   // complete, never over a file that appeared meanwhile unless asked.
   const fs::path output = pdf ? temporaryPathBeside(*pdf)
                               : fs::temp_directory_path() / ("lumora-print-" + std::to_string(::getpid()) + ".pdf");
-  print::PdfSurface surface(
-      output, metrics.pageWidth, metrics.pageHeight, metrics.dpiX, metrics.dpiY, font.pointSize,
-      [&codec](const imaging::Image& picture) { return codec.encodeJpeg(picture, 92).value_or(std::string()); });
+  // The encoder runs beside the job on a codec of its own: a decoder is
+  // never shared between threads.
+  print::PdfSurface surface(output, metrics.pageWidth, metrics.pageHeight, metrics.dpiX, metrics.dpiY, font.pointSize,
+                            print::printJpegEncoder(imaging::CodecBackend::factory()()));
   const std::optional<print::PrintJobResult> printed = doc.print(surface, {});
   const print::PrintJobResult result = printed.value_or(print::PrintJobResult{});
   for (const std::string& file : result.damaged) {

@@ -65,8 +65,6 @@ struct ApplicationChoice {
 [[nodiscard]] std::string applicationActionText(const std::string& path, bool deleting);
 
 // What the run needs from its caller.
-using CodecFactory = std::function<std::unique_ptr<imaging::ImageCodec>()>;
-
 struct ApplicationContext {
   std::vector<std::string> images;  // the queue's files, in queue order
   int displayed = 0;                // 0-based index of the image shown
@@ -74,7 +72,7 @@ struct ApplicationContext {
   std::filesystem::path startupFolder;
   const files::ThumbnailCache* cache = nullptr;  // thumbnails of changed images go
   imaging::ImageCodec* codec = nullptr;          // for work on the calling thread
-  CodecFactory makeCodec;                        // one codec per worker for "Create new images"
+  imaging::CodecFactory makeCodec;               // one codec per worker for "Create new images"
   int workers = 2;
 };
 

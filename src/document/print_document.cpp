@@ -23,9 +23,11 @@ std::string busyPrintingMessage() {
   return "The queue cannot be changed while printing.";
 }
 
-PrintDocument::PrintDocument(queue::PrintDevice& device, imaging::ImageCodec& codec, fs::path startupFolder)
+PrintDocument::PrintDocument(queue::PrintDevice& device, imaging::ImageCodec& codec, fs::path startupFolder,
+                             imaging::CodecFactory makeCodec)
     : m_device(device),
       m_codec(codec),
+      m_makeCodec(std::move(makeCodec)),
       m_startupFolder(std::move(startupFolder)),
       m_settings(persist::defaultSettings(m_startupFolder)) {
   m_boundTexts.standardSize = std::string(queue::kInitialStandardSizeText);
@@ -782,6 +784,28 @@ Status PrintDocument::setPrinterColour(const print::PrinterColour& colour) {
   m_colourConverter = std::move(converter);
   finish(changed::Settings, false);
   return {};
+}
+
+void PrintDocument::usePrinterColourOf(const std::string& printerName) {
+  if (!m_keptPrinterColours) {
+    m_keptPrinterColours = print::readPrinterColours(m_startupFolder / print::kPrinterColourFileName);
+  }
+  const auto kept = m_keptPrinterColours->find(printerName);
+  const Status applied = setPrinterColour(kept != m_keptPrinterColours->end() ? kept->second : print::PrinterColour{});
+  if (!applied.ok()) {
+    (void)setPrinterColour({});
+    setStatus(applied.message());
+  }
+}
+
+Status PrintDocument::keepPrinterColour(const std::string& printerName, const print::PrinterColour& colour) {
+  const Status applied = setPrinterColour(colour);
+  if (!applied.ok()) return applied;
+  if (!m_keptPrinterColours) {
+    m_keptPrinterColours = print::readPrinterColours(m_startupFolder / print::kPrinterColourFileName);
+  }
+  (*m_keptPrinterColours)[printerName] = colour;
+  return print::writePrinterColours(m_startupFolder / print::kPrinterColourFileName, *m_keptPrinterColours);
 }
 
 std::optional<print::PrintJobResult> PrintDocument::print(print::PrintSurface& surface, print::PrintJobEvents events,

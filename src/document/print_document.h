@@ -65,7 +65,10 @@ enum : Changes {
 
 class PrintDocument {
  public:
-  PrintDocument(queue::PrintDevice& device, imaging::ImageCodec& codec, std::filesystem::path startupFolder);
+  // `makeCodec` gives the windows' workers a codec each (decoders are not
+  // shared between threads); `codec` serves the calling thread.
+  PrintDocument(queue::PrintDevice& device, imaging::ImageCodec& codec, std::filesystem::path startupFolder,
+                imaging::CodecFactory makeCodec = {});
   PrintDocument(const PrintDocument&) = delete;
   PrintDocument& operator=(const PrintDocument&) = delete;
 
@@ -99,6 +102,7 @@ class PrintDocument {
   [[nodiscard]] bool printing() const { return m_printing; }
   [[nodiscard]] const std::filesystem::path& startupFolder() const { return m_startupFolder; }
   [[nodiscard]] imaging::ImageCodec& codec() const { return m_codec; }
+  [[nodiscard]] const imaging::CodecFactory& codecFactory() const { return m_makeCodec; }
   // The settings file's values as they stand now (layout state included).
   [[nodiscard]] persist::Settings settings() const;
   // Template and layout passes run so far (one per operation that lays out).
@@ -245,6 +249,14 @@ class PrintDocument {
   // refused (its message returned) and the previous choice stays.
   Status setPrinterColour(const print::PrinterColour& colour);
   [[nodiscard]] const print::PrinterColour& printerColour() const { return m_printerColour; }
+  // The colour choice kept for `printerName` (sRGB when none is kept)
+  // becomes the current one. A kept profile gone since (a disk not
+  // mounted) leaves sRGB for this run, stays kept, and the status says why.
+  void usePrinterColourOf(const std::string& printerName);
+  // `colour` becomes the current one and is kept for `printerName` in the
+  // settings folder's printer-colour file; a profile that cannot be used is
+  // refused and nothing is kept.
+  Status keepPrinterColour(const std::string& printerName, const print::PrinterColour& colour);
   // The soft proof of the windows: pictures shown as the printer profile
   // renders them, colours out of its reach marked on request. Kept for the
   // run; without a printer profile there is nothing to proof.
@@ -286,6 +298,7 @@ class PrintDocument {
 
   queue::PrintDevice& m_device;
   imaging::ImageCodec& m_codec;
+  imaging::CodecFactory m_makeCodec;
   std::filesystem::path m_startupFolder;
   persist::Settings m_settings;
 
@@ -300,6 +313,8 @@ class PrintDocument {
   bool m_printing = false;
   std::optional<double> m_runningGamma;
   print::PrinterColour m_printerColour;
+  // Read from its file at first use.
+  std::optional<print::PrinterColours> m_keptPrinterColours;
   SoftProof m_softProof;
   std::shared_ptr<const print::ColourConverter> m_colourConverter;
   // The preview size of the last drop, for Freehand adds at that point.

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <system_error>
 
 #include "common/line_file.h"
@@ -93,25 +95,35 @@ int autoRenameInPlace(const std::vector<fs::path>& files, std::string_view renam
   return renamed;
 }
 
-bool deleteImage(const fs::path& file, const ThumbnailCache& cache) {
-  const bool deleted = ::remove(file.c_str()) == 0;
-  if (deleted) {
-    // Left behind, the filter would apply to the next picture of this name.
-    (void)::remove(enhance::filterFileOf(file.string()).c_str());
-  }
+namespace {
+
+// An image leaves with its filter file (left behind, the filter would apply
+// to the next picture of that name) and its cached thumbnail; `takeAway`
+// deletes or recycles one file. A failure leaves all three where they were.
+Status removeWithFilter(const fs::path& file, const ThumbnailCache& cache,
+                        const std::function<Status(const fs::path&)>& takeAway) {
+  Status gone = takeAway(file);
+  if (!gone.ok()) return gone;
+  const fs::path filter = enhance::filterFileOf(file.string());
+  std::error_code error;
+  if (fs::exists(filter, error)) (void)takeAway(filter);
   cache.imageDeleted(file.string());
-  return deleted;
+  return gone;
+}
+
+}  // namespace
+
+bool deleteImage(const fs::path& file, const ThumbnailCache& cache) {
+  return removeWithFilter(file, cache,
+                          [](const fs::path& one) {
+                            return ::remove(one.c_str()) == 0 ? Status{} : Status::failure(std::strerror(errno));
+                          })
+      .ok();
 }
 
 Status recycleImage(const fs::path& file, const fs::path& trash, const ThumbnailCache& cache, std::time_t now) {
-  Status sent = moveToTrash(file, trash, now);
-  if (!sent.ok()) return sent;
   // Restored together, the picture comes back with its filter.
-  const fs::path filter = enhance::filterFileOf(file.string());
-  std::error_code error;
-  if (fs::exists(filter, error)) (void)moveToTrash(filter, trash, now);
-  cache.imageDeleted(file.string());
-  return sent;
+  return removeWithFilter(file, cache, [&](const fs::path& one) { return moveToTrash(one, trash, now); });
 }
 
 std::string recycleFailedText(int count, std::string_view firstCause) {

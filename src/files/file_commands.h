@@ -66,7 +66,8 @@ enum class RenameResult {
 int autoRenameInPlace(const std::vector<std::filesystem::path>& files, std::string_view renameTemplate,
                       const ThumbnailCache& cache);
 
-// Deletes an image, its filter file and its cached thumbnail; the result is
+// Deletes an image, its filter file and its cached thumbnail (all three stay
+// when the image cannot be deleted); the result is
 // not reported to the user (the refilled grid shows what is there).
 bool deleteImage(const std::filesystem::path& file, const ThumbnailCache& cache);
 

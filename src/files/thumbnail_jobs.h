@@ -90,7 +90,6 @@ using ThumbnailSaver = std::function<bool(const imaging::Image& thumbnail, Thumb
 
 class ThumbnailJobs {
  public:
-  using CodecMaker = std::function<std::unique_ptr<imaging::ImageCodec>()>;
   // Called on a worker thread, one call at a time per worker.
   using Delivery = std::function<void(MadeThumbnail made)>;
   // Called on a worker thread when a visit has nothing left to do (until
@@ -100,7 +99,7 @@ class ThumbnailJobs {
   // `workersPerTier` shown and as many ahead workers (at least one each),
   // every one with a codec from `makeCodec`; thumbnails are cached in
   // `cacheFolder`.
-  ThumbnailJobs(std::filesystem::path cacheFolder, int workersPerTier, const CodecMaker& makeCodec, Delivery deliver,
+  ThumbnailJobs(std::filesystem::path cacheFolder, int workersPerTier, const imaging::CodecFactory& makeCodec, Delivery deliver,
                 Settled settled = {});
   // Stops the visit and waits for the workers (at most one picture each).
   ~ThumbnailJobs();

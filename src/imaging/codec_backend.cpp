@@ -144,6 +144,10 @@ struct CodecBackend::TurboHandles {
 // TurboJPEG (the lossless transforms) do not pay for it.
 CodecBackend::CodecBackend() : m_turbo(std::make_unique<TurboHandles>()) {}
 
+CodecFactory CodecBackend::factory() {
+  return [] { return std::make_unique<CodecBackend>(); };
+}
+
 CodecBackend::~CodecBackend() = default;
 
 namespace {

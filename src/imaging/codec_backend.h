@@ -16,6 +16,8 @@ class CodecBackend final : public ImageCodec {
  public:
   CodecBackend();
   ~CodecBackend() override;
+  // Codecs of this kind, one per call.
+  [[nodiscard]] static CodecFactory factory();
 
   [[nodiscard]] ImageFileInfo readFileInfo(const std::filesystem::path& file) override;
   [[nodiscard]] ReadResult readImage(const std::filesystem::path& file) override;
@@ -29,9 +31,7 @@ class CodecBackend final : public ImageCodec {
   [[nodiscard]] std::optional<TiffTags> readTiffTags(const std::filesystem::path& file) override;
   [[nodiscard]] TransformResult transformJpeg(std::string_view jpeg, JpegTransform transform) override;
 
-  // A JPEG file's bytes for `image` (quality clamped to 0..100);
-  // std::nullopt when the encoder fails.
-  [[nodiscard]] std::optional<std::string> encodeJpeg(const Image& image, int quality);
+  [[nodiscard]] std::optional<std::string> encodeJpeg(const Image& image, int quality) override;
 
   // Decoding from bytes already in memory (fuzzing, tests).
   [[nodiscard]] ReadResult readImageBytes(std::string_view bytes, std::string_view nameForType);

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -129,6 +130,9 @@ class ImageCodec {
   // `quality` 0..100; values outside are clamped.
   [[nodiscard]] virtual CodecResult writeJpeg(const std::filesystem::path& file, const Image& image, int quality) = 0;
   [[nodiscard]] virtual CodecResult writeTiff(const std::filesystem::path& file, const Image& image) = 0;
+  // A JPEG file's bytes for `image` (quality clamped to 0..100);
+  // std::nullopt when the encoder fails or the codec has none.
+  [[nodiscard]] virtual std::optional<std::string> encodeJpeg(const Image&, int) { return std::nullopt; }
   // An 8-bit RGB PNG file. Codecs without a PNG writer refuse (Unreadable).
   [[nodiscard]] virtual CodecResult writePng(const std::filesystem::path&, const Image&) {
     CodecResult refused;
@@ -148,5 +152,9 @@ class ImageCodec {
  private:
   bool m_cameraOrientation = true;
 };
+
+// Makes a codec for one thread: decoders are not shared between threads,
+// so every worker asks for its own.
+using CodecFactory = std::function<std::unique_ptr<ImageCodec>()>;
 
 }  // namespace lumora::imaging

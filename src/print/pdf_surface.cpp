@@ -261,4 +261,10 @@ Status PdfSurface::finish() {
   return m_file.commit();
 }
 
+PdfSurface::JpegEncoder printJpegEncoder(std::unique_ptr<imaging::ImageCodec> codec) {
+  return [codec = std::shared_ptr<imaging::ImageCodec>(std::move(codec))](const imaging::Image& picture) {
+    return codec->encodeJpeg(picture, 92).value_or(std::string());
+  };
+}
+
 }  // namespace lumora::print

@@ -15,6 +15,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "common/line_file.h"
 #include "common/status.h"
 #include "imaging/icc_profile.h"
+#include "imaging/image_codec.h"
 #include "print/print_job.h"
 
 namespace lumora::print {
@@ -97,5 +99,9 @@ class PdfSurface : public PrintSurface {
   std::optional<PendingImage> m_pending;
   bool m_open = false;
 };
+
+// Print pictures go into a PDF as JPEG at quality 92 through `codec` alone:
+// the encoder runs beside the job, so it never shares the job's codec.
+[[nodiscard]] PdfSurface::JpegEncoder printJpegEncoder(std::unique_ptr<imaging::ImageCodec> codec);
 
 }  // namespace lumora::print

@@ -19,6 +19,7 @@ namespace lumora::document {
 namespace {
 
 using queue::Orientation;
+namespace fs = std::filesystem;
 
 // A printer whose resolution the user can change in its setup.
 class AdjustablePrinter : public queue::PrintDevice {
@@ -440,6 +441,35 @@ TEST_F(DocumentTest, ThePrintResolutionCountsTheCaptionLinesUnderThePicture) {
   ASSERT_TRUE(document.setAnnotation(1, "Beach"));
   EXPECT_GT(document.printResolutionOf(1).lowest(), informed);
   EXPECT_EQ(document.printResolutionOf(3).lowest(), other);
+}
+
+TEST_F(DocumentTest, EachPrinterGetsTheColourKeptForItAndAProfileGoneSinceLeavesSrgbAndSaysWhy) {
+  const fs::path profile = startup.path() / "printer.icc";
+  fs::copy_file(fs::path(LUMORA_FIXTURES_DIR) / "colour" / "wide-gamut-printer.icc", profile);
+  const print::PrinterColour photo{profile, print::RenderingIntent::RelativeColorimetric, false};
+  ASSERT_TRUE(document.keepPrinterColour("Photo Printer", photo).ok());
+  EXPECT_EQ(document.printerColour(), photo);
+
+  // The next run reads what was kept, printer by printer.
+  PrintDocument later(printer, codec, startup.path());
+  later.usePrinterColourOf("Office Printer");
+  EXPECT_FALSE(later.printerColour().managed());
+  later.usePrinterColourOf("Photo Printer");
+  EXPECT_EQ(later.printerColour(), photo);
+
+  // A profile that cannot be used is refused and nothing is kept.
+  const print::PrinterColour broken{startup.path() / "missing.icc", print::RenderingIntent::Perceptual, true};
+  EXPECT_FALSE(later.keepPrinterColour("Office Printer", broken).ok());
+  EXPECT_EQ(later.printerColour(), photo);
+
+  // Gone since: sRGB for this run, the status says why, and it stays kept.
+  fs::remove(profile);
+  PrintDocument unmounted(printer, codec, startup.path());
+  unmounted.usePrinterColourOf("Photo Printer");
+  EXPECT_FALSE(unmounted.printerColour().managed());
+  EXPECT_NE(unmounted.statusText().find("printer.icc"), std::string::npos) << unmounted.statusText();
+  EXPECT_EQ(print::readPrinterColours(startup.path() / print::kPrinterColourFileName).at("Photo Printer"), photo);
+  EXPECT_EQ(print::readPrinterColours(startup.path() / print::kPrinterColourFileName).count("Office Printer"), 0u);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST(TypeFilters, TodaysTypesShowAndHideTheirFilesAndAreKeptAcrossARestart) {
   ASSERT_TRUE(persist::writeSettings(startup.path(), settings).ok());
 
   auto window =
-      std::make_unique<MainWindow>(codec, device, startup.path(), persist::readSettings(startup.path(), false));
+      std::make_unique<MainWindow>(codec, imaging::CodecBackend::factory(), device, startup.path(), persist::readSettings(startup.path(), false));
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   EXPECT_EQ(listedNames(*window), (QStringList{"a.jpg", "photo.avif", "photo.heic", "photo.jxl", "photo.webp"}));
@@ -64,7 +64,7 @@ TEST(TypeFilters, TodaysTypesShowAndHideTheirFilesAndAreKeptAcrossARestart) {
   const persist::SettingsRead read = persist::readSettings(startup.path(), false);
   EXPECT_FALSE(read.settings.newTypeFilters[1]);
   EXPECT_EQ(read.settings.typeFilters, settings.typeFilters);
-  window = std::make_unique<MainWindow>(codec, device, startup.path(), read);
+  window = std::make_unique<MainWindow>(codec, imaging::CodecBackend::factory(), device, startup.path(), read);
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   EXPECT_FALSE(window->findChild<QCheckBox*>(QStringLiteral("typeFilter_heic"))->isChecked());

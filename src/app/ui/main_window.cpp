@@ -27,9 +27,9 @@
 #include "files/thumbnail_cache.h"
 #include "files/ui/file_actions.h"
 #include "files/ui/file_panel.h"
-#include "imaging/codec_backend.h"
 #include "info/camera_info.h"
 #include "info/ui/information_window.h"
+#include "print/ui/qt_print_device.h"
 #include "queue/page_setup.h"
 #include "queue/ui/drop_box_window.h"
 #include "queue/ui/page_editor_window.h"
@@ -53,18 +53,18 @@ namespace fs = std::filesystem;
 using document::ui::Command;
 namespace changed = document::changed;
 
-MainWindow::MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, const fs::path& startupFolder,
-                       const persist::SettingsRead& settings, QWidget* parent)
-    : MainWindow(codec, device,
+MainWindow::MainWindow(imaging::ImageCodec& codec, imaging::CodecFactory makeCodec, queue::PrintDevice& device,
+                       const fs::path& startupFolder, const persist::SettingsRead& settings, QWidget* parent)
+    : MainWindow(codec, std::move(makeCodec), device,
                  persist::ProgramFolders{startupFolder, files::thumbnailFolder(startupFolder), startupFolder, true},
                  settings, parent) {}
 
-MainWindow::MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, const persist::ProgramFolders& folders,
-                       const persist::SettingsRead& settings, QWidget* parent)
+MainWindow::MainWindow(imaging::ImageCodec& codec, imaging::CodecFactory makeCodec, queue::PrintDevice& device,
+                       const persist::ProgramFolders& folders, const persist::SettingsRead& settings, QWidget* parent)
     : QMainWindow(parent),
       m_startupFolder(folders.settings),
       m_portable(folders.portable),
-      m_document(std::make_unique<document::PrintDocument>(device, codec, m_startupFolder)),
+      m_document(std::make_unique<document::PrintDocument>(device, codec, m_startupFolder, std::move(makeCodec))),
       m_thumbnailCache(std::make_unique<files::ThumbnailCache>(folders.thumbnails)),
       m_pictures(std::make_unique<document::ui::PictureSource>(*m_document, *m_thumbnailCache)) {
   setWindowTitle(QStringLiteral("Lumora"));
@@ -112,7 +112,7 @@ MainWindow::MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, c
     if (changes & (changed::Status | changed::Layout)) showStatus();
   });
 
-  m_printCommands = new print::PrintCommands(*m_commands, device, this);
+  m_printCommands = new print::PrintCommands(*m_commands, dynamic_cast<print::QtPrintDevice*>(&device), this);
   m_marginsDialog = new queue::ui::MarginsDialog(this);
   // Files dropped on a drop box size become the file selection and are
   // appended as "Add to Queue" would, with the bounds the size just set.
@@ -124,7 +124,7 @@ MainWindow::MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, c
   connect(m_queuePanel, &queue::ui::QueuePanel::filesDroppedFromOutside, this,
           [this](const QStringList& dropped) { addFiles(filesOfDrop(dropped), m_filePanel->previewBeforeAdding()); });
   m_slideShow = new viewer::ui::SlideShowWindow(*m_commands, *m_pictures, this);
-  m_slideShow->setPrefetchCodec(std::make_unique<imaging::CodecBackend>());
+  m_slideShow->setPrefetchCodec(m_document->codecFactory()());
   m_slideShowOptions = new viewer::ui::SlideShowOptionsWindow(this);
   m_gammaWindow = new viewer::ui::GammaWindow(this);
   m_aspectWindow = new viewer::ui::AspectWindow(this);

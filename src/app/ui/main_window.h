@@ -60,12 +60,15 @@ class MainWindow : public QMainWindow {
   // Asks the user for a file; an empty text means cancelled. Tests replace it.
   using FileChooser = std::function<QString(FileChoice)>;
 
-  // The program's files where `folders` says.
-  MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, const persist::ProgramFolders& folders,
-             const persist::SettingsRead& settings, QWidget* parent = nullptr);
+  // The program's files where `folders` says. `codec` serves this thread;
+  // `makeCodec` gives each worker (thumbnails, prefetch, printing) its own.
+  // A `device` that is a Qt printer is also the one Printer Setup sets up.
+  MainWindow(imaging::ImageCodec& codec, imaging::CodecFactory makeCodec, queue::PrintDevice& device,
+             const persist::ProgramFolders& folders, const persist::SettingsRead& settings, QWidget* parent = nullptr);
   // Everything in `startupFolder`, as in portable use.
-  MainWindow(imaging::ImageCodec& codec, queue::PrintDevice& device, const std::filesystem::path& startupFolder,
-             const persist::SettingsRead& settings, QWidget* parent = nullptr);
+  MainWindow(imaging::ImageCodec& codec, imaging::CodecFactory makeCodec, queue::PrintDevice& device,
+             const std::filesystem::path& startupFolder, const persist::SettingsRead& settings,
+             QWidget* parent = nullptr);
   ~MainWindow() override;
 
   // The settings as they stand now, window places included.

@@ -27,7 +27,6 @@
 #include "files/ui/folder_list.h"
 #include "files/ui/folder_open_probe.h"
 #include "files/ui/thumbnail_grid.h"
-#include "imaging/codec_backend.h"
 #include "persist/settings_file.h"
 
 namespace lumora::files::ui {
@@ -171,7 +170,7 @@ FilePanel::FilePanel(document::ui::Commands& commands, const document::ui::Pictu
     return visit;
   };
   thumbnails.cacheFolder = m_pictures.cache().folder();
-  thumbnails.makeCodec = [] { return std::make_unique<imaging::CodecBackend>(); };
+  thumbnails.makeCodec = m_document.codecFactory();
   m_grid = new ThumbnailGrid(m_names, std::move(thumbnails), this);
   m_grid->setAccessibleName(QStringLiteral("Thumbnails"));
   // Arrow keys move within the grid; Tab leaves it.

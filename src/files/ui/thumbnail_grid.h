@@ -43,7 +43,7 @@ struct ThumbnailSource {
   // with; `refresh`: from the images, not from the cache.
   std::function<ThumbnailVisit(std::vector<std::string> files, CellSize cell, bool refresh)> visit;
   std::filesystem::path cacheFolder;
-  ThumbnailJobs::CodecMaker makeCodec;  // one codec for each worker
+  imaging::CodecFactory makeCodec;  // one codec for each worker
   int workersPerTier = ThumbnailJobs::defaultWorkersPerTier();
 };
 

@@ -7,7 +7,7 @@
 namespace lumora::files::ui {
 
 ThumbnailWorkers::ThumbnailWorkers(std::filesystem::path cacheFolder, int workersPerTier,
-                                   const ThumbnailJobs::CodecMaker& makeCodec, QObject* parent)
+                                   const imaging::CodecFactory& makeCodec, QObject* parent)
     : QObject(parent) {
   m_jobs = std::make_unique<ThumbnailJobs>(
       std::move(cacheFolder), workersPerTier, makeCodec,

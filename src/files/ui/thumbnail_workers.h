@@ -19,7 +19,7 @@ class ThumbnailWorkers : public QObject {
   Q_OBJECT
 
  public:
-  ThumbnailWorkers(std::filesystem::path cacheFolder, int workersPerTier, const ThumbnailJobs::CodecMaker& makeCodec,
+  ThumbnailWorkers(std::filesystem::path cacheFolder, int workersPerTier, const imaging::CodecFactory& makeCodec,
                    QObject* parent = nullptr);
   // Waits for the workers, at most one picture each.
   ~ThumbnailWorkers() override;

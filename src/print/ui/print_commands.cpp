@@ -16,7 +16,7 @@
 #include <algorithm>
 
 #include "document/ui/text.h"
-#include "imaging/codec_backend.h"
+#include "print/pdf_surface.h"
 #include "print/printer_queue_surface.h"
 #include "print/ui/interpolation_window.h"
 #include "print/ui/printer_colour_tab.h"
@@ -64,8 +64,8 @@ QString PrintCommands::partlyPrintedMessage(const PrintJobResult& result) {
   return parts.join(QStringLiteral("\n\n"));
 }
 
-PrintCommands::PrintCommands(document::ui::Commands& commands, queue::PrintDevice& device, QWidget* window)
-    : QObject(window), m_commands(commands), m_document(commands.document()), m_device(device), m_window(window) {
+PrintCommands::PrintCommands(document::ui::Commands& commands, QtPrintDevice* printer, QWidget* window)
+    : QObject(window), m_commands(commands), m_document(commands.document()), m_printer(printer), m_window(window) {
   m_printerInstalled = [] { return !QPrinterInfo::availablePrinterNames().isEmpty(); };
   m_choosePdf = [this](const QString& suggested) {
     QString file = QFileDialog::getSaveFileName(m_window, QStringLiteral("Print to PDF File"), suggested,
@@ -75,9 +75,7 @@ PrintCommands::PrintCommands(document::ui::Commands& commands, queue::PrintDevic
   };
   m_pdfFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   m_commands.serve(Command::Print, [this] { printQueue(); });
-  if (dynamic_cast<QtPrintDevice*>(&m_device)) {
-    m_commands.serve(Command::PrinterSetup, [this] { (void)printerSetup(); });
-  }
+  if (m_printer) m_commands.serve(Command::PrinterSetup, [this] { (void)printerSetup(); });
   m_commands.serve(Command::PrintInterpolation, [this] { editInterpolation(); });
   m_commands.serve(Command::HairlineBorder, [this] {
     m_document.changeSettings([](persist::Settings& s) { s.hairlineBorder = !s.hairlineBorder; });
@@ -86,32 +84,17 @@ PrintCommands::PrintCommands(document::ui::Commands& commands, queue::PrintDevic
     m_document.changeSettings([](persist::Settings& s) { s.printPrescaling = !s.printPrescaling; });
   });
   m_commands.serve(Command::PrinterFont, [this] { choosePrinterFont(); });
-  m_colours = readPrinterColours(m_document.startupFolder() / kPrinterColourFileName);
-  applyColourOfCurrentPrinter();
+  m_document.usePrinterColourOf(currentPrinterName());
 }
 
 std::string PrintCommands::currentPrinterName() const {
-  auto* qtDevice = dynamic_cast<QtPrintDevice*>(&m_device);
-  return qtDevice ? qtDevice->printer().printerName().toStdString() : std::string();
-}
-
-void PrintCommands::applyColourOfCurrentPrinter() {
-  const auto kept = m_colours.find(currentPrinterName());
-  const PrinterColour colour = kept != m_colours.end() ? kept->second : PrinterColour{};
-  const Status applied = m_document.setPrinterColour(colour);
-  // A profile gone since the last run: the pictures go out as sRGB, and the
-  // status line says why.
-  if (!applied.ok()) {
-    (void)m_document.setPrinterColour({});
-    m_document.setStatus(applied.message());
-  }
+  return m_printer ? m_printer->printer().printerName().toStdString() : std::string();
 }
 
 std::unique_ptr<PrintSurface> PrintCommands::surfaceForJob(std::optional<int32_t> onlyPage) {
   if (m_makeSurface) return m_makeSurface();
-  auto* qtDevice = dynamic_cast<QtPrintDevice*>(&m_device);
-  if (!qtDevice) return nullptr;
-  QPrinter& printer = qtDevice->printer();
+  if (!m_printer) return nullptr;
+  QPrinter& printer = m_printer->printer();
   // A file chosen in the setup or for an earlier job; without a printer Qt
   // falls back to its PDF format with no file, which is no choice.
   bool toFile = !printer.outputFileName().isEmpty();
@@ -138,7 +121,7 @@ std::unique_ptr<PrintSurface> PrintCommands::surfaceForJob(std::optional<int32_t
     printer.setOutputFileName(file);
     // The same PDF pages as a printer gets, all in the chosen file.
     return std::make_unique<CairoPdfSurface>(file.toStdString(), pageGeometry(printer), m_document.printerFont(),
-                                             jpegEncoder());
+                                             printJpegEncoder(m_document.codecFactory()()));
   }
   return queueSurface(printer, onlyPage);
 }
@@ -151,15 +134,9 @@ CairoPageGeometry PrintCommands::pageGeometry(const QPrinter& printer) const {
   page.paperHeightPoints = paper.height();
   page.originXPoints = printable.left();
   page.originYPoints = printable.top();
-  page.dpiX = m_device.dpiX();
-  page.dpiY = m_device.dpiY();
+  page.dpiX = m_printer->dpiX();
+  page.dpiY = m_printer->dpiY();
   return page;
-}
-
-CairoPdfSurface::JpegEncoder PrintCommands::jpegEncoder() {
-  return [codec = std::make_shared<imaging::CodecBackend>()](const imaging::Image& picture) {
-    return codec->encodeJpeg(picture, 92).value_or(std::string());
-  };
 }
 
 PrinterQueueJob PrintCommands::queueJob(const QPrinter& printer, bool coloursManaged) {
@@ -197,7 +174,8 @@ std::unique_ptr<PrintSurface> PrintCommands::queueSurface(QPrinter& printer, std
   job.title = jobTitle(m_document.printQueue());
   job.firstPage = onlyPage.value_or(1);
   job.pageCount = m_document.printQueue().pageCount();
-  return std::make_unique<PrinterQueueSurface>(job, pageGeometry(printer), m_document.printerFont(), jpegEncoder());
+  return std::make_unique<PrinterQueueSurface>(job, pageGeometry(printer), m_document.printerFont(),
+                                               printJpegEncoder(m_document.codecFactory()()));
 }
 
 void PrintCommands::printPage(int32_t page) {
@@ -208,7 +186,7 @@ void PrintCommands::printPage(int32_t page) {
   // The page editor's command asks for the printer and its setup first; a
   // cancelled setup prints nothing. Without a printer the PDF file is offered
   // as for "Print".
-  if (dynamic_cast<QtPrintDevice*>(&m_device) && m_printerInstalled() && !printerSetup()) return;
+  if (m_printer && m_printerInstalled() && !printerSetup()) return;
   printQueue(page);
 }
 
@@ -268,9 +246,8 @@ void PrintCommands::printQueue(std::optional<int32_t> onlyPage) {
 }
 
 bool PrintCommands::printerSetup() {
-  auto* qtDevice = dynamic_cast<QtPrintDevice*>(&m_device);
-  if (!qtDevice) return false;
-  QPrintDialog dialog(&qtDevice->printer(), m_window);
+  if (!m_printer) return false;
+  QPrintDialog dialog(&m_printer->printer(), m_window);
   dialog.setWindowTitle(QStringLiteral("Printer Setup"));
   // The dialog chooses and sets up the printer; it prints nothing.
   if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
@@ -283,7 +260,7 @@ bool PrintCommands::printerSetup() {
   const bool accepted = dialog.exec() == QDialog::Accepted;
   (void)m_document.printerChanged();
   if (!accepted) {
-    applyColourOfCurrentPrinter();
+    m_document.usePrinterColourOf(currentPrinterName());
     return false;
   }
   const PrinterColour chosen = colourTab->colour();
@@ -291,17 +268,11 @@ bool PrintCommands::printerSetup() {
   // chosen may have a profile of its own, and a profile that could not be
   // opened this run (a disk not mounted) must not be forgotten for good.
   if (chosen == shown) {
-    applyColourOfCurrentPrinter();
+    m_document.usePrinterColourOf(currentPrinterName());
     return true;
   }
-  const Status applied = m_document.setPrinterColour(chosen);
-  if (!applied.ok()) {
-    QMessageBox::warning(m_window, QStringLiteral("Printer Setup"), qs(applied.message()));
-    return true;
-  }
-  m_colours[currentPrinterName()] = chosen;
-  const Status saved = writePrinterColours(m_document.startupFolder() / kPrinterColourFileName, m_colours);
-  if (!saved.ok()) QMessageBox::warning(m_window, QStringLiteral("Printer Setup"), qs(saved.message()));
+  const Status kept = m_document.keepPrinterColour(currentPrinterName(), chosen);
+  if (!kept.ok()) QMessageBox::warning(m_window, QStringLiteral("Printer Setup"), qs(kept.message()));
   return true;
 }
 

@@ -23,12 +23,15 @@ class QWidget;
 namespace lumora::print {
 
 class InterpolationWindow;
+class QtPrintDevice;
 
 class PrintCommands : public QObject {
   Q_OBJECT
 
  public:
-  PrintCommands(document::ui::Commands& commands, queue::PrintDevice& device, QWidget* window);
+  // `printer` is the Qt printer the document's device draws on; none (a
+  // fixed device) leaves "Printer Setup" unserved and needs a surface factory.
+  PrintCommands(document::ui::Commands& commands, QtPrintDevice* printer, QWidget* window);
 
   // Where "Print" draws; by default the Qt printer of the print device.
   using SurfaceFactory = std::function<std::unique_ptr<PrintSurface>()>;
@@ -65,19 +68,16 @@ class PrintCommands : public QObject {
   bool printerSetup();
   void editInterpolation();
   void choosePrinterFont();
-  // The colour choice kept for the printer now in use becomes the document's.
-  void applyColourOfCurrentPrinter();
   [[nodiscard]] std::string currentPrinterName() const;
   [[nodiscard]] std::unique_ptr<PrintSurface> surfaceForJob(std::optional<int32_t> onlyPage);
   // A printer (not a file): our PDF pages sent to its queue.
   [[nodiscard]] std::unique_ptr<PrintSurface> queueSurface(QPrinter& printer, std::optional<int32_t> onlyPage);
   // The printer's paper, printable area and resolution for our PDF pages.
   [[nodiscard]] CairoPageGeometry pageGeometry(const QPrinter& printer) const;
-  [[nodiscard]] static CairoPdfSurface::JpegEncoder jpegEncoder();
 
   document::ui::Commands& m_commands;
   document::PrintDocument& m_document;
-  queue::PrintDevice& m_device;
+  QtPrintDevice* m_printer;
   QWidget* m_window;
   SurfaceFactory m_makeSurface;
   std::function<bool()> m_printerInstalled;
@@ -85,7 +85,6 @@ class PrintCommands : public QObject {
   QString m_pdfFolder;
   bool m_stopRequested = false;
   InterpolationWindow* m_interpolation = nullptr;
-  PrinterColours m_colours;
 };
 
 }  // namespace lumora::print
