@@ -4,7 +4,6 @@
 // yellow), so a picture read on its side or mirrored shows at once.
 
 #include <gtest/gtest.h>
-#include <tiffio.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 
 #include "common/line_file.h"
 #include "imaging/codec_backend.h"
+#include "imaging/dng_file.h"
 #include "info/camera_info.h"
 #include "support/temp_dir.h"
 
@@ -21,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::TempDir;
+using test_support::writeDng;
 
 const fs::path kFixtures = fs::path(LUMORA_FIXTURES_DIR) / "new_types";
 
@@ -49,57 +50,6 @@ void expectQuarters(const Image& picture, const std::string& what, Rgb topLeft =
   expectNear(3 * w / 4, h / 4, topRight);
   expectNear(w / 4, 3 * h / 4, bottomLeft);
   expectNear(3 * w / 4, 3 * h / 4, bottomRight);
-}
-
-// A linear DNG of 64 x 48 quarters (16 bits a sample) behind a flat grey
-// 32 x 24 preview, so a test tells which of the two it was given; `flip`
-// is the orientation tag the camera wrote.
-void writeDng(const fs::path& file, uint16_t orientation = 1, int32_t previewWidth = 32, int32_t previewHeight = 24) {
-  TIFF* tiff = TIFFOpen(file.c_str(), "w");
-  ASSERT_NE(tiff, nullptr);
-  static const uint8_t kVersion[4] = {1, 4, 0, 0};
-  toff_t subIfd[1] = {0};
-  TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, previewWidth);
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, previewHeight);
-  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, previewHeight);
-  TIFFSetField(tiff, TIFFTAG_ORIENTATION, orientation);
-  TIFFSetField(tiff, TIFFTAG_MAKE, "Lumora");
-  TIFFSetField(tiff, TIFFTAG_MODEL, "Test Raw 1");
-  TIFFSetField(tiff, TIFFTAG_DATETIME, "2023:01:02 03:04:05");
-  TIFFSetField(tiff, TIFFTAG_DNGVERSION, kVersion);
-  TIFFSetField(tiff, TIFFTAG_UNIQUECAMERAMODEL, "Lumora Test Raw 1");
-  TIFFSetField(tiff, TIFFTAG_SUBIFD, 1, subIfd);
-  std::vector<uint8_t> grey(static_cast<size_t>(previewWidth) * 3, 128);
-  for (int32_t y = 0; y < previewHeight; ++y) TIFFWriteScanline(tiff, grey.data(), static_cast<uint32_t>(y), 0);
-  ASSERT_TRUE(TIFFWriteDirectory(tiff));
-
-  constexpr int32_t kWidth = 64;
-  constexpr int32_t kHeight = 48;
-  TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, 0);
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
-  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 16);
-  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, 34892 /* linear raw */);
-  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kHeight);
-  std::vector<uint16_t> row(kWidth * 3);
-  for (int32_t y = 0; y < kHeight; ++y) {
-    for (int32_t x = 0; x < kWidth; ++x) {
-      const Rgb colour = y < kHeight / 2 ? (x < kWidth / 2 ? kRed : kGreen) : (x < kWidth / 2 ? kBlue : kYellow);
-      row[x * 3] = static_cast<uint16_t>(colour.r * 257);
-      row[x * 3 + 1] = static_cast<uint16_t>(colour.g * 257);
-      row[x * 3 + 2] = static_cast<uint16_t>(colour.b * 257);
-    }
-    TIFFWriteScanline(tiff, row.data(), static_cast<uint32_t>(y), 0);
-  }
-  ASSERT_TRUE(TIFFWriteDirectory(tiff));
-  TIFFClose(tiff);
 }
 
 struct TypeCase {
@@ -195,7 +145,9 @@ TEST(CameraRaw, TurnedAsTheCameraWasHeldUnlessTurnedOff) {
   TempDir temp;
   CodecBackend codec;
   const fs::path dng = temp.path() / "turned.dng";
-  writeDng(dng, 6, 24, 32);  // held a quarter turn clockwise; the preview stored upright-sized
+  writeDng(dng, {.orientation = 6,
+                 .previewWidth = 24,
+                 .previewHeight = 32});  // held a quarter turn clockwise; the preview stored upright-sized
   const ImageFileInfo info = codec.readFileInfo(dng);
   EXPECT_EQ(info.width, 48);
   EXPECT_EQ(info.height, 64);
