@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/pixel_size.h"
+
 namespace lumora::files {
 
 // "*.bmp;*.gif;..." from the eight type filters in their fixed order, each
@@ -51,11 +53,7 @@ using NewTypeFilters = std::array<bool, kNewTypeFilterCount>;
 [[nodiscard]] std::vector<std::string> listSubfolders(const std::filesystem::path& folder);
 
 // Picture cells for a grid `gridWidth` pixels wide: 68 x 50 in a 295 wide grid.
-struct CellSize {
-  int32_t width = 0;
-  int32_t height = 0;
-  friend bool operator==(const CellSize&, const CellSize&) = default;
-};
+using CellSize = PixelSize;
 [[nodiscard]] CellSize gridCellSize(int32_t gridWidth);
 
 // Height of a name row: round(|font height| * 13 / 8).

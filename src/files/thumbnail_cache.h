@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/pixel_size.h"
 #include "enhance/filter_file.h"
 #include "enhance/filtered_pipeline.h"
 #include "imaging/image.h"
@@ -135,11 +136,7 @@ class ThumbnailCache {
 
 // Size of the thumbnail of a w x h picture in a cell: the cell's width when
 // the cell is relatively narrower (or equal), else its height.
-struct ThumbnailSize {
-  int32_t width = 0;
-  int32_t height = 0;
-  friend bool operator==(const ThumbnailSize&, const ThumbnailSize&) = default;
-};
+using ThumbnailSize = PixelSize;
 [[nodiscard]] ThumbnailSize thumbnailSize(int32_t pictureWidth, int32_t pictureHeight, int32_t cellWidth,
                                           int32_t cellHeight);
 

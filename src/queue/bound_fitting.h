@@ -10,16 +10,14 @@
 #include <optional>
 #include <string>
 
+#include "common/pixel_size.h"
 #include "queue/layout_options.h"
 #include "queue/print_device.h"
 #include "queue/print_queue.h"
 
 namespace lumora::queue {
 
-struct ImageSize {
-  int32_t width = 0;
-  int32_t height = 0;
-};
+using ImageSize = PixelSize;
 
 // Crop fractions of a filter: each a fraction of the image's width or
 // height. No crop is stored as left == right and top == bottom.

@@ -8,14 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "common/pixel_size.h"
 #include "queue/layout_options.h"
 
 namespace lumora::queue {
 
-struct Size {
-  int32_t width = 0;
-  int32_t height = 0;
-};
+using Size = PixelSize;
 
 // The caption font of the printer.
 struct PrinterFont {
@@ -30,7 +28,7 @@ struct PrinterFont {
 struct PrinterMetrics {
   int32_t dpiX = 300;
   int32_t dpiY = 300;
-  int32_t pageWidth = 0;   // printable area
+  int32_t pageWidth = 0;  // printable area
   int32_t pageHeight = 0;
   int32_t usableWidth = 0;
   int32_t usableHeight = 0;
