@@ -1,13 +1,14 @@
 #pragma once
 
 // The rules of the filter editor that need no window: the sliders' scales,
-// the crop frame and the crop it stands for, and the picture the editor
-// refilters on every change, which is made at the size it is shown so that
-// a change on a large photo shows at once.
+// how the crop frame is drawn, and the picture the editor refilters on every
+// change, which is made at the size it is shown so that a change on a large
+// photo shows at once.
 
 #include <cstdint>
 #include <string>
 
+#include "enhance/crop_frame.h"
 #include "enhance/filter_params.h"
 #include "imaging/image.h"
 #include "imaging/image_codec.h"
@@ -26,35 +27,11 @@ enum class SliderScale { Sharpen, Percent };
 // round((p - 50) / 50 x 9) or round((p - 50) / 50 x 100), halves to even.
 [[nodiscard]] int valueFromSlider(SliderScale scale, int position);
 
-// The frame dragged on the picture, in pixels of the picture shown.
-struct CropFrame {
-  int32_t x1 = 0;
-  int32_t y1 = 0;
-  int32_t x2 = 0;
-  int32_t y2 = 0;
-  // Two different x and two different y corners: the frame may crop.
-  [[nodiscard]] bool usable() const { return x1 != x2 && y1 != y2; }
-  [[nodiscard]] bool contains(int32_t x, int32_t y) const;
-  // The frame moved by (dx, dy).
-  [[nodiscard]] CropFrame moved(int32_t dx, int32_t dy) const;
-  friend bool operator==(const CropFrame&, const CropFrame&) = default;
-};
-
-struct CropFractions {
-  double left = 0;
-  double top = 0;
-  double right = 0;
-  double bottom = 0;
-  friend bool operator==(const CropFractions&, const CropFractions&) = default;
-};
-
-// left = min(x1, x2) / width, right = max(x1, x2) / width, top and bottom
-// likewise with heights; all 0 without a usable frame or picture.
-[[nodiscard]] CropFractions cropFractions(const CropFrame& frame, int32_t pictureWidth, int32_t pictureHeight);
-
-// The frame a stored crop shows as on a picture of that size (the inverse
-// of cropFractions, rounded); an unusable frame when no crop is in force.
-[[nodiscard]] CropFrame frameOfCrop(const enhance::FilterParams& params, int32_t pictureWidth, int32_t pictureHeight);
+// The crop frame and its fractions live with the filter being edited.
+using enhance::CropFractions;
+using enhance::cropFractions;
+using enhance::CropFrame;
+using enhance::frameOfCrop;
 
 // Draws the frame as a one-pixel line of alternating black and white
 // pixels (black where the coordinate along the side is odd); parts outside
