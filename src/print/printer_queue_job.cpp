@@ -10,6 +10,14 @@ namespace lumora::print {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// What a child that could not start lp says, so that the failure reads as
+// a missing program instead of lp's exit status.
+constexpr char kLpMissing[] = "lumora: lp is not installed";
+
+}  // namespace
+
 std::string jobTitle(const queue::PrintQueue& queue) {
   if (queue.empty()) return "Lumora";
   std::string title = std::filesystem::path(queue.entry(1).fileName).filename().string();
@@ -49,6 +57,7 @@ Status sendToPrinterQueue(const PrinterQueueJob& job, const std::string& jobTitl
   if (child == 0) {
     ::dup2(errors[1], STDERR_FILENO);
     ::execvp("lp", argv.data());
+    if (errno == ENOENT) (void)!::write(STDERR_FILENO, kLpMissing, sizeof kLpMissing - 1);
     ::_exit(127);
   }
   ::close(errors[1]);
@@ -66,6 +75,11 @@ Status sendToPrinterQueue(const PrinterQueueJob& job, const std::string& jobTitl
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) return Status::failure("printer " + named + ": lp was lost");
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && said == kLpMissing) {
+    return Status::failure("printer " + named +
+                           ": lp is not installed, so nothing can be sent to a printer (the cups-client package "
+                           "provides it)");
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     while (!said.empty() && (said.back() == '\n' || said.back() == '\r' || said.back() == ' ')) said.pop_back();
