@@ -10,6 +10,21 @@ namespace lumora::cli {
 
 Options::Options(const std::vector<std::string>& args, const std::set<std::string>& valued,
                  const std::set<std::string>& switches) {
+  // The options end at the first "--" that is not an option's value; what
+  // follows it is operands, whatever it looks like. A valued option needs a
+  // value of its own: the next option or "--" is none.
+  size_t optionsEnd = args.size();
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--") {
+      optionsEnd = i;
+      break;
+    }
+    if (!valued.count(args[i])) continue;
+    if (i + 1 == args.size() || args[i + 1] == "--" || valued.count(args[i + 1]) || switches.count(args[i + 1])) {
+      throw UsageError("option " + args[i] + " needs a value");
+    }
+    ++i;
+  }
   // CLI11 parses; anything it does not know is left over and refused here
   // by our own words, the first of it named.
   CLI::App parser;
@@ -22,27 +37,45 @@ Options::Options(const std::vector<std::string>& args, const std::set<std::strin
   }
   std::map<std::string, CLI::Option*> flags;
   for (const std::string& name : switches) flags[name] = parser.add_flag(name);
+  parser.add_option("operands", m_operands);
   // CLI11 takes the arguments last first.
-  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  std::vector<std::string> reversed(args.rend() - static_cast<std::ptrdiff_t>(optionsEnd), args.rend());
   try {
     parser.parse(reversed);
   } catch (const CLI::ParseError& error) {
-    // A valued option last, or right before another option, has no value.
-    for (size_t i = 0; i < args.size(); ++i) {
-      const bool beforeOption = i + 1 < args.size() && (valued.count(args[i + 1]) || switches.count(args[i + 1]));
-      if (valued.count(args[i]) && (i + 1 == args.size() || beforeOption)) {
-        throw UsageError("option " + args[i] + " needs a value");
-      }
-    }
     throw UsageError(error.what());
   }
-  if (!parser.remaining().empty()) throw UsageError("unknown option '" + parser.remaining().front() + "'");
+  if (!parser.remaining().empty()) {
+    throw UsageError("unknown option '" + parser.remaining().front() +
+                     "' (to name a file that starts with '-', put -- before it)");
+  }
+  if (optionsEnd < args.size()) m_operands.insert(m_operands.end(), args.begin() + optionsEnd + 1, args.end());
   for (const auto& [name, option] : options) {
     if (option->count() == 0) m_values.erase(name);
   }
   for (const auto& [name, flag] : flags) {
     if (flag->count() > 0) m_switches.insert(name);
   }
+}
+
+void Options::requireNoOperands() const {
+  if (!m_operands.empty()) throw UsageError("unexpected argument '" + m_operands.front() + "'");
+}
+
+std::vector<std::string> Options::files(const std::string& what, size_t least, size_t most) const {
+  if (m_operands.size() < least) throw UsageError(what + " is required");
+  if (m_operands.size() > most) {
+    throw UsageError("unexpected argument '" + m_operands[most] + "'" +
+                     (most == 1 ? " (expected one " + what + ")" : ""));
+  }
+  for (const std::string& operand : m_operands) {
+    if (operand == "-") throw UsageError(standardInputRefusal());
+  }
+  return m_operands;
+}
+
+std::string standardInputRefusal() {
+  return "'-' stands for standard input, which is not read here; name the file (./- for a file named '-')";
 }
 
 bool Options::has(const std::string& name) const {

@@ -1,8 +1,11 @@
 #pragma once
 
 // Command-line options of lumora-cli: "--name value" pairs and "--flag"
-// switches. Values are parsed strictly: a malformed value is an error that
-// names the option and the text found.
+// switches, and the operands (the files) among them. An argument that starts
+// with "-" is an option, but for "-" alone; after "--" every argument is an
+// operand, so a file named "-dash.jpg" is given as "-- -dash.jpg". Values are
+// parsed strictly: a malformed value is an error that names the option and
+// the text found.
 
 #include <cstdint>
 #include <map>
@@ -20,10 +23,23 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Bad input already reported, each file on its own line: the command ends
+// with `status` and says nothing more.
+class ReportedFailure : public std::runtime_error {
+ public:
+  explicit ReportedFailure(int status) : std::runtime_error("failures reported"), m_status(status) {}
+  [[nodiscard]] int status() const { return m_status; }
+
+ private:
+  int m_status;
+};
+
 class Options {
  public:
   // `valued` names the options that take a value, `switches` those that
-  // do not; anything else is refused.
+  // do not; any other option is refused. A valued option takes the next
+  // argument whatever it is ("-o -", "--threshold -5"), unless that is one
+  // of the options or "--".
   Options(const std::vector<std::string>& args, const std::set<std::string>& valued,
           const std::set<std::string>& switches);
 
@@ -31,10 +47,25 @@ class Options {
   [[nodiscard]] std::optional<std::string> value(const std::string& name) const;
   [[nodiscard]] std::string required(const std::string& name) const;
 
+  // The arguments that are neither options nor their values, in order.
+  [[nodiscard]] const std::vector<std::string>& operands() const { return m_operands; }
+  // Throws UsageError naming the first operand, for commands that take none.
+  void requireNoOperands() const;
+  // The operands as files to read, named `what` ("IMAGE") in the messages:
+  // between `least` and `most` of them. "-" is refused: no command reads
+  // standard input.
+  [[nodiscard]] std::vector<std::string> files(const std::string& what, size_t least, size_t most) const;
+  // The single operand of a command that reads one file.
+  [[nodiscard]] std::string file(const std::string& what) const { return files(what, 1, 1).front(); }
+
  private:
   std::map<std::string, std::string> m_values;
   std::set<std::string> m_switches;
+  std::vector<std::string> m_operands;
 };
+
+// Why "-" is no file name here, and how to name a file called "-".
+[[nodiscard]] std::string standardInputRefusal();
 
 struct IntPair {
   int32_t first = 0;

@@ -1,7 +1,8 @@
 #pragma once
 
 // The subcommands of lumora-cli. Each returns the JSON document to print on
-// standard output and throws UsageError for bad input.
+// standard output and throws UsageError for bad input; those that take
+// several files print a line per file themselves (cli/file_runs.h).
 
 #include <string>
 #include <vector>
@@ -22,15 +23,15 @@ namespace lumora::cli {
 // filter-file FILE.flt | filter-file --stem IMAGE
 [[nodiscard]] std::string runFilterFile(const std::vector<std::string>& args);
 
-// info IMAGE: the camera information texts
+// info IMAGE...: the camera information texts, with the numbers in them
 [[nodiscard]] std::string runInfo(const std::vector<std::string>& args);
-// decode IMAGE -o OUT.bmp [--scale 1|2|4|8]
+// decode IMAGE... -o OUT.bmp|-|DIR [--scale 1|2|4|8]
 [[nodiscard]] std::string runDecode(const std::vector<std::string>& args);
 // xform IMAGE -o OUT.jpg --op OP [--overwrite]
 [[nodiscard]] std::string runTransform(const std::vector<std::string>& args);
-// thumb IMAGE --cell WxH -o OUT.bmp [--cache-dir DIR]
+// thumb IMAGE... --cell WxH -o OUT.bmp|-|DIR [--cache-dir DIR]
 [[nodiscard]] std::string runThumbnail(const std::vector<std::string>& args);
-// check IMAGE: shown or excluded by the file panel, and why
+// check IMAGE...: shown or excluded by the file panel, and why
 [[nodiscard]] std::string runCheck(const std::vector<std::string>& args);
 
 // filter IMAGE -o OUT.(bmp|png|tif) [--filter FILE.flt] [--no-filter]

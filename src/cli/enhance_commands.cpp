@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include "enhance/filtered_pipeline.h"
 #include "files/thumbnail_cache.h"
 #include "imaging/codec_backend.h"
+#include "persist/program_folders.h"
 #include "persist/settings_file.h"
 #include "print/print_preparation.h"
 #include "print/resample.h"
@@ -26,16 +28,6 @@ namespace lumora::cli {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The leading IMAGE argument and the options after it.
-std::string leadingImage(const std::vector<std::string>& args) {
-  if (args.empty() || args[0].empty() || args[0][0] == '-') throw UsageError("expected IMAGE before the options");
-  return args[0];
-}
-
-std::vector<std::string> optionsAfterImage(const std::vector<std::string>& args) {
-  return std::vector<std::string>(args.begin() + 1, args.end());
-}
 
 std::string lowerExtension(const std::string& path) {
   std::string extension = fs::path(path).extension().string();
@@ -108,12 +100,15 @@ queue::Placement parsePlacement(const std::string& text) {
   return placement;
 }
 
-// The global filter as the program at this working folder would use it.
+// The global filter as the program started here would use it: its
+// settings and filter file in the user's configuration folder, or in this
+// working folder when it holds a settings file of its own (portable use).
 enhance::GlobalFilter globalFilterHere() {
   std::error_code error;
   const fs::path startup = fs::current_path(error);
   if (error) return {};
-  return {persist::readSettings(startup, false).settings.globalFilter, enhance::globalFilterFile(startup)};
+  const fs::path folder = persist::programFolders(startup, persist::userFolderVariables()).settings;
+  return {persist::readSettings(folder, false).settings.globalFilter, enhance::globalFilterFile(folder)};
 }
 
 enhance::FilteredImage loadOrFail(imaging::ImageCodec& codec, const std::string& image,
@@ -126,8 +121,8 @@ enhance::FilteredImage loadOrFail(imaging::ImageCodec& codec, const std::string&
 }  // namespace
 
 std::string runFilter(const std::vector<std::string>& args) {
-  const std::string image = leadingImage(args);
-  const Options options(optionsAfterImage(args), {"-o", "--filter"}, {"--no-filter", "--overwrite"});
+  const Options options(args, {"-o", "--filter"}, {"--no-filter", "--overwrite"});
+  const std::string image = options.file("IMAGE");
   const std::string output = options.required("-o");
   const bool overwrite = options.has("--overwrite");
   checkOutputName(output);
@@ -174,8 +169,8 @@ std::string runFilter(const std::vector<std::string>& args) {
 }
 
 std::string runResample(const std::vector<std::string>& args) {
-  const std::string input = leadingImage(args);
-  const Options options(optionsAfterImage(args), {"-o", "--size", "--filter"}, {"--overwrite"});
+  const Options options(args, {"-o", "--size", "--filter"}, {"--overwrite"});
+  const std::string input = options.file("IN");
   const std::string output = options.required("-o");
   const bool overwrite = options.has("--overwrite");
   checkOutputName(output);
@@ -205,10 +200,9 @@ std::string runResample(const std::vector<std::string>& args) {
 }
 
 std::string runPrepare(const std::vector<std::string>& args) {
-  const std::string image = leadingImage(args);
-  const Options options(optionsAfterImage(args),
-                        {"-o", "--placement", "--dpi", "--fit-mode", "--threshold", "--filter"},
+  const Options options(args, {"-o", "--placement", "--dpi", "--fit-mode", "--threshold", "--filter"},
                         {"--prescale", "--overwrite"});
+  const std::string image = options.file("IMAGE");
   const std::string output = options.required("-o");
   const bool overwrite = options.has("--overwrite");
   checkOutputName(output);
@@ -253,34 +247,18 @@ std::string runPrepare(const std::vector<std::string>& args) {
 }
 
 std::string runApply(const std::vector<std::string>& args) {
-  std::vector<std::string> images;
-  std::optional<std::string> filterFile;
+  const Options options(args, {"--filter", "--quality", "--workers"}, {"--tif"});
+  const std::optional<std::string> filterFile = options.value("--filter");
   enhance::ApplicationChoice choice;
   choice.scope = enhance::ApplyScope::All;
   choice.action = enhance::ApplyAction::CreateNewImages;
+  if (auto quality = options.value("--quality")) choice.qualityText = *quality;
+  if (options.has("--tif")) choice.format = enhance::SaveFormat::Tiff;
   int workers = 2;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const auto next = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw UsageError("option " + arg + " needs a value");
-      return args[++i];
-    };
-    if (arg == "--filter") {
-      filterFile = next();
-    } else if (arg == "--quality") {
-      choice.qualityText = next();
-    } else if (arg == "--workers") {
-      workers = parseIntPair("--workers", next() + "x1", 1).first;
-    } else if (arg == "--tif") {
-      choice.format = enhance::SaveFormat::Tiff;
-    } else if (arg.starts_with("-")) {
-      throw UsageError("unknown option '" + arg + "'");
-    } else {
-      images.push_back(arg);
-    }
-  }
+  if (auto text = options.value("--workers")) workers = parseIntPair("--workers", *text + "x1", 1).first;
   if (!filterFile) throw UsageError("missing --filter FILE.flt");
-  if (images.empty()) throw UsageError("no images given");
+  if (options.operands().empty()) throw UsageError("no images given");
+  const std::vector<std::string> images = options.files("IMAGE", 1, SIZE_MAX);
   requireInputFile(*filterFile);
   std::optional<LineReader> reader = LineReader::open(*filterFile);
   if (!reader) throw UsageError(*filterFile + ": cannot be read");

@@ -19,7 +19,8 @@ namespace lumora::cli {
 
 namespace fs = std::filesystem;
 
-std::string runRenameSample(const std::vector<std::string>& args) {
+std::string runRenameSample(const std::vector<std::string>& arguments) {
+  const std::vector<std::string> args = Options(arguments, {}, {}).operands();
   if (args.empty() || args.size() > 2) throw UsageError("expected TEMPLATE [IMAGE]");
   const std::string& renameTemplate = args[0];
   const bool valid = files::isValidRenameTemplate(renameTemplate);
@@ -52,6 +53,7 @@ std::string runRenameSample(const std::vector<std::string>& args) {
 
 std::string runTransfer(const std::vector<std::string>& args) {
   const Options options(args, {"--pattern", "--from", "--to", "--rename"}, {"--copy", "--move", "--overwrite"});
+  options.requireNoOperands();
   if (options.has("--copy") == options.has("--move")) throw UsageError("give exactly one of --copy and --move");
   const files::TransferMode mode = options.has("--copy") ? files::TransferMode::Copy : files::TransferMode::Move;
   const std::string pattern = options.required("--pattern");

@@ -1,10 +1,13 @@
 // info, decode, xform and check: image files as Lumora reads them.
 
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 
 #include "cli/cli_args.h"
 #include "cli/commands.h"
+#include "cli/file_runs.h"
+#include "cli/info_data.h"
 #include "cli/json_writer.h"
 #include "cli/output_files.h"
 #include "common/line_file.h"
@@ -21,23 +24,6 @@ namespace lumora::cli {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The image argument: the first argument that is not an option or an
-// option's value.
-std::string takeImage(std::vector<std::string>& args, const std::set<std::string>& valued) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (valued.count(args[i])) {
-      ++i;
-      continue;
-    }
-    if (args[i].rfind("--", 0) != 0 && args[i] != "-o" && args[i] != "-") {
-      std::string image = args[i];
-      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
-      return image;
-    }
-  }
-  throw UsageError("an IMAGE is required");
-}
 
 viewer::TransformCode parseOperation(const std::string& text) {
   const std::pair<const char*, viewer::TransformCode> operations[] = {
@@ -67,37 +53,61 @@ std::string whyNotAnImage(imaging::ImageCodec& codec, const fs::path& file) {
 }  // namespace
 
 std::string runInfo(const std::vector<std::string>& args) {
-  if (args.size() != 1 || args[0].rfind("--", 0) == 0) throw UsageError("expected IMAGE");
-  const fs::path image = args[0];
-  requireInputFile(image.string());
+  const Options options(args, {}, {});
+  const std::vector<std::string> images = options.files("IMAGE", 1, SIZE_MAX);
   imaging::CodecBackend codec;
-  const imaging::ImageFileInfo fileInfo = codec.readFileInfo(image);
-  // A file that cannot be read as an image is bad input, like a folder.
-  if (fileInfo.typeText == "ERR") throw UsageError(fileFailure(image.string(), whyNotAnImage(codec, image)));
-  const info::CameraInfo camera = info::readCameraInfo(image, fileInfo, codec.readCameraFacts(image));
-  JsonWriter json;
-  json.beginObject();
-  json.key("make").value(camera.make);
-  json.key("model").value(camera.model);
-  json.key("dateTime").value(camera.dateTime);
-  json.key("flash").value(camera.flash);
-  json.key("fNumber").value(camera.fNumber);
-  json.key("shutter").value(camera.shutter);
-  json.key("focalLength").value(camera.focalLength);
-  json.key("resolution").value(camera.resolution);
-  json.key("imageType").value(camera.imageType);
-  json.key("imageSize").value(camera.imageSize);
-  json.key("depth").value(camera.depth);
-  json.key("name").value(camera.name);
-  json.endObject();
-  return json.text();
+  return runEachFile("info", images, true, [&](const std::string& file) {
+    const fs::path image = file;
+    requireInputFile(file);
+    const imaging::ImageFileInfo fileInfo = codec.readFileInfo(image);
+    // A file that cannot be read as an image is bad input, like a folder.
+    if (fileInfo.typeText == "ERR") throw UsageError(fileFailure(file, whyNotAnImage(codec, image)));
+    const info::CameraInfo camera = info::readCameraInfo(image, fileInfo, codec.readCameraFacts(image));
+    // Each text a script would have to take apart has its number beside it,
+    // named after the text and the number's unit; null where it has none.
+    JsonWriter json;
+    const auto field = [&json](std::string_view key, const auto& value) {
+      json.key(key);
+      if (value) {
+        json.value(*value);
+      } else {
+        json.null();
+      }
+    };
+    // The codec's -1 stands for "not known".
+    const auto known = [](int64_t value) { return value >= 0 ? std::optional<double>(value) : std::nullopt; };
+    json.beginObject();
+    json.key("file").value(file);
+    json.key("make").value(camera.make);
+    json.key("model").value(camera.model);
+    json.key("dateTime").value(camera.dateTime);
+    field("dateTimeIso", isoDateTime(camera.dateTime));
+    json.key("flash").value(camera.flash);
+    json.key("fNumber").value(camera.fNumber);
+    field("fNumberValue", leadingNumber(camera.fNumber));
+    json.key("shutter").value(camera.shutter);
+    field("shutterSeconds", shutterSeconds(camera.shutter));
+    json.key("focalLength").value(camera.focalLength);
+    field("focalLengthMm",
+          camera.focalLength.find(" mm") != std::string::npos ? leadingNumber(camera.focalLength) : std::nullopt);
+    json.key("resolution").value(camera.resolution);
+    field("widthPx", known(fileInfo.width));
+    field("heightPx", known(fileInfo.height));
+    field("isoSpeed", isoSpeed(camera.resolution));
+    json.key("imageType").value(camera.imageType);
+    json.key("imageSize").value(camera.imageSize);
+    field("imageSizeBytes", known(fileInfo.fileSize));
+    json.key("depth").value(camera.depth);
+    field("depthBits", known(fileInfo.bitsPerPixel));
+    json.key("name").value(camera.name);
+    json.endObject();
+    return json.text();
+  });
 }
 
-std::string runDecode(const std::vector<std::string>& arguments) {
-  std::vector<std::string> args = arguments;
-  const std::set<std::string> valued{"-o", "--scale"};
-  const std::string image = takeImage(args, valued);
-  const Options options(args, valued, {"--overwrite"});
+std::string runDecode(const std::vector<std::string>& args) {
+  const Options options(args, {"-o", "--scale"}, {"--overwrite"});
+  const std::vector<std::string> images = options.files("IMAGE", 1, SIZE_MAX);
   const std::string output = options.required("-o");
   const bool overwrite = options.has("--overwrite");
   int scale = 1;
@@ -107,38 +117,42 @@ std::string runDecode(const std::vector<std::string>& arguments) {
     }
     scale = std::stoi(*text);
   }
-  requireInputFile(image);
+  const std::vector<OutputTarget> targets = outputTargets(images, output, overwrite, ".bmp");
   const bool toStandardOutput = output == kStandardOutput;
-  if (!toStandardOutput) checkOutput(output, {image}, overwrite);
   imaging::CodecBackend codec;
-  const bool jpeg = imaging::imageTypeOfPath(image) == imaging::ImageType::Jpeg;
-  imaging::ReadResult read = jpeg ? codec.decodeJpeg(image, scale) : codec.readImage(image);
-  if (!read.ok()) throw UsageError(fileFailure(image, read.message));
-  if (read.damaged()) std::cerr << "lumora-cli decode: warning: " << read.warning << '\n';
-  if (toStandardOutput) {
-    writeToStandardOutput(imaging::encodeBmp(read.image));
-    return {};
-  }
-  writeOutput(output, overwrite, [&](const fs::path& file) {
-    const imaging::CodecResult written = codec.writeBmp(file, read.image);
-    return written.ok() ? Status{} : Status::failure(written.message);
+  size_t next = 0;
+  return runEachFile("decode", images, !toStandardOutput, [&](const std::string& image) {
+    const OutputTarget& target = targets[next++];
+    requireInputFile(image);
+    if (!toStandardOutput) checkTarget(target, image, overwrite);
+    const bool jpeg = imaging::imageTypeOfPath(image) == imaging::ImageType::Jpeg;
+    imaging::ReadResult read = jpeg ? codec.decodeJpeg(image, scale) : codec.readImage(image);
+    if (!read.ok()) throw UsageError(fileFailure(image, read.message));
+    if (read.damaged()) std::cerr << "lumora-cli decode: warning: " << read.warning << '\n';
+    if (toStandardOutput) {
+      writeToStandardOutput(imaging::encodeBmp(read.image));
+      return std::string();
+    }
+    writeOutput(target.path, overwrite, [&](const fs::path& file) {
+      const imaging::CodecResult written = codec.writeBmp(file, read.image);
+      return written.ok() ? Status{} : Status::failure(written.message);
+    });
+    files::programThumbnailCache().imageRewritten(target.path);
+    JsonWriter json;
+    json.beginObject();
+    json.key("file").value(image);
+    json.key("width").value(read.image.width());
+    json.key("height").value(read.image.height());
+    json.key("output").value(target.path);
+    if (read.damaged()) json.key("warning").value(read.warning);
+    json.endObject();
+    return json.text();
   });
-  files::programThumbnailCache().imageRewritten(output);
-  JsonWriter json;
-  json.beginObject();
-  json.key("width").value(read.image.width());
-  json.key("height").value(read.image.height());
-  json.key("output").value(output);
-  if (read.damaged()) json.key("warning").value(read.warning);
-  json.endObject();
-  return json.text();
 }
 
-std::string runTransform(const std::vector<std::string>& arguments) {
-  std::vector<std::string> args = arguments;
-  const std::set<std::string> valued{"-o", "--op"};
-  const std::string image = takeImage(args, valued);
-  const Options options(args, valued, {"--overwrite"});
+std::string runTransform(const std::vector<std::string>& args) {
+  const Options options(args, {"-o", "--op"}, {"--overwrite"});
+  const std::string image = options.file("IMAGE");
   const viewer::TransformCode code = parseOperation(options.required("--op"));
   const bool overwrite = options.has("--overwrite");
   const std::optional<std::string> output = options.value("-o");
@@ -188,15 +202,22 @@ std::string runTransform(const std::vector<std::string>& arguments) {
 }
 
 std::string runCheck(const std::vector<std::string>& args) {
-  if (args.size() != 1 || args[0].rfind("--", 0) == 0) throw UsageError("expected IMAGE");
+  const Options options(args, {}, {});
+  const std::vector<std::string> images = options.files("IMAGE", 1, SIZE_MAX);
   imaging::CodecBackend codec;
-  const files::ExclusionReason reason = files::exclusionReason(args[0], codec);
-  JsonWriter json;
-  json.beginObject();
-  json.key("displayable").value(reason == files::ExclusionReason::None);
-  json.key("reason").value(files::exclusionReasonText(reason));
-  json.endObject();
-  return json.text();
+  return runEachFile("check", images, true, [&](const std::string& image) {
+    // The panel lists files only: what is none (or missing) is no answer,
+    // and a named pipe is never opened.
+    requireInputFile(image);
+    const files::ExclusionReason reason = files::exclusionReason(image, codec);
+    JsonWriter json;
+    json.beginObject();
+    json.key("file").value(image);
+    json.key("displayable").value(reason == files::ExclusionReason::None);
+    json.key("reason").value(files::exclusionReasonText(reason));
+    json.endObject();
+    return json.text();
+  });
 }
 
 }  // namespace lumora::cli
@@ -246,46 +267,52 @@ class WarningCodec final : public imaging::ImageCodec {
 
 }  // namespace
 
-std::string runThumbnail(const std::vector<std::string>& arguments) {
-  std::vector<std::string> args = arguments;
-  const std::set<std::string> valued{"--cell", "-o", "--cache-dir"};
-  const std::string image = takeImage(args, valued);
-  const Options options(args, valued, {"--overwrite"});
+std::string runThumbnail(const std::vector<std::string>& args) {
+  const Options options(args, {"--cell", "-o", "--cache-dir"}, {"--overwrite"});
+  const std::vector<std::string> images = options.files("IMAGE", 1, SIZE_MAX);
   const IntPair cell = parseIntPair("--cell", options.required("--cell"), 1);
   const std::string output = options.required("-o");
   const bool overwrite = options.has("--overwrite");
-  WarningCodec codec;
-  std::error_code error;
-  requireInputFile(image);
+  const std::vector<OutputTarget> targets = outputTargets(images, output, overwrite, ".bmp");
   const bool toStandardOutput = output == kStandardOutput;
-  if (!toStandardOutput) checkOutput(output, {image}, overwrite);
   // Without a cache folder nothing is saved: a cache in a fresh temporary
   // folder stands in and is never written.
   const std::optional<std::string> cacheDir = options.value("--cache-dir");
   const files::ThumbnailCache cache(cacheDir ? fs::path(*cacheDir) : fs::path("/nonexistent/lumora-no-cache"));
-  const bool hadCacheFile = cacheDir && fs::exists(cache.cacheFileOf(image), error);
-  const std::optional<imaging::Image> thumbnail =
-      files::thumbnailFor(cache, image, cell.first, cell.second, false, cacheDir.has_value(),
-                          files::filteredPictureLoader(codec, 1.0, enhance::GlobalFilter{}));
-  if (!thumbnail) throw UsageError(fileFailure(image, whyNotAnImage(codec, image)));
-  if (!codec.warning.empty()) std::cerr << "lumora-cli thumb: warning: " << codec.warning << '\n';
-  if (toStandardOutput) {
-    writeToStandardOutput(imaging::encodeBmp(*thumbnail));
-    return {};
-  }
-  writeOutput(output, overwrite, [&](const fs::path& file) {
-    const imaging::CodecResult written = codec.writeBmp(file, *thumbnail);
-    return written.ok() ? Status{} : Status::failure(written.message);
+  WarningCodec codec;
+  size_t next = 0;
+  return runEachFile("thumb", images, !toStandardOutput, [&](const std::string& image) {
+    const OutputTarget& target = targets[next++];
+    std::error_code error;
+    requireInputFile(image);
+    if (!toStandardOutput) checkTarget(target, image, overwrite);
+    codec.warning.clear();
+    const bool hadCacheFile = cacheDir && fs::exists(cache.cacheFileOf(image), error);
+    const std::optional<imaging::Image> thumbnail =
+        files::thumbnailFor(cache, image, cell.first, cell.second, false, cacheDir.has_value(),
+                            files::filteredPictureLoader(codec, 1.0, enhance::GlobalFilter{}));
+    if (!thumbnail) throw UsageError(fileFailure(image, whyNotAnImage(codec, image)));
+    if (!codec.warning.empty()) std::cerr << "lumora-cli thumb: warning: " << codec.warning << '\n';
+    if (toStandardOutput) {
+      writeToStandardOutput(imaging::encodeBmp(*thumbnail));
+      return std::string();
+    }
+    writeOutput(target.path, overwrite, [&](const fs::path& file) {
+      const imaging::CodecResult written = codec.writeBmp(file, *thumbnail);
+      return written.ok() ? Status{} : Status::failure(written.message);
+    });
+    const bool cached = cacheDir && fs::exists(cache.cacheFileOf(image), error) && cache.isValid(image);
+    JsonWriter json;
+    json.beginObject();
+    json.key("file").value(image);
+    json.key("width").value(thumbnail->width());
+    json.key("height").value(thumbnail->height());
+    json.key("cached").value(cached);
+    json.key("cacheFile").value(cached || hadCacheFile ? cache.cacheFileOf(image).string() : std::string());
+    json.key("output").value(target.path);
+    json.endObject();
+    return json.text();
   });
-  const bool cached = cacheDir && fs::exists(cache.cacheFileOf(image), error) && cache.isValid(image);
-  JsonWriter json;
-  json.beginObject();
-  json.key("width").value(thumbnail->width());
-  json.key("height").value(thumbnail->height());
-  json.key("cached").value(cached);
-  json.key("cacheFile").value(cached || hadCacheFile ? cache.cacheFileOf(image).string() : std::string());
-  json.endObject();
-  return json.text();
 }
 
 }  // namespace lumora::cli

@@ -158,6 +158,11 @@ JsonWriter& JsonWriter::value(bool flag) {
   return *this;
 }
 
+JsonWriter& JsonWriter::null() {
+  m_tree->add(Json(nullptr));
+  return *this;
+}
+
 const std::string& JsonWriter::text() const {
   m_tree->text = dump(m_tree->root);
   return m_tree->text;

@@ -30,6 +30,7 @@ class JsonWriter {
   // Whole numbers print without a fraction; NaN and infinities as null.
   JsonWriter& value(double number);
   JsonWriter& value(bool flag);
+  JsonWriter& null();
 
   // The document on one line.
   [[nodiscard]] const std::string& text() const;

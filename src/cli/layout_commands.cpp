@@ -1,3 +1,5 @@
+#include <string_view>
+
 #include "cli/cli_args.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
@@ -36,6 +38,7 @@ void writePlacement(JsonWriter& json, const Placement& placement) {
 std::string runFit(const std::vector<std::string>& args) {
   const Options options(args, {"--size", "--rotation", "--crop", "--bounds", "--fit-mode", "--dpi", "--usable"},
                         {"--refit"});
+  options.requireNoOperands();
   const IntPair size = parseIntPair("--size", options.required("--size"), 1);
   const RealPair bounds = parseRealPair("--bounds", options.required("--bounds"));
   const FitMode mode = parseFitMode(options.required("--fit-mode"));
@@ -74,6 +77,7 @@ std::string runFit(const std::vector<std::string>& args) {
 
 std::string runLayout(const std::vector<std::string>& args) {
   const Options options(args, {"--session", "--dpi", "--page", "--margins", "--write"}, {"--metric", "--overwrite"});
+  options.requireNoOperands();
   const std::string sessionPath = options.required("--session");
   const bool overwrite = options.has("--overwrite");
   requireInputFile(sessionPath);
@@ -170,9 +174,51 @@ std::string runLayout(const std::vector<std::string>& args) {
   return json.text();
 }
 
+namespace {
+
+// What holds for every command, after the usage of one or all.
+constexpr std::string_view kUsageNotes =
+    "-- ends the options: every argument after it is a file, even one that starts with '-'.\n"
+    "Commands of IMAGE... print one JSON line per IMAGE (JSON Lines); a file that fails gives\n"
+    "{\"file\":...,\"error\":...} on its line and one line on standard error, the others are still\n"
+    "done, and the exit status is 2.\n"
+    "An output never replaces its own input, nor an existing file without --overwrite;\n"
+    "a file in an -o folder is never replaced.\n";
+
+std::string commandLines() {
+  return "  fit --size WxH [--rotation DEG] [--crop L,T,R,B] --bounds BXxBY\n"
+         "      --fit-mode \"Rotate Image\"|\"Rotate Bounds\"|\"Crop Image\" --dpi XxY --usable WxH [--refit]\n"
+         "  layout --session FILE.ses --dpi XxY --page WxH [--margins L,R,T,B] [--metric]\n"
+         "      [--write OUT.ses [--overwrite]]\n"
+         "  settings [FILE] | settings --write-defaults FILE [--overwrite]\n"
+         "  filter-file FILE.flt | filter-file --stem IMAGE\n"
+         "  info IMAGE...\n"
+         "      numbers beside the texts: dateTimeIso, fNumberValue, shutterSeconds, focalLengthMm,\n"
+         "      widthPx, heightPx, isoSpeed, imageSizeBytes, depthBits (null where unknown)\n"
+         "  decode IMAGE... -o OUT.bmp|-|DIR [--scale 1|2|4|8] [--overwrite]\n"
+         "      with several IMAGEs -o names a folder: DIR/NAME.bmp for each\n"
+         "  xform IMAGE -o OUT.jpg|- --op rot90|rot270|rot180|flip-h|flip-v|progressive [--overwrite]\n"
+         "  xform IMAGE --op OP --overwrite   (the result replaces IMAGE)\n"
+         "  check IMAGE...\n"
+         "  thumb IMAGE... --cell WxH -o OUT.bmp|-|DIR [--cache-dir DIR] [--overwrite]\n"
+         "      with several IMAGEs -o names a folder: DIR/NAME.bmp for each\n"
+         "  filter IMAGE -o OUT.(bmp|png|tif) [--filter FILE.flt] [--no-filter] [--overwrite]\n"
+         "  apply IMAGE... --filter FILE.flt [--tif] [--quality N] [--workers N]\n"
+         "  resample IN -o OUT --size WxH [--filter bicubic|mitchell] [--overwrite]\n"
+         "  prepare IMAGE --placement L,T,R,B --dpi XxY [--fit-mode MODE] [--threshold N]\n"
+         "      [--filter bicubic|mitchell] [--prescale] -o OUT.bmp [--overwrite]\n"
+         "  print SESSION.ses --pdf OUT.pdf [--overwrite] | --printer NAME [--dpi N] [--paper Letter|A4|...]\n"
+         "      [--orientation Portrait|Landscape] [--info] [--hairline] [--threshold N]\n"
+         "      [--interp bicubic|mitchell] [--prescale]\n"
+         "  rename-sample TEMPLATE [IMAGE]\n"
+         "  transfer --copy|--move --pattern PATTERN --from DIR --to DIR [--rename TEMPLATE] [--overwrite]\n";
+}
+
+}  // namespace
+
 std::string commandUsage(const std::string& command) {
   // A command's entry and the lines that continue it (indented further).
-  const std::string text = usageText();
+  const std::string text = commandLines();
   std::string usage;
   bool inside = false;
   size_t start = 0;
@@ -187,34 +233,11 @@ std::string commandUsage(const std::string& command) {
     inside = line.rfind("  " + command + " ", 0) == 0;
     if (inside) usage += usage.empty() ? "usage: lumora-cli " + line.substr(2) : "       lumora-cli " + line.substr(2);
   }
-  return usage.empty() ? text : usage;
+  return usage.empty() ? usageText() : usage + std::string(kUsageNotes);
 }
 
 std::string usageText() {
-  return "usage: lumora-cli COMMAND [OPTIONS]\n"
-         "  fit --size WxH [--rotation DEG] [--crop L,T,R,B] --bounds BXxBY\n"
-         "      --fit-mode \"Rotate Image\"|\"Rotate Bounds\"|\"Crop Image\" --dpi XxY --usable WxH [--refit]\n"
-         "  layout --session FILE.ses --dpi XxY --page WxH [--margins L,R,T,B] [--metric]\n"
-         "      [--write OUT.ses [--overwrite]]\n"
-         "  settings [FILE] | settings --write-defaults FILE [--overwrite]\n"
-         "  filter-file FILE.flt | filter-file --stem IMAGE\n"
-         "  info IMAGE\n"
-         "  decode IMAGE -o OUT.bmp|- [--scale 1|2|4|8] [--overwrite]\n"
-         "  xform IMAGE -o OUT.jpg|- --op rot90|rot270|rot180|flip-h|flip-v|progressive [--overwrite]\n"
-         "  xform IMAGE --op OP --overwrite   (the result replaces IMAGE)\n"
-         "  check IMAGE\n"
-         "  thumb IMAGE --cell WxH -o OUT.bmp|- [--cache-dir DIR] [--overwrite]\n"
-         "  filter IMAGE -o OUT.(bmp|png|tif) [--filter FILE.flt] [--no-filter] [--overwrite]\n"
-         "  apply IMAGE... --filter FILE.flt [--tif] [--quality N] [--workers N]\n"
-         "  resample IN -o OUT --size WxH [--filter bicubic|mitchell] [--overwrite]\n"
-         "  prepare IMAGE --placement L,T,R,B --dpi XxY [--fit-mode MODE] [--threshold N]\n"
-         "      [--filter bicubic|mitchell] [--prescale] -o OUT.bmp [--overwrite]\n"
-         "  print SESSION.ses --pdf OUT.pdf [--overwrite] | --printer NAME [--dpi N] [--paper Letter|A4|...]\n"
-         "      [--orientation Portrait|Landscape] [--info] [--hairline] [--threshold N]\n"
-         "      [--interp bicubic|mitchell] [--prescale]\n"
-         "  rename-sample TEMPLATE [IMAGE]\n"
-         "  transfer --copy|--move --pattern PATTERN --from DIR --to DIR [--rename TEMPLATE] [--overwrite]\n"
-         "An output never replaces its own input, nor an existing file without --overwrite.\n";
+  return "usage: lumora-cli COMMAND [OPTIONS]\n" + commandLines() + std::string(kUsageNotes);
 }
 
 }  // namespace lumora::cli

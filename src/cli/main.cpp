@@ -56,8 +56,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::vector<std::string> args(argv + 2, argv + argc);
-  // "COMMAND --help" asks for that command's usage, whatever else is given.
+  // "COMMAND --help" asks for that command's usage, whatever else is given
+  // before "--" (after it, "--help" is a file name).
   for (const std::string& arg : args) {
+    if (arg == "--") break;
     if (arg == "--help" || arg == "-h") {
       std::cout << lumora::cli::commandUsage(argv[1]);
       return 0;
@@ -74,6 +76,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     return 0;
+  } catch (const lumora::cli::ReportedFailure& failure) {
+    // Each failing file has had its line; the lines before them still count.
+    std::cout.flush();
+    return failure.status();
   } catch (const lumora::cli::UsageError& error) {
     std::cerr << "lumora-cli " << argv[1] << ": " << error.what() << '\n';
     return 2;

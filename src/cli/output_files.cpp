@@ -15,6 +15,7 @@ namespace lumora::cli {
 namespace fs = std::filesystem;
 
 void requireInputFile(const std::string& file) {
+  if (file == kStandardOutput) throw UsageError(standardInputRefusal());
   if (const std::optional<std::string> problem = notARegularFile(file)) throw UsageError(fileFailure(file, *problem));
 }
 

@@ -25,7 +25,8 @@ namespace lumora::cli {
 
 inline constexpr std::string_view kStandardOutput = "-";
 
-// Throws UsageError naming `file` when it is no regular file.
+// Throws UsageError naming `file` when it is no regular file, and for "-"
+// (standard input, which no command reads).
 void requireInputFile(const std::string& file);
 
 // Throws UsageError when `output` may not be written (see above); the

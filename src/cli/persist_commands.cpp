@@ -111,54 +111,56 @@ fs::path workingFolder() {
 
 std::string runSettings(const std::vector<std::string>& args) {
   const fs::path startup = workingFolder();
-  if (!args.empty() && args[0] == "--write-defaults") {
-    const bool overwrite = args.size() == 3 && args[2] == "--overwrite";
-    if (args.size() != 2 && !overwrite) throw UsageError("--write-defaults needs exactly one FILE [--overwrite]");
-    checkOutput(args[1], {}, overwrite);
+  const Options options(args, {"--write-defaults"}, {"--overwrite"});
+  const bool overwrite = options.has("--overwrite");
+  if (const std::optional<std::string> target = options.value("--write-defaults")) {
+    options.requireNoOperands();
+    checkOutput(*target, {}, overwrite);
     std::string content;
     for (const std::string& line : persist::settingsLines(persist::defaultSettings(startup))) content += line + "\r\n";
-    writeOutput(args[1], overwrite, [&](const fs::path& file) { return writeFileAtomically(file, content); });
+    writeOutput(*target, overwrite, [&](const fs::path& file) { return writeFileAtomically(file, content); });
     JsonWriter json;
-    json.beginObject().key("written").value(args[1]).endObject();
+    json.beginObject().key("written").value(*target).endObject();
     return json.text();
   }
-  if (args.size() > 1 || (!args.empty() && args[0].rfind("--", 0) == 0)) {
-    throw UsageError("expected at most one FILE, or --write-defaults FILE");
-  }
+  if (overwrite) throw UsageError("--overwrite goes with --write-defaults FILE");
+  const std::vector<std::string> files = options.files("FILE", 0, 1);
   // The settings the window would start with: the user's, or the start
   // folder's own in portable use.
-  if (args.empty()) {
+  if (files.empty()) {
     const persist::ProgramFolders folders = persist::programFolders(startup, persist::userFolderVariables());
     return settingsJson(persist::readSettings(folders.settings, false));
   }
-  requireInputFile(args[0]);
-  const std::optional<persist::SettingsRead> read = persist::readSettingsFile(args[0], startup, false);
-  if (!read) throw UsageError(args[0] + ": cannot be read");
+  requireInputFile(files[0]);
+  const std::optional<persist::SettingsRead> read = persist::readSettingsFile(files[0], startup, false);
+  if (!read) throw UsageError(files[0] + ": cannot be read");
   return settingsJson(*read);
 }
 
 std::string runFilterFile(const std::vector<std::string>& args) {
-  if (args.size() == 2 && args[0] == "--stem") {
+  const Options options(args, {"--stem"}, {});
+  if (const std::optional<std::string> image = options.value("--stem")) {
+    options.requireNoOperands();
     JsonWriter json;
     json.beginObject();
-    json.key("stem").value(enhance::filterStem(args[1]));
-    json.key("filterFile").value(enhance::filterFileOf(args[1]));
+    json.key("stem").value(enhance::filterStem(*image));
+    json.key("filterFile").value(enhance::filterFileOf(*image));
     json.endObject();
     return json.text();
   }
-  if (args.size() != 1 || args[0].rfind("--", 0) == 0) throw UsageError("expected FILE.flt or --stem IMAGE");
-  requireInputFile(args[0]);
+  const std::string file = options.file("FILE.flt");
+  requireInputFile(file);
 
   enhance::FilterParams params;
   enhance::clearFilterParams(params);
   enhance::AppliedFilter snapshot;
   std::error_code error;
-  if (!fs::is_regular_file(args[0], error) || !enhance::readFilterFile(args[0], params, {}, snapshot)) {
-    throw UsageError(args[0] + ": cannot be read");
+  if (!fs::is_regular_file(file, error) || !enhance::readFilterFile(file, params, {}, snapshot)) {
+    throw UsageError(file + ": cannot be read");
   }
   // An empty file is no filter at all, not a neutral one.
-  if (std::optional<LineReader> reader = LineReader::open(args[0]); !reader || reader->atEnd()) {
-    throw UsageError(args[0] + ": holds no filter (the file is empty)");
+  if (std::optional<LineReader> reader = LineReader::open(file); !reader || reader->atEnd()) {
+    throw UsageError(file + ": holds no filter (the file is empty)");
   }
   const enhance::FilterTexts& t = params.texts;
   const enhance::FilterWorking& w = params.working;

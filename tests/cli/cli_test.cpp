@@ -16,15 +16,18 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/info_data.h"
 #include "cli/json_writer.h"
 #include "common/line_file.h"
 #include "enhance/filter_file.h"
 #include "files/thumbnail_cache.h"
 #include "imaging/bmp_file.h"
 #include "imaging/codec_backend.h"
+#include "persist/settings_file.h"
 #include "support/cups_outbox.h"
 #include "support/image_fixtures.h"
 #include "support/ppm.h"
@@ -309,14 +312,30 @@ const std::string kExif = std::string(LUMORA_FIXTURES_DIR) + "/exif/";
 TEST(CliInfo, PrintsTheTwelveCameraTexts) {
   const Result result = runCli({"info", kExif + "kodak-dc240.jpg"});
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(
-      result.out,
-      R"({"make":"EASTMAN KODAK COMPANY","model":"KODAK DC240 ZOOM DIGITAL CAMERA","dateTime":"1999:05:25 21:00:09",)"
-      R"("flash":"On","fNumber":"4.0","shutter":"1/32 s","focalLength":"14.0 mm","resolution":"640 x 480",)"
-      R"("imageType":"JPEG","imageSize":"81,901 bytes","depth":"24 bit","name":"kodak-dc240.jpg"})"
-      "\n");
+  // Each text a script would take apart has its number beside it.
+  EXPECT_EQ(result.out,
+            "{\"file\":\"" + kExif + "kodak-dc240.jpg\"," +
+                R"("make":"EASTMAN KODAK COMPANY","model":"KODAK DC240 ZOOM DIGITAL CAMERA",)"
+                R"("dateTime":"1999:05:25 21:00:09","dateTimeIso":"1999-05-25T21:00:09","flash":"On",)"
+                R"("fNumber":"4.0","fNumberValue":4,"shutter":"1/32 s","shutterSeconds":0.03125,)"
+                R"("focalLength":"14.0 mm","focalLengthMm":14,)"
+                R"("resolution":"640 x 480","widthPx":640,"heightPx":480,"isoSpeed":null,"imageType":"JPEG",)"
+                R"("imageSize":"81,901 bytes","imageSizeBytes":81901,"depth":"24 bit","depthBits":24,)"
+                R"("name":"kodak-dc240.jpg"})"
+                "\n");
   const Result nikon = runCli({"info", kExif + "Nikon_D70.jpg"});
-  EXPECT_NE(nikon.out.find(R"x("resolution":"100 x 66 (ISO 200)")x"), std::string::npos) << nikon.out;
+  EXPECT_NE(nikon.out.find(R"x("resolution":"100 x 66 (ISO 200)","widthPx":100,"heightPx":66,"isoSpeed":200,)x"),
+            std::string::npos)
+      << nikon.out;
+  EXPECT_NE(nikon.out.find(R"("shutter":"1/200 s","shutterSeconds":0.005,)"), std::string::npos) << nikon.out;
+  // A clock never set gives no date; a zoom after the length is no part of it.
+  const Result e900 = runCli({"info", kExif + "Nikon E900 (1).jpg"});
+  EXPECT_NE(e900.out.find(R"("dateTime":"0000:00:00 00:00:00","dateTimeIso":null,)"), std::string::npos) << e900.out;
+  EXPECT_NE(e900.out.find(R"x("focalLength":"5.8 mm (1.0x)","focalLengthMm":5.8,)x"), std::string::npos) << e900.out;
+  const Result none = runCli({"info", kExif + "Issue 614.jpg"});
+  EXPECT_NE(none.out.find(R"("fNumber":"N/A","fNumberValue":null,"shutter":"N/A","shutterSeconds":null,)"),
+            std::string::npos)
+      << none.out;
   EXPECT_EQ(runCli({"info", kExif + "missing.jpg"}).status, 2);
 }
 
@@ -339,28 +358,35 @@ TEST(CliErrors, AFileThatCannotBeUsedIsNamedOnceWithTheReason) {
     std::vector<std::string> args;
     std::string file;
     const char* reason;  // nullptr: the codec's own reason, not empty
+    bool record;         // a command of IMAGE... also gives the file's error record
   };
   const Case cases[] = {
-      {{"info", empty}, empty, "the file is empty"},
-      {{"info", random}, random, nullptr},
-      {{"info", folder}, folder, "is a folder, not a file"},
-      {{"decode", random, "-o", out}, random, nullptr},
-      {{"decode", empty, "-o", out}, empty, nullptr},
-      {{"filter", random, "-o", out, "--no-filter"}, random, nullptr},
-      {{"filter", random, "-o", out}, random, nullptr},
-      {{"thumb", random, "--cell", "68x50", "-o", out}, random, nullptr},
-      {{"thumb", empty, "--cell", "68x50", "-o", out}, empty, "the file is empty"},
-      {{"thumb", folder, "--cell", "68x50", "-o", out}, folder, "is a folder, not a file"},
-      {{"filter-file", emptyFilter}, emptyFilter, "holds no filter (the file is empty)"},
+      {{"info", empty}, empty, "the file is empty", true},
+      {{"info", random}, random, nullptr, true},
+      {{"info", folder}, folder, "is a folder, not a file", true},
+      {{"decode", random, "-o", out}, random, nullptr, true},
+      {{"decode", empty, "-o", out}, empty, nullptr, true},
+      {{"filter", random, "-o", out, "--no-filter"}, random, nullptr, false},
+      {{"filter", random, "-o", out}, random, nullptr, false},
+      {{"thumb", random, "--cell", "68x50", "-o", out}, random, nullptr, true},
+      {{"thumb", empty, "--cell", "68x50", "-o", out}, empty, "the file is empty", true},
+      {{"thumb", folder, "--cell", "68x50", "-o", out}, folder, "is a folder, not a file", true},
+      {{"check", folder}, folder, "is a folder, not a file", true},
+      {{"filter-file", emptyFilter}, emptyFilter, "holds no filter (the file is empty)", false},
   };
   for (const Case& c : cases) {
     const Result result = runCli(c.args);
     SCOPED_TRACE(c.args[0] + " " + c.file + ": " + result.err);
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.out, "");
     const std::string prefix = "lumora-cli " + c.args[0] + ": " + c.file + ": ";
     ASSERT_EQ(result.err.rfind(prefix, 0), 0u);
     ASSERT_EQ(result.err.find('\n'), result.err.size() - 1);
+    // The record holds what standard error says after the command's name.
+    const size_t named = ("lumora-cli " + c.args[0] + ": ").size();
+    const std::string said = result.err.substr(named, result.err.size() - named - 1);
+    EXPECT_EQ(result.out, c.record ? "{\"file\":" + lumora::cli::jsonString(c.file) +
+                                         ",\"error\":" + lumora::cli::jsonString(said) + "}\n"
+                                   : "");
     const std::string reason = result.err.substr(prefix.size(), result.err.size() - prefix.size() - 1);
     EXPECT_EQ(reason.find(c.file), std::string::npos);
     if (c.reason)
@@ -378,7 +404,8 @@ TEST(CliImaging, DecodeTransformAndCheck) {
 
   const Result decoded = runCli({"decode", source, "-o", (dir.path() / "small.bmp").string(), "--scale", "8"});
   ASSERT_EQ(decoded.status, 0) << decoded.err;
-  EXPECT_EQ(decoded.out, "{\"width\":160,\"height\":120,\"output\":\"" + (dir.path() / "small.bmp").string() + "\"}\n");
+  EXPECT_EQ(decoded.out, "{\"file\":\"" + source + "\",\"width\":160,\"height\":120,\"output\":\"" +
+                             (dir.path() / "small.bmp").string() + "\"}\n");
   EXPECT_EQ(runCli({"decode", source, "-o", "x.bmp", "--scale", "3"}).status, 2);
 
   const Result turned = runCli({"xform", source, "-o", (dir.path() / "turned.jpg").string(), "--op", "rot90"});
@@ -392,10 +419,11 @@ TEST(CliImaging, DecodeTransformAndCheck) {
   EXPECT_FALSE(fs::exists(dir.path() / "{L}photo.jpg"));
   EXPECT_EQ(runCli({"xform", source, "--op", "sideways", "-o", "x.jpg"}).status, 2);
 
-  EXPECT_EQ(runCli({"check", source}).out, "{\"displayable\":true,\"reason\":\"shown\"}\n");
-  std::ofstream(dir.path() / "empty.png");
-  EXPECT_EQ(runCli({"check", (dir.path() / "empty.png").string()}).out,
-            "{\"displayable\":false,\"reason\":\"zero bytes in length\"}\n");
+  EXPECT_EQ(runCli({"check", source}).out, "{\"file\":\"" + source + "\",\"displayable\":true,\"reason\":\"shown\"}\n");
+  const std::string empty = (dir.path() / "empty.png").string();
+  std::ofstream{empty};
+  EXPECT_EQ(runCli({"check", empty}).out,
+            "{\"file\":\"" + empty + "\",\"displayable\":false,\"reason\":\"zero bytes in length\"}\n");
 }
 
 }  // namespace
@@ -411,10 +439,14 @@ TEST(CliThumb, MakesTheGridsThumbnailAndCachesLargeImages) {
       runCli({"thumb", photo, "--cell", "68x50", "-o", (dir.path() / "t.bmp").string(), "--cache-dir", cacheDir});
   ASSERT_EQ(made.status, 0) << made.err;
   // 640 x 480 in a 68 x 50 cell: 67 x 50, cached under the path's name.
-  EXPECT_EQ(made.out, "{\"width\":67,\"height\":50,\"cached\":true,\"cacheFile\":\"" + cacheDir + "/" +
-                          lumora::files::thumbnailName(photo) + "\"}\n");
-  const Result uncached = runCli({"thumb", photo, "--cell", "68x50", "-o", (dir.path() / "u.bmp").string()});
-  EXPECT_EQ(uncached.out, "{\"width\":67,\"height\":50,\"cached\":false,\"cacheFile\":\"\"}\n");
+  EXPECT_EQ(made.out, "{\"file\":\"" + photo + "\",\"width\":67,\"height\":50,\"cached\":true,\"cacheFile\":\"" +
+                          cacheDir + "/" + lumora::files::thumbnailName(photo) + "\",\"output\":\"" +
+                          (dir.path() / "t.bmp").string() + "\"}\n");
+  const std::string uncachedFile = (dir.path() / "u.bmp").string();
+  const Result uncached = runCli({"thumb", photo, "--cell", "68x50", "-o", uncachedFile});
+  EXPECT_EQ(uncached.out, "{\"file\":\"" + photo +
+                              "\",\"width\":67,\"height\":50,\"cached\":false,\"cacheFile\":\"\"," + "\"output\":\"" +
+                              uncachedFile + "\"}\n");
   EXPECT_EQ(runCli({"thumb", photo, "--cell", "0x50", "-o", "x.bmp"}).status, 2);
 }
 
@@ -1444,6 +1476,7 @@ TEST(CliInputs, APipeADeviceOrAFolderIsRefusedWithoutWaiting) {
       {"thumb", "FILE", "--cell", "68x50", "-o", out},
       {"filter", "FILE", "-o", out},
       {"info", "FILE"},
+      {"check", "FILE"},
       {"filter-file", "FILE"},
       {"apply", (dir.path() / "none.jpg").string(), "--filter", "FILE"},
       {"rename-sample", "?y", "FILE"},
@@ -1479,9 +1512,10 @@ TEST(CliCheck, ATwelveBitJpegIsNamed) {
   std::ofstream(twelve, std::ios::binary) << bytes;
   const Result checked = runCli({"check", twelve});
   EXPECT_EQ(checked.status, 0);
-  EXPECT_EQ(
-      checked.out,
-      "{\"displayable\":false,\"reason\":\"a 12-bit JPEG image, which cannot be read (only 8-bit JPEGs can)\"}\n");
+  EXPECT_EQ(checked.out,
+            "{\"file\":\"" + twelve +
+                "\",\"displayable\":false,\"reason\":\"a 12-bit JPEG image, which cannot be read (only 8-bit "
+                "JPEGs can)\"}\n");
 }
 
 // A JPEG broken in its middle is not passed into the PDF as its own bytes:
@@ -1534,6 +1568,240 @@ TEST(CliXform, OverwritingKeepsThePhotosOwnerOrIsRefused) {
   EXPECT_EQ(info.st_gid, 4242u);
   EXPECT_EQ(info.st_mode & 0777, 0644u);
   EXPECT_NE(lumora::readWholeFile(photo), before);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// Run in a folder of photos, one named "-dash.jpg" and one that is no
+// image: "--" lets the dash name through, every IMAGE of info, check,
+// decode and thumb gets its own line in order (its record, or its error
+// record with the same text on standard error), the others are still done,
+// and -o with several IMAGEs is a folder in which nothing is replaced.
+TEST(CliSeveralFiles, EachFileHasItsLineAndDashNamesFollowTheDoubleDash) {
+  TempDir dir;
+  fs::copy_file(kExif + "kodak-dc240.jpg", dir.path() / "a.jpg");
+  fs::copy_file(kExif + "Nikon_D70.jpg", dir.path() / "-dash.jpg");
+  std::ofstream(dir.path() / "bad.jpg", std::ios::binary) << std::string(600, '\x5A');
+  lumora::enhance::FilterParams mirror;
+  mirror.mirror = true;
+  lumora::enhance::parseFilterParams(mirror);
+  ASSERT_TRUE(lumora::enhance::writeFilterFile(dir.path() / "mirror.flt", mirror));
+  const std::string a = R"({"file":"a.jpg",)";
+  const std::string dash = R"({"file":"-dash.jpg",)";
+  const std::string badError = R"({"file":"bad.jpg","error":"bad.jpg: )";
+  const std::string thumbA = R"({"file":"a.jpg","width":67,"height":50,"cached":false,"cacheFile":"",)";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> lines;   // how each line of standard output starts
+    std::vector<std::string> errors;  // what each line of standard error holds
+    std::vector<std::string> inOut;   // the files in out/ afterwards
+    const char* kept = nullptr;       // a file in out/ before the run, left as it was
+  };
+  const Case cases[] = {
+      {"info after --", {"info", "--", "-dash.jpg", "a.jpg"}, 0, {dash + R"("make":"NIKON CORPORATION",)", a}, {}, {}},
+      {"a dash name without --",
+       {"info", "a.jpg", "-dash.jpg"},
+       2,
+       {},
+       {"lumora-cli info: unknown option '-dash.jpg' (to name a file that starts with '-', put -- before it)"},
+       {}},
+      {"--help after -- is a file",
+       {"info", "--", "--help"},
+       2,
+       {R"({"file":"--help","error":"--help: no such file"})"},
+       {"lumora-cli info: --help: no such file"},
+       {}},
+      {"standard input", {"info", "a.jpg", "-"}, 2, {}, {"'-' stands for standard input, which is not read here"}, {}},
+      {"info, one failing",
+       {"info", "a.jpg", "bad.jpg", "--", "-dash.jpg"},
+       2,
+       {a + R"("make":"EASTMAN KODAK COMPANY",)", badError, dash},
+       {"lumora-cli info: bad.jpg: "},
+       {}},
+      {"check, one missing",
+       {"check", "a.jpg", "missing.jpg", "--", "-dash.jpg"},
+       2,
+       {a + R"("displayable":true,"reason":"shown"})", R"({"file":"missing.jpg","error":"missing.jpg: no such file"})",
+        dash + R"("displayable":true,"reason":"shown"})"},
+       {"lumora-cli check: missing.jpg: no such file"},
+       {}},
+      {"decode into a folder, one failing",
+       {"decode", "--scale", "8", "-o", "out", "a.jpg", "bad.jpg", "--", "-dash.jpg"},
+       2,
+       {a + R"("width":80,"height":60,"output":"out/a.bmp"})", badError,
+        dash + R"("width":13,"height":9,"output":"out/-dash.bmp"})"},
+       {"lumora-cli decode: bad.jpg: "},
+       {"-dash.bmp", "a.bmp"}},
+      {"thumb into a folder, one failing",
+       {"thumb", "--cell", "68x50", "-o", "out/", "bad.jpg", "a.jpg", "--", "-dash.jpg"},
+       2,
+       {badError, thumbA + R"("output":"out/a.bmp"})", dash + R"("width":68,"height":45,)"},
+       {"lumora-cli thumb: bad.jpg: "},
+       {"-dash.bmp", "a.bmp"}},
+      {"one thumb into a folder",
+       {"thumb", "--cell", "68x50", "-o", "out", "a.jpg"},
+       0,
+       {thumbA + R"("output":"out/a.bmp"})"},
+       {},
+       {"a.bmp"}},
+      {"a file in the folder is never replaced",
+       {"decode", "--scale", "8", "-o", "out", "a.jpg", "--", "-dash.jpg"},
+       2,
+       {R"({"file":"a.jpg","error":"out/a.bmp: already exists; a file in an -o folder is never replaced"})", dash},
+       {"lumora-cli decode: out/a.bmp: already exists; a file in an -o folder is never replaced"},
+       {"-dash.bmp", "a.bmp"},
+       "a.bmp"},
+      {"--overwrite does not reach into a folder",
+       {"decode", "-o", "out", "--overwrite", "a.jpg"},
+       2,
+       {},
+       {"--overwrite replaces only a file named by -o, never one in the folder out"},
+       {}},
+      {"several IMAGEs into one file",
+       {"decode", "-o", "out/x.bmp", "a.jpg", "--", "-dash.jpg"},
+       2,
+       {},
+       {"-o out/x.bmp: with several IMAGEs, -o names an existing folder to write their pictures in"},
+       {}},
+      {"several IMAGEs to standard output",
+       {"thumb", "--cell", "68x50", "-o", "-", "a.jpg", "--", "-dash.jpg"},
+       2,
+       {},
+       {"-o - takes the picture of one IMAGE; give -o FOLDER for several"},
+       {}},
+      {"two IMAGEs of one name",
+       {"thumb", "--cell", "68x50", "-o", "out", "a.jpg", "./a.jpg"},
+       2,
+       {},
+       {"a.jpg and ./a.jpg would both be written as out/a.bmp; give them in separate runs"},
+       {}},
+      {"no such folder", {"decode", "-o", "none/", "a.jpg"}, 2, {}, {"-o none/: no such folder"}, {}},
+      {"apply after --",
+       {"apply", "--filter", "mirror.flt", "--", "-dash.jpg"},
+       0,
+       {R"({"written":["{L}-dash.jpg"],"failed":0})"},
+       {},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path out = dir.path() / "out";
+    fs::remove_all(out);
+    fs::create_directory(out);
+    if (c.kept) std::ofstream(out / c.kept, std::ios::binary) << "kept";
+    const Result result = runCli(c.args, "cd " + quote(dir.path().string()) + " && ");
+    EXPECT_EQ(result.status, c.status) << result.err;
+    const std::vector<std::string> lines = linesOf(result.out);
+    ASSERT_EQ(lines.size(), c.lines.size()) << result.out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].rfind(c.lines[i], 0), 0u) << lines[i];
+      EXPECT_EQ(lines[i].back(), '}') << lines[i];
+    }
+    const std::vector<std::string> errors = linesOf(result.err);
+    ASSERT_EQ(errors.size(), c.errors.size()) << result.err;
+    for (size_t i = 0; i < errors.size(); ++i) EXPECT_NE(errors[i].find(c.errors[i]), std::string::npos) << errors[i];
+    EXPECT_EQ(namesIn(out), c.inOut);
+    if (c.kept) {
+      EXPECT_EQ(lumora::readWholeFile(out / c.kept).value_or(""), "kept");
+    }
+  }
+  EXPECT_TRUE(fs::exists(dir.path() / "{L}-dash.jpg"));
+}
+
+// The numbers read from the texts, where the fixtures show no such form.
+TEST(CliInfoData, NumbersAreReadOnlyFromTheirWholeTexts) {
+  using lumora::cli::isoDateTime;
+  EXPECT_EQ(isoDateTime("2024:07:14 10:21:33"), "2024-07-14T10:21:33");
+  EXPECT_EQ(isoDateTime("2024:02:29 23:59:59"), "2024-02-29T23:59:59");
+  for (const char* notADate :
+       {"N/A", "", "0000:00:00 00:00:00", "2023:02:29 10:00:00", "2024:13:01 10:00:00", "2024:07:14 24:00:00",
+        "2024:07:14 10:21:33 ", "    :  :     :  :  ", "2024-07-14 10:21:33"}) {
+    EXPECT_EQ(isoDateTime(notADate), std::nullopt) << notADate;
+  }
+  struct Shutter {
+    const char* text;
+    std::optional<double> seconds;
+  };
+  for (const Shutter& c :
+       {Shutter{"1/250 s", 0.004}, Shutter{"2.0 s", 2.0}, Shutter{"1/64 s", 1 / 64.0}, Shutter{"N/A", std::nullopt},
+        Shutter{"1/0 s", std::nullopt}, Shutter{"1/250", std::nullopt}, Shutter{"-1.0 s", std::nullopt}}) {
+    EXPECT_EQ(lumora::cli::shutterSeconds(c.text), c.seconds) << c.text;
+  }
+  EXPECT_EQ(lumora::cli::leadingNumber("8 mm (3.0x)"), 8.0);
+  EXPECT_EQ(lumora::cli::leadingNumber("2.8"), 2.8);
+  EXPECT_EQ(lumora::cli::leadingNumber("F2.8"), std::nullopt);
+  EXPECT_EQ(lumora::cli::leadingNumber("2.8mm"), std::nullopt);
+  EXPECT_EQ(lumora::cli::isoSpeed("1600 x 1200 (ISO 100)"), 100.0);
+  EXPECT_EQ(lumora::cli::isoSpeed("1600 x 1200"), std::nullopt);
+}
+
+// The global filter is found where the program keeps its settings, the
+// user's configuration folder, unless the working folder holds settings of
+// its own.
+TEST(CliFilter, TheGlobalFilterIsFoundWhereTheProgramKeepsItsSettings) {
+  TempDir dir;
+  const fs::path config = dir.path() / "config" / "lumora";
+  const fs::path photos = dir.path() / "photos";
+  fs::create_directories(config);
+  fs::create_directories(photos);
+  const auto writeSettings = [](const fs::path& folder, bool globalFilter) {
+    lumora::persist::Settings settings = lumora::persist::defaultSettings(folder);
+    settings.globalFilter = globalFilter;
+    std::string content;
+    for (const std::string& line : lumora::persist::settingsLines(settings)) content += line + "\r\n";
+    std::ofstream(folder / "lumora.ini", std::ios::binary) << content;
+  };
+  writeSettings(config, true);
+  lumora::enhance::FilterParams mirror;
+  mirror.mirror = true;
+  lumora::enhance::parseFilterParams(mirror);
+  ASSERT_TRUE(lumora::enhance::writeFilterFile(lumora::enhance::globalFilterFile(config), mirror));
+  writeBmp(photos / "photo.bmp", positional(6, 4));
+  const std::string shell =
+      "cd " + quote(photos.string()) + " && XDG_CONFIG_HOME=" + quote((dir.path() / "config").string()) + " ";
+
+  const Result user = runCli({"filter", "photo.bmp", "-o", "user.bmp"}, shell);
+  ASSERT_EQ(user.status, 0) << user.err;
+  EXPECT_NE(user.out.find(R"("filtered":true,)"), std::string::npos) << user.out;
+  EXPECT_EQ(readBmp(photos / "user.bmp").value().pixel(0, 0), positional(6, 4).pixel(5, 0));
+
+  writeSettings(photos, false);
+  const Result portable = runCli({"filter", "photo.bmp", "-o", "portable.bmp"}, shell);
+  ASSERT_EQ(portable.status, 0) << portable.err;
+  EXPECT_NE(portable.out.find(R"("filtered":false,)"), std::string::npos) << portable.out;
+}
+
+// Without lp on the path, printing to a printer says that lp is missing.
+TEST(CliPrint, WithoutLpThePrinterFailureSaysSo) {
+  TempDir dir;
+  const std::string photo = (dir.path() / "photo.jpg").string();
+  fs::copy_file(kExif + "kodak-dc240.jpg", photo);
+  const auto session = dir.path() / "one.ses";
+  std::ofstream(session, std::ios::binary)
+      << " 4.00\r\n 6.00\r\nPortrait\r\nRotate Image\r\nFALSE\r\nCompact\r\n"
+         "0.00\r\n0.00\r\n"
+      << photo << " <4.00 x 6.00>\r\n\r\n0\r\n0\r\n1199\r\n1799\r\n1\r\n300\r\n300\r\n";
+  const Result result = runCli({"print", session.string(), "--printer", "Photos"}, "PATH=/nonexistent ");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err,
+            "lumora-cli print: printer Photos: lp is not installed, so nothing can be sent to a printer (the "
+            "cups-client package provides it)\n");
+  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"one.ses", "photo.jpg"}));
 }
 
 }  // namespace
