@@ -1,7 +1,9 @@
 #include "enhance/filter_file.h"
 
+#include <algorithm>
 #include <system_error>
 
+#include "common/line_fields.h"
 #include "common/numeric.h"
 
 namespace lumora::enhance {
@@ -16,37 +18,93 @@ std::string filterStem(std::string_view imagePath) {
   return stem;
 }
 
-std::string filterFileOf(std::string_view imagePath) { return filterStem(imagePath) + ".flt"; }
+std::string filterFileOf(std::string_view imagePath) {
+  return filterStem(imagePath) + ".flt";
+}
 
-fs::path globalFilterFile(const fs::path& startupFolder) { return startupFolder / kGlobalFilterName; }
+fs::path globalFilterFile(const fs::path& startupFolder) {
+  return startupFolder / kGlobalFilterName;
+}
+
+namespace {
+
+using FilterFields = LineFields<FilterParams>;
+using F = FilterFields;
+
+// From the line after the mirror switch to the end: with the blemish
+// corrector on, its mode, the spot count and the spots; then the exposure
+// correction. A reader tells the two apart by the first line: a flag is the
+// exposure correction.
+F::Field blemishesAndExposure() {
+  return {[](LineReader& reader, FilterParams& params) {
+            std::string line;
+            if (!reader.readText(line)) return;
+            if (line != "TRUE" && line != "FALSE") {
+              params.blemishMode = line;
+              int32_t count = 0;
+              reader.readInt(count);
+              // A file ending inside the list keeps the complete spots.
+              std::vector<BlemishSpot> spots;
+              for (int32_t i = 0; i < count; ++i) {
+                BlemishSpot spot;
+                if (!reader.readText(spot.x) || !reader.readText(spot.y) || !reader.readText(spot.radius)) break;
+                spots.push_back(std::move(spot));
+              }
+              params.blemishes = std::move(spots);
+              reader.readText(line);
+            }
+            params.exposureCorrection = line == "TRUE";
+          },
+          [](LineWriter& writer, const FilterParams& params) {
+            if (params.blemishCorrector) {
+              writer.text(params.blemishMode);
+              const int count = std::min<int>(params.spotCount, static_cast<int>(params.blemishes.size()));
+              writer.integer(count);
+              for (int i = 0; i < count; ++i) {
+                writer.text(params.blemishes[i].x);
+                writer.text(params.blemishes[i].y);
+                writer.text(params.blemishes[i].radius);
+              }
+            }
+            writer.flag(params.exposureCorrection);
+          }};
+}
+
+// The lines in file order.
+const FilterFields& filterFields() {
+  static const FilterFields fields = [] {
+    FilterFields f;
+    f << F::fixed(kFilterVersion);  // 1: ignored when read
+    // 2-11: the editor's texts, as entered.
+    f << F::text(&FilterParams::texts, &FilterTexts::brightness);  // 2
+    f << F::text(&FilterParams::texts, &FilterTexts::contrast);
+    f << F::text(&FilterParams::texts, &FilterTexts::sharpen);
+    f << F::text(&FilterParams::texts, &FilterTexts::red);
+    f << F::text(&FilterParams::texts, &FilterTexts::green);
+    f << F::text(&FilterParams::texts, &FilterTexts::blue);
+    f << F::text(&FilterParams::texts, &FilterTexts::yellow);
+    f << F::text(&FilterParams::texts, &FilterTexts::magenta);
+    f << F::text(&FilterParams::texts, &FilterTexts::cyan);
+    f << F::text(&FilterParams::texts, &FilterTexts::rotation);
+    f << F::real(&FilterParams::cropLeft);  // 12
+    f << F::real(&FilterParams::cropTop);
+    f << F::real(&FilterParams::cropRight);
+    f << F::real(&FilterParams::cropBottom);
+    f << F::flag(&FilterParams::darkCurrentFix);  // 16
+    f << F::flag(&FilterParams::highIsoNoiseFilter);
+    f << F::flag(&FilterParams::blemishCorrector);
+    f << F::flag(&FilterParams::mirror);  // 19
+    f << blemishesAndExposure();
+    return f;
+  }();
+  return fields;
+}
+
+}  // namespace
 
 std::string filterFileContent(const FilterParams& params) {
   LineWriter writer;
-  writer.text(kFilterVersion);
-  const FilterTexts& t = params.texts;
-  for (const std::string* text : {&t.brightness, &t.contrast, &t.sharpen, &t.red, &t.green, &t.blue, &t.yellow,
-                                  &t.magenta, &t.cyan, &t.rotation}) {
-    writer.text(*text);
-  }
-  writer.real(params.cropLeft);
-  writer.real(params.cropTop);
-  writer.real(params.cropRight);
-  writer.real(params.cropBottom);
-  writer.flag(params.darkCurrentFix);
-  writer.flag(params.highIsoNoiseFilter);
-  writer.flag(params.blemishCorrector);
-  writer.flag(params.mirror);
-  if (params.blemishCorrector) {
-    writer.text(params.blemishMode);
-    const int count = std::min<int>(params.spotCount, static_cast<int>(params.blemishes.size()));
-    writer.integer(count);
-    for (int i = 0; i < count; ++i) {
-      writer.text(params.blemishes[i].x);
-      writer.text(params.blemishes[i].y);
-      writer.text(params.blemishes[i].radius);
-    }
-  }
-  writer.flag(params.exposureCorrection);
+  filterFields().write(writer, params);
   return writer.content();
 }
 
@@ -54,40 +112,7 @@ void readFilterLines(LineReader& reader, FilterParams& params) {
   params.cropLeft = params.cropTop = params.cropRight = params.cropBottom = 0;
   params.darkCurrentFix = params.highIsoNoiseFilter = params.blemishCorrector = false;
   params.mirror = params.exposureCorrection = false;
-
-  reader.skipLine();
-  FilterTexts& t = params.texts;
-  for (std::string* text : {&t.brightness, &t.contrast, &t.sharpen, &t.red, &t.green, &t.blue, &t.yellow,
-                            &t.magenta, &t.cyan, &t.rotation}) {
-    reader.readText(*text);
-  }
-  reader.readReal(params.cropLeft);
-  reader.readReal(params.cropTop);
-  reader.readReal(params.cropRight);
-  reader.readReal(params.cropBottom);
-  reader.readFlag(params.darkCurrentFix);
-  reader.readFlag(params.highIsoNoiseFilter);
-  reader.readFlag(params.blemishCorrector);
-  reader.readFlag(params.mirror);
-
-  std::string line;
-  if (reader.readText(line)) {
-    if (line != "TRUE" && line != "FALSE") {
-      // The blemish block: the mode, the count, then the spots.
-      params.blemishMode = line;
-      int32_t count = 0;
-      reader.readInt(count);
-      std::vector<BlemishSpot> spots;
-      for (int32_t i = 0; i < count; ++i) {
-        BlemishSpot spot;
-        if (!reader.readText(spot.x) || !reader.readText(spot.y) || !reader.readText(spot.radius)) break;
-        spots.push_back(std::move(spot));
-      }
-      params.blemishes = std::move(spots);
-      reader.readText(line);
-    }
-    params.exposureCorrection = line == "TRUE";
-  }
+  filterFields().read(reader, params);
   parseFilterParams(params);
 }
 
@@ -142,8 +167,8 @@ void remarkQueueLines(queue::PrintQueue& queue, int32_t dpiX, int32_t dpiY, queu
   }
 }
 
-std::vector<std::string> deleteSelectedFilters(queue::PrintQueue& queue, int32_t dpiX, int32_t dpiY,
-                                               queue::Unit unit, const GlobalFilter& global) {
+std::vector<std::string> deleteSelectedFilters(queue::PrintQueue& queue, int32_t dpiX, int32_t dpiY, queue::Unit unit,
+                                               const GlobalFilter& global) {
   std::vector<std::string> failed;
   for (const queue::QueueEntry& entry : queue.entries()) {
     if (!entry.selected) continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/line_fields.h"
 #include "common/numeric.h"
 #include "queue/units.h"
 
@@ -111,34 +112,57 @@ std::optional<std::string> standardSizeAfterLoad(const LayoutRead& read) {
   return std::string(queue::standardSizeText(first, second));
 }
 
+namespace {
+
+// Each line is read into its LayoutRead field, so that a line the file does
+// not reach is told apart, and written from its LayoutLines field.
+using LayoutFields = LineFields<LayoutRead, LayoutLines>;
+
+LayoutFields::Field textLine(std::optional<std::string> LayoutRead::*read, std::string LayoutLines::*written) {
+  return {[read](LineReader& reader, LayoutRead& into) {
+            std::string line;
+            if (reader.readText(line)) into.*read = std::move(line);
+          },
+          [written](LineWriter& writer, const LayoutLines& from) { writer.text(from.*written); }};
+}
+
+// In the order of LayoutLine.
+const LayoutFields& layoutFields() {
+  static const LayoutFields fields = [] {
+    LayoutFields f;
+    f << textLine(&LayoutRead::boundXText, &LayoutLines::boundXText)
+      << textLine(&LayoutRead::boundYText, &LayoutLines::boundYText)
+      << textLine(&LayoutRead::orientation, &LayoutLines::orientation)
+      << textLine(&LayoutRead::fitMode, &LayoutLines::fitMode)
+      // Compared as upper case.
+      << LayoutFields::Field{[](LineReader& reader, LayoutRead& into) {
+                               bool flag = false;
+                               if (reader.readFlag(flag, /*ignoreCase=*/true)) into.printInformation = flag;
+                             },
+                             [](LineWriter& writer, const LayoutLines& from) { writer.flag(from.printInformation); }}
+      << textLine(&LayoutRead::layoutMode, &LayoutLines::layoutMode)
+      << textLine(&LayoutRead::manualXText, &LayoutLines::manualXText)
+      << textLine(&LayoutRead::manualYText, &LayoutLines::manualYText);
+    return f;
+  }();
+  return fields;
+}
+
+}  // namespace
+
+void writeLayoutLine(LineWriter& writer, const LayoutLines& lines, LayoutLine line) {
+  layoutFields()[static_cast<size_t>(line)].write(writer, lines);
+}
+
 std::string layoutFileContent(const LayoutLines& lines) {
   LineWriter writer;
-  writer.text(lines.boundXText);
-  writer.text(lines.boundYText);
-  writer.text(lines.orientation);
-  writer.text(lines.fitMode);
-  writer.flag(lines.printInformation);
-  writer.text(lines.layoutMode);
-  writer.text(lines.manualXText);
-  writer.text(lines.manualYText);
+  layoutFields().write(writer, lines);
   return writer.content();
 }
 
 LayoutRead readLayoutLines(LineReader& reader) {
   LayoutRead read;
-  const auto text = [&](std::optional<std::string>& field) {
-    std::string line;
-    if (reader.readText(line)) field = std::move(line);
-  };
-  text(read.boundXText);
-  text(read.boundYText);
-  text(read.orientation);
-  text(read.fitMode);
-  bool flag = false;
-  if (reader.readFlag(flag, /*ignoreCase=*/true)) read.printInformation = flag;
-  text(read.layoutMode);
-  text(read.manualXText);
-  text(read.manualYText);
+  layoutFields().read(reader, read);
   return read;
 }
 

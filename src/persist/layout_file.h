@@ -36,6 +36,14 @@ struct LayoutLines {
 // The lines of the current state, bound boxes rewritten from the bounds.
 [[nodiscard]] LayoutLines layoutLinesOf(const queue::LayoutState& state);
 
+// The eight lines in file order. The settings file holds the first six
+// too (its lines 2-6 and 8) and writes them with writeLayoutLine; its
+// manual position boxes are five characters wide, these are not.
+enum class LayoutLine { BoundX, BoundY, Orientation, FitMode, PrintInformation, LayoutMode, ManualX, ManualY };
+
+// Writes the one line of `lines` as a layout file holds it.
+void writeLayoutLine(LineWriter& writer, const LayoutLines& lines, LayoutLine line);
+
 // The lines a file held; a line the file does not reach stays empty.
 struct LayoutRead {
   std::optional<std::string> boundXText;

@@ -1,10 +1,13 @@
 #include "persist/settings_file.h"
 
 #include <algorithm>
+#include <functional>
 #include <system_error>
 
+#include "common/line_fields.h"
 #include "common/line_file.h"
 #include "common/numeric.h"
+#include "persist/layout_file.h"
 #include "queue/units.h"
 
 namespace lumora::persist {
@@ -21,39 +24,153 @@ std::string folderText(const fs::path& folder) {
   return text;
 }
 
-bool readFontStyle(LineReader& reader, bool& bold) {
-  std::string style;
-  if (!reader.readText(style)) return false;
-  bold = style == "bold";
-  return true;
+std::string pageEditorDisplayFrom(std::string_view text) {
+  const bool known =
+      std::find(kPageEditorDisplays.begin(), kPageEditorDisplays.end(), text) != kPageEditorDisplays.end();
+  return known ? std::string(text) : std::string("All Images");
 }
 
-void readFont(LineReader& reader, FontSetting& font) {
-  reader.readText(font.name);
-  reader.readInt(font.pointSize);
-  readFontStyle(reader, font.bold);
+using SettingsFields = LineFields<Settings>;
+using F = SettingsFields;
+
+// A line that holds a page option: read as `readAs` reads it, written as the
+// layout file writes that option.
+F::Field pageOption(LayoutLine line, F::Field readAs) {
+  return {std::move(readAs.read), [line](LineWriter& writer, const Settings& s) {
+            writeLayoutLine(writer, layoutLinesOf(layoutStateOf(s)), line);
+          }};
 }
 
-bool readBoundText(LineReader& reader, double& bound) { return reader.readReal(bound); }
-
-void readValidatedText(LineReader& reader, auto& value, auto fromText) {
-  std::string text;
-  if (reader.readText(text)) value = fromText(text);
+// Name, point size, and "bold" (case matters) or "normal".
+SettingsFields fontLines(FontSetting Settings::*font) {
+  SettingsFields f;
+  f << F::text(font, &FontSetting::name) << F::integer(font, &FontSetting::pointSize)
+    << F::converted([](bool bold) { return bold ? "bold" : "normal"; },
+                    [](std::string_view style) { return style == "bold"; }, font, &FontSetting::bold);
+  return f;
 }
 
-constexpr std::string_view kCameraOrientationName = "CameraOrientation";
-
-constexpr std::string_view kTypeFilterPrefix = "TypeFilter_";
-
-// "TypeFilter_webp=FALSE": anything but a flag keeps the default.
-void readNewTypeFilter(std::string_view name, std::string_view value, Settings& s) {
-  if (!name.starts_with(kTypeFilterPrefix) || (value != "TRUE" && value != "FALSE")) return;
-  for (size_t i = 0; i < kNewTypeFilterNames.size(); ++i) {
-    if (name.substr(kTypeFilterPrefix.size()) == kNewTypeFilterNames[i]) s.newTypeFilters[i] = value == "TRUE";
-  }
+// The manual position boxes' text, "%5.2f" as they show it.
+F::Field manualPosition(double Settings::*position) {
+  return F::converted([](double inches) { return formatFixed(inches, 2, 5); }, readLeadingReal, position);
 }
 
-// The "Name=VALUE" lines after the 81.
+// The 81 lines in file order, one row each.
+const SettingsFields& settingsFields() {
+  static const SettingsFields fields = [] {
+    SettingsFields f;
+    f << F::text(&Settings::browseFolder);  // 1
+    // 2, 3: the bound boxes' text, millimetres in Metric; parseSettings makes
+    // them inches once the unit (14) is known.
+    f << pageOption(LayoutLine::BoundX, F::real(&Settings::boundX));
+    f << pageOption(LayoutLine::BoundY, F::real(&Settings::boundY));
+    f << pageOption(LayoutLine::Orientation,
+                    F::converted(queue::orientationText, queue::orientationFromText, &Settings::orientation));
+    f << pageOption(LayoutLine::FitMode, F::converted(queue::fitModeText, queue::fitModeFromText, &Settings::fitMode));
+    f << pageOption(LayoutLine::PrintInformation, F::flagIgnoringCase(&Settings::printInformation));
+    f << F::real(&Settings::monitorGamma);  // 7
+    f << pageOption(LayoutLine::LayoutMode,
+                    F::converted(queue::layoutModeText, queue::layoutModeFromText, &Settings::layoutMode));
+    f << manualPosition(&Settings::manualX);  // 9
+    f << manualPosition(&Settings::manualY);
+    f << F::text(&Settings::fileManager);  // 11
+    f << F::converted([](const std::string& display) { return display; }, pageEditorDisplayFrom,
+                      &Settings::pageEditorDisplay);
+    f << F::flag(&Settings::thumbnailView);  // 13
+    // 14: TRUE is "English".
+    f << F::Field{[](LineReader& r, Settings& s) {
+                    bool english = true;
+                    if (r.readFlag(english)) s.unit = english ? queue::Unit::English : queue::Unit::Metric;
+                  },
+                  [](LineWriter& w, const Settings& s) { w.flag(s.unit == queue::Unit::English); }};
+    f << F::real(&Settings::screenAspect);  // 15
+    f << F::flag(&Settings::slideShowImages);
+    f << F::flag(&Settings::saveThumbnails);
+    f << F::text(&Settings::flashFrom);  // 18
+    f << F::text(&Settings::flashTo);
+    f << F::text(&Settings::flashPattern);
+    f << F::integer(&Settings::mainWindow, &WindowGeometry::top);  // 21
+    f << F::integer(&Settings::mainWindow, &WindowGeometry::left);
+    f << F::integer(&Settings::mainWindow, &WindowGeometry::width);
+    f << F::integer(&Settings::mainWindow, &WindowGeometry::height);
+    for (size_t i = 0; i < kDefaultDropSizes.size(); ++i) {  // 25-42
+      f << F::real([i](auto& s) -> auto& { return s.dropSizes[i].first; });
+      f << F::real([i](auto& s) -> auto& { return s.dropSizes[i].second; });
+    }
+    // 43: 1 is "Bicubic spline", any other number "Mitchell".
+    f << F::Field{[](LineReader& r, Settings& s) {
+                    int32_t filter = 1;
+                    if (!r.readInt(filter)) return;
+                    s.interpolationFilter =
+                        filter == 1 ? InterpolationFilter::BicubicSpline : InterpolationFilter::Mitchell;
+                  },
+                  [](LineWriter& w, const Settings& s) {
+                    w.integer(s.interpolationFilter == InterpolationFilter::BicubicSpline ? 1 : 2);
+                  }};
+    f << F::integer(&Settings::interpolationThreshold);  // 44
+    f << fontLines(&Settings::printerFont);              // 45-47
+    f << F::real(&Settings::marginLeft);                 // 48
+    f << F::real(&Settings::marginRight);
+    f << F::real(&Settings::marginTop);
+    f << F::real(&Settings::marginBottom);
+    f << fontLines(&Settings::thumbnailFont);  // 52-54
+    f << F::flag(&Settings::printPrescaling);  // 55
+    f << F::integer(&Settings::pageEditorWindow, &WindowGeometry::left);
+    f << F::integer(&Settings::pageEditorWindow, &WindowGeometry::top);
+    f << F::integer(&Settings::pageEditorWindow, &WindowGeometry::width);
+    f << F::integer(&Settings::pageEditorWindow, &WindowGeometry::height);
+    f << F::flag(&Settings::globalFilter);  // 60
+    f << F::fixed(kNotUsed);
+    f << F::integer(&Settings::infoWindowTop);
+    f << F::integer(&Settings::infoWindowLeft);
+    f << F::text(&Settings::renameTemplate);  // 64
+    // 65: a number token followed by whatever the line holds.
+    f << F::integer(&Settings::filePanelHeight);
+    for (size_t i = 0; i < kTypeFilterNames.size(); ++i) {  // 66-73
+      f << F::flag([i](auto& s) -> auto& { return s.typeFilters[i]; });
+    }
+    f << F::flag(&Settings::slideShowFullScreen);  // 74
+    f << F::flag(&Settings::stampSlideNumber);
+    f << F::flag(&Settings::stampDateTime);
+    f << F::flag(&Settings::userAdvance);
+    f << F::flag(&Settings::nextSlideOrder);
+    f << F::text(&Settings::displayForText);
+    f << F::flag(&Settings::showSlideShowOptions);
+    f << F::flag(&Settings::hairlineBorder);  // 81
+    return f;
+  }();
+  return fields;
+}
+
+// The values kept after the 81 lines as "Name=TRUE" or "Name=FALSE", in
+// the order they are written.
+struct NamedFlag {
+  std::string name;
+  std::function<bool(const Settings&)> get;
+  std::function<void(Settings&, bool)> set;
+};
+
+// `access` returns the flag's reference for a mutable and a const record.
+NamedFlag namedFlag(std::string name, auto access) {
+  return {std::move(name), [access](const Settings& s) { return access(s); },
+          [access](Settings& s, bool value) { access(s) = value; }};
+}
+
+const std::vector<NamedFlag>& namedFlags() {
+  static const std::vector<NamedFlag> flags = [] {
+    std::vector<NamedFlag> named{namedFlag(
+        "CameraOrientation", [](auto& s) -> auto& { return s.cameraOrientation; })};
+    for (size_t i = 0; i < kNewTypeFilterNames.size(); ++i) {
+      named.push_back(namedFlag(
+          "TypeFilter_" + std::string(kNewTypeFilterNames[i]), [i](auto& s) -> auto& { return s.newTypeFilters[i]; }));
+    }
+    return named;
+  }();
+  return flags;
+}
+
+// The "Name=VALUE" lines after the 81: names it does not know are passed
+// over, and a value that is not a flag keeps the default.
 void readExtraLines(LineReader& reader, Settings& s) {
   std::string line;
   while (reader.readText(line)) {
@@ -61,19 +178,19 @@ void readExtraLines(LineReader& reader, Settings& s) {
     if (equals == std::string::npos) continue;
     const std::string_view name = std::string_view(line).substr(0, equals);
     const std::string_view value = std::string_view(line).substr(equals + 1);
-    if (name == kCameraOrientationName) {
-      // Anything but a flag keeps the default.
-      if (value == "TRUE") s.cameraOrientation = true;
-      if (value == "FALSE") s.cameraOrientation = false;
+    if (value != "TRUE" && value != "FALSE") continue;
+    for (const NamedFlag& flag : namedFlags()) {
+      if (name == flag.name) flag.set(s, value == "TRUE");
     }
-    readNewTypeFilter(name, value, s);
   }
 }
 
-std::string pageEditorDisplayFrom(const std::string& text) {
-  const bool known = std::find(kPageEditorDisplays.begin(), kPageEditorDisplays.end(), text) !=
-                     kPageEditorDisplays.end();
-  return known ? text : std::string("All Images");
+// The text of line `number` (from 1) of `content`.
+std::string lineOf(std::string_view content, int number) {
+  LineReader reader{std::string(content)};
+  std::string line;
+  for (int i = 0; i < number; ++i) reader.readText(line);
+  return line;
 }
 
 }  // namespace
@@ -90,78 +207,19 @@ SettingsRead parseSettings(std::string_view content, const fs::path& startupFold
   Settings& s = read.settings;
   s = defaultSettings(startupFolder);
   LineReader reader{std::string(content)};
+  const SettingsFields& fields = settingsFields();
 
-  reader.readText(s.browseFolder);
-  readBoundText(reader, s.boundX);
-  std::string line3;
-  if (reader.readText(line3)) s.boundY = readLeadingReal(line3);
+  fields.read(reader, s, 0, 3);
   // The earlier, three-line form held the orientation where the vertical
   // bound is now.
   if (reader.linesRead() >= 3 && s.boundY == 0) {
     read.earlierForm = true;
-    s.orientation = queue::orientationFromText(line3);
+    s.orientation = queue::orientationFromText(lineOf(content, 3));
     s.boundY = 4.0;
     s.boundX = std::max(s.boundX, queue::kMinimumBound);
     return read;
   }
-  readValidatedText(reader, s.orientation, queue::orientationFromText);
-  readValidatedText(reader, s.fitMode, queue::fitModeFromText);
-  reader.readFlag(s.printInformation, /*ignoreCase=*/true);
-  reader.readReal(s.monitorGamma);
-  readValidatedText(reader, s.layoutMode, queue::layoutModeFromText);
-  reader.readReal(s.manualX);
-  reader.readReal(s.manualY);
-  reader.readText(s.fileManager);
-  readValidatedText(reader, s.pageEditorDisplay, pageEditorDisplayFrom);
-  reader.readFlag(s.thumbnailView);
-  bool english = true;
-  if (reader.readFlag(english)) s.unit = english ? queue::Unit::English : queue::Unit::Metric;
-  reader.readReal(s.screenAspect);
-  reader.readFlag(s.slideShowImages);
-  reader.readFlag(s.saveThumbnails);
-  reader.readText(s.flashFrom);
-  reader.readText(s.flashTo);
-  reader.readText(s.flashPattern);
-  reader.readInt(s.mainWindow.top);
-  reader.readInt(s.mainWindow.left);
-  reader.readInt(s.mainWindow.width);
-  reader.readInt(s.mainWindow.height);
-  for (DropSize& size : s.dropSizes) {
-    reader.readReal(size.first);
-    reader.readReal(size.second);
-  }
-  int32_t filter = 1;
-  if (reader.readInt(filter)) {
-    s.interpolationFilter = filter == 1 ? InterpolationFilter::BicubicSpline : InterpolationFilter::Mitchell;
-  }
-  reader.readInt(s.interpolationThreshold);
-  readFont(reader, s.printerFont);
-  reader.readReal(s.marginLeft);
-  reader.readReal(s.marginRight);
-  reader.readReal(s.marginTop);
-  reader.readReal(s.marginBottom);
-  readFont(reader, s.thumbnailFont);
-  reader.readFlag(s.printPrescaling);
-  reader.readInt(s.pageEditorWindow.left);
-  reader.readInt(s.pageEditorWindow.top);
-  reader.readInt(s.pageEditorWindow.width);
-  reader.readInt(s.pageEditorWindow.height);
-  reader.readFlag(s.globalFilter);
-  reader.skipLine();
-  reader.readInt(s.infoWindowTop);
-  reader.readInt(s.infoWindowLeft);
-  reader.readText(s.renameTemplate);
-  // The panel height is a number token followed by whatever the line holds.
-  reader.readInt(s.filePanelHeight);
-  for (bool& typeFilter : s.typeFilters) reader.readFlag(typeFilter);
-  reader.readFlag(s.slideShowFullScreen);
-  reader.readFlag(s.stampSlideNumber);
-  reader.readFlag(s.stampDateTime);
-  reader.readFlag(s.userAdvance);
-  reader.readFlag(s.nextSlideOrder);
-  reader.readText(s.displayForText);
-  reader.readFlag(s.showSlideShowOptions);
-  reader.readFlag(s.hairlineBorder);
+  fields.read(reader, s, 3);
   readExtraLines(reader, s);
 
   // The file holds the bound boxes' text, millimetres in Metric.
@@ -212,68 +270,7 @@ bool shouldReadPrinterSetup(const fs::path& startupFolder, const SettingsRead& r
 
 std::vector<std::string> settingsLines(const Settings& s) {
   LineWriter writer;
-  const auto font = [&](const FontSetting& f) {
-    writer.text(f.name);
-    writer.integer(f.pointSize);
-    writer.text(f.bold ? "bold" : "normal");
-  };
-  writer.text(s.browseFolder);
-  writer.text(queue::boundBoxText(s.boundX, s.unit));
-  writer.text(queue::boundBoxText(s.boundY, s.unit));
-  writer.text(queue::orientationText(s.orientation));
-  writer.text(queue::fitModeText(s.fitMode));
-  writer.flag(s.printInformation);
-  writer.real(s.monitorGamma);
-  writer.text(queue::layoutModeText(s.layoutMode));
-  writer.text(formatFixed(s.manualX, 2, 5));
-  writer.text(formatFixed(s.manualY, 2, 5));
-  writer.text(s.fileManager);
-  writer.text(s.pageEditorDisplay);
-  writer.flag(s.thumbnailView);
-  writer.flag(s.unit == queue::Unit::English);
-  writer.real(s.screenAspect);
-  writer.flag(s.slideShowImages);
-  writer.flag(s.saveThumbnails);
-  writer.text(s.flashFrom);
-  writer.text(s.flashTo);
-  writer.text(s.flashPattern);
-  writer.integer(s.mainWindow.top);
-  writer.integer(s.mainWindow.left);
-  writer.integer(s.mainWindow.width);
-  writer.integer(s.mainWindow.height);
-  for (const DropSize& size : s.dropSizes) {
-    writer.real(size.first);
-    writer.real(size.second);
-  }
-  writer.integer(s.interpolationFilter == InterpolationFilter::BicubicSpline ? 1 : 2);
-  writer.integer(s.interpolationThreshold);
-  font(s.printerFont);
-  writer.real(s.marginLeft);
-  writer.real(s.marginRight);
-  writer.real(s.marginTop);
-  writer.real(s.marginBottom);
-  font(s.thumbnailFont);
-  writer.flag(s.printPrescaling);
-  writer.integer(s.pageEditorWindow.left);
-  writer.integer(s.pageEditorWindow.top);
-  writer.integer(s.pageEditorWindow.width);
-  writer.integer(s.pageEditorWindow.height);
-  writer.flag(s.globalFilter);
-  writer.text(kNotUsed);
-  writer.integer(s.infoWindowTop);
-  writer.integer(s.infoWindowLeft);
-  writer.text(s.renameTemplate);
-  writer.integer(s.filePanelHeight);
-  for (bool typeFilter : s.typeFilters) writer.flag(typeFilter);
-  writer.flag(s.slideShowFullScreen);
-  writer.flag(s.stampSlideNumber);
-  writer.flag(s.stampDateTime);
-  writer.flag(s.userAdvance);
-  writer.flag(s.nextSlideOrder);
-  writer.text(s.displayForText);
-  writer.flag(s.showSlideShowOptions);
-  writer.flag(s.hairlineBorder);
-
+  settingsFields().write(writer, s);
   std::vector<std::string> lines;
   LineReader reader(writer.content());
   std::string line;
@@ -282,11 +279,8 @@ std::vector<std::string> settingsLines(const Settings& s) {
 }
 
 std::vector<std::string> settingsExtraLines(const Settings& s) {
-  std::vector<std::string> lines{std::string(kCameraOrientationName) + "=" + (s.cameraOrientation ? "TRUE" : "FALSE")};
-  for (size_t i = 0; i < kNewTypeFilterNames.size(); ++i) {
-    lines.push_back(std::string(kTypeFilterPrefix) + std::string(kNewTypeFilterNames[i]) + "=" +
-                    (s.newTypeFilters[i] ? "TRUE" : "FALSE"));
-  }
+  std::vector<std::string> lines;
+  for (const NamedFlag& flag : namedFlags()) lines.push_back(flag.name + "=" + (flag.get(s) ? "TRUE" : "FALSE"));
   return lines;
 }
 
@@ -331,8 +325,12 @@ void storeLayoutState(const queue::LayoutState& state, Settings& settings) {
   settings.printInformation = state.printInformation;
 }
 
-queue::PrinterFont printerFontOf(const FontSetting& font) { return {font.name, font.pointSize, font.bold}; }
+queue::PrinterFont printerFontOf(const FontSetting& font) {
+  return {font.name, font.pointSize, font.bold};
+}
 
-FontSetting fontSettingOf(const queue::PrinterFont& font) { return {font.name, font.pointSize, font.bold}; }
+FontSetting fontSettingOf(const queue::PrinterFont& font) {
+  return {font.name, font.pointSize, font.bold};
+}
 
 }  // namespace lumora::persist

@@ -19,6 +19,13 @@ int lineCount(const std::string& text) {
   return lines;
 }
 
+std::vector<std::string> linesOf(const std::string& content) {
+  std::vector<std::string> lines;
+  LineReader reader(content);
+  for (std::string line; reader.readText(line);) lines.push_back(line);
+  return lines;
+}
+
 TEST(FilterStem, InsertsAnUnderscoreBeforeTheLastDotOfThePath) {
   EXPECT_EQ(filterStem("/photos/img_0001.jpg"), "/photos/img_0001_.jpg");
   EXPECT_EQ(filterFileOf("photo.jpg"), "photo_.jpg.flt");
@@ -77,6 +84,44 @@ TEST(FilterFile, TwoSpotsMakeTwentyEightLinesAndRoundTrip) {
   EXPECT_EQ(appliedFilterOf(read), appliedFilterOf(params));
 }
 
+// Every field away from its default: each of its lines differs from the
+// neutral filter's, and reading gives every field back.
+TEST(FilterFile, EveryFieldRoundTrips) {
+  FilterParams params;
+  params.texts = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+  params.cropLeft = 0.125;
+  params.cropTop = 0.25;
+  params.cropRight = 0.75;
+  params.cropBottom = 0.875;
+  params.darkCurrentFix = params.highIsoNoiseFilter = params.blemishCorrector = true;
+  params.mirror = params.exposureCorrection = true;
+  params.blemishMode = std::string(kBlemishOnlyWhenBad);
+  params.blemishes = {{"10", "20", "3"}};
+  parseFilterParams(params);
+  FilterParams neutral;
+  clearFilterParams(neutral);
+
+  const std::string content = filterFileContent(params);
+  const std::vector<std::string> mine = linesOf(content);
+  const std::vector<std::string> plain = linesOf(filterFileContent(neutral));
+  // Lines 2-19 and the exposure correction (last); the blemish mode and
+  // spots, which the neutral filter has not, are compared once read.
+  for (size_t line = 2; line <= 19; ++line) {
+    SCOPED_TRACE(line);
+    EXPECT_NE(mine[line - 1], plain[line - 1]);
+  }
+  EXPECT_NE(mine.back(), plain.back());
+
+  LineReader reader(content);
+  FilterParams read;
+  readFilterLines(reader, read);
+  EXPECT_EQ(read.texts, params.texts);
+  EXPECT_EQ(appliedFilterOf(read), appliedFilterOf(params));
+  EXPECT_EQ(read.blemishMode, params.blemishMode);
+  EXPECT_EQ(read.blemishes, params.blemishes);
+  EXPECT_EQ(filterFileContent(read), content);
+}
+
 TEST(FilterFile, ShortAndDamagedFiles) {
   const std::string head = "v5.5\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n";
   struct Case {
@@ -127,7 +172,7 @@ TEST(ParseFilterParams, ConvertsPercentagesAndClamps) {
     const char* text;
     int working;
   };
-  const Case percents[] = {{"50", 128},  {"30", 76},    {"10", 26},  {"100", 255}, {"-100", -255},
+  const Case percents[] = {{"50", 128},  {"30", 76},    {"10", 26},    {"100", 255}, {"-100", -255},
                            {"150", 255}, {"-50", -128}, {"12abc", 31}, {"abc", 0},   {"", 0}};
   for (const Case& c : percents) {
     SCOPED_TRACE(c.text);

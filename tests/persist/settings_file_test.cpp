@@ -1,7 +1,6 @@
 #include "persist/settings_file.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <fstream>
 
 #include "common/line_file.h"
+#include "persist/layout_file.h"
 #include "queue/units.h"
 #include "support/temp_dir.h"
 
@@ -26,7 +26,9 @@ std::string joinLines(const std::vector<std::string>& lines) {
   return content;
 }
 
-void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void writeText(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 TEST(Settings, AFirstRunWritesTheDefaults) {
   const std::vector<std::string> lines = settingsLines(defaultSettings("/home/ann/photos"));
@@ -133,6 +135,111 @@ TEST(Settings, EveryValueRoundTrips) {
   EXPECT_NEAR(parseSettings(joinLines(metricLines), "/data/").settings.boundX, 102 / 25.4, 1e-12);
 }
 
+// Every value away from its default, in Metric: each line of the file but
+// the unused line 61 differs from a first run's, and the file reads back to
+// the same values and the same bytes.
+TEST(Settings, EveryFieldRoundTripsThroughTheFile) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "holiday");
+  Settings s = defaultSettings(dir.path());
+  s.browseFolder = (dir.path() / "holiday").string() + "/";
+  s.boundX = 5;
+  s.boundY = 7.5;
+  s.orientation = queue::Orientation::Landscape;
+  s.fitMode = queue::FitMode::RotateBounds;
+  s.printInformation = true;
+  s.monitorGamma = 2.2;
+  s.layoutMode = queue::LayoutMode::Freehand;
+  s.manualX = 1.25;
+  s.manualY = 2.5;
+  s.fileManager = "/usr/bin/thunar";
+  s.pageEditorDisplay = "Templates Only";
+  s.thumbnailView = false;
+  s.unit = queue::Unit::Metric;
+  s.screenAspect = 1.6;
+  s.slideShowImages = false;
+  s.saveThumbnails = false;
+  s.flashFrom = "/media/card/";
+  s.flashTo = "/data/in/";
+  s.flashPattern = "*.JPG";
+  s.mainWindow = {11, 12, 800, 600};
+  for (int i = 0; i < 9; ++i) s.dropSizes[static_cast<size_t>(i)] = {11.0 + i, 21.5 + i};
+  s.interpolationFilter = InterpolationFilter::Mitchell;
+  s.interpolationThreshold = 300;
+  s.printerFont = {"DejaVu Sans", 9, true};
+  s.marginLeft = 0.25;
+  s.marginRight = 0.5;
+  s.marginTop = 0.75;
+  s.marginBottom = 1;
+  s.thumbnailFont = {"Sans", 8, true};
+  s.printPrescaling = true;
+  s.pageEditorWindow = {1, 2, 3, 4};
+  s.globalFilter = true;
+  s.infoWindowTop = 5;
+  s.infoWindowLeft = 6;
+  s.renameTemplate = "?o-?y";
+  s.filePanelHeight = 222;
+  s.typeFilters.fill(false);
+  s.slideShowFullScreen = true;
+  s.stampSlideNumber = false;
+  s.stampDateTime = true;
+  s.userAdvance = false;
+  s.nextSlideOrder = false;
+  s.displayForText = "9";
+  s.showSlideShowOptions = false;
+  s.hairlineBorder = true;
+  s.cameraOrientation = false;
+  s.newTypeFilters.fill(false);
+
+  const Settings first = defaultSettings(dir.path());
+  const std::vector<std::string> lines = settingsLines(s);
+  const std::vector<std::string> firstLines = settingsLines(first);
+  ASSERT_EQ(lines.size(), firstLines.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    if (i + 1 != 61) {
+      EXPECT_NE(lines[i], firstLines[i]);
+    }
+  }
+  const std::vector<std::string> extra = settingsExtraLines(s);
+  const std::vector<std::string> firstExtra = settingsExtraLines(first);
+  ASSERT_EQ(extra.size(), firstExtra.size());
+  for (size_t i = 0; i < extra.size(); ++i) EXPECT_NE(extra[i], firstExtra[i]) << extra[i];
+
+  ASSERT_TRUE(writeSettings(dir.path(), s).ok());
+  const SettingsRead read = readSettings(dir.path(), false);
+  // The bounds go through the millimetre boxes: whole millimetres.
+  EXPECT_NEAR(read.settings.boundX, 5, 0.5 / 25.4);
+  EXPECT_NEAR(read.settings.boundY, 7.5, 0.5 / 25.4);
+  Settings expected = s;
+  expected.boundX = read.settings.boundX;
+  expected.boundY = read.settings.boundY;
+  EXPECT_EQ(read.settings, expected);
+  EXPECT_EQ(readWholeFile(dir.path() / kSettingsFileName),
+            joinLines(settingsLines(read.settings)) + joinLines(settingsExtraLines(read.settings)));
+}
+
+// Lines 2-6 and 8 hold the page options as a layout file writes them; the
+// manual position boxes (9, 10) are five characters wide there.
+TEST(Settings, PageOptionsAreTheLayoutFilesLines) {
+  Settings s = defaultSettings("/p/");
+  s.boundX = 5;
+  s.boundY = 7;
+  s.orientation = queue::Orientation::Landscape;
+  s.fitMode = queue::FitMode::CropImage;
+  s.printInformation = true;
+  s.layoutMode = queue::LayoutMode::Template;
+  s.manualX = 1.25;
+  s.manualY = 0.5;
+  s.unit = queue::Unit::Metric;
+  const std::vector<std::string> lines = settingsLines(s);
+  EXPECT_EQ(joinLines({lines[1], lines[2], lines[3], lines[4], lines[5], lines[7], "1.25", "0.50"}),
+            layoutFileContent(layoutLinesOf(layoutStateOf(s))));
+  EXPECT_EQ(lines[1], "  127");
+  EXPECT_EQ(lines[8], " 1.25");
+  EXPECT_EQ(lines[9], " 0.50");
+}
+
 TEST(Settings, ShortEarlierAndDamagedFiles) {
   struct Case {
     const char* name;
@@ -165,12 +272,12 @@ TEST(Settings, ShortEarlierAndDamagedFiles) {
 
 TEST(Settings, LineRulesOfSingleValues) {
   std::vector<std::string> lines = settingsLines(defaultSettings("/p/"));
-  lines[5] = "true";           // line 6 is compared in upper case
-  lines[12] = "true";          // other flags are not
+  lines[5] = "true";             // line 6 is compared in upper case
+  lines[12] = "true";            // other flags are not
   lines[4] = "Rotate Sideways";  // no such fit mode
-  lines[7] = "Mosaic";         // no such layout mode
-  lines[11] = "Huge";          // no such page editor display
-  lines[13] = "FALSE";         // Metric: bounds are millimetres
+  lines[7] = "Mosaic";           // no such layout mode
+  lines[11] = "Huge";            // no such page editor display
+  lines[13] = "FALSE";           // Metric: bounds are millimetres
   lines[1] = "102";
   lines[2] = "152";
   lines[64] = "  250 pixels";  // a number token and the rest of the line
