@@ -53,13 +53,10 @@ const Paper& paperNamed(const std::string& name) {
 
 }  // namespace
 
-std::string runPrint(const std::vector<std::string>& arguments) {
-  std::vector<std::string> args = arguments;
-  if (args.empty() || args[0].rfind("--", 0) == 0) throw UsageError("expected SESSION.ses");
-  const std::string sessionPath = args[0];
-  args.erase(args.begin());
+std::string runPrint(const std::vector<std::string>& args) {
   const Options options(args, {"--pdf", "--dpi", "--paper", "--orientation", "--threshold", "--interp", "--printer"},
                         {"--info", "--hairline", "--prescale", "--overwrite"});
+  const std::string sessionPath = options.file("SESSION.ses");
   const std::optional<std::string> pdf = options.value("--pdf");
   const std::optional<std::string> printer = options.value("--printer");
   if (!pdf && !printer) throw UsageError("give --pdf OUT.pdf or --printer NAME");

@@ -1599,6 +1599,9 @@ TEST(CliSeveralFiles, EachFileHasItsLineAndDashNamesFollowTheDoubleDash) {
   mirror.mirror = true;
   lumora::enhance::parseFilterParams(mirror);
   ASSERT_TRUE(lumora::enhance::writeFilterFile(dir.path() / "mirror.flt", mirror));
+  std::ofstream(dir.path() / "-queue.ses", std::ios::binary)
+      << " 4.00\r\n 6.00\r\nPortrait\r\nRotate Image\r\nFALSE\r\nCompact\r\n0.00\r\n0.00\r\n"
+      << (dir.path() / "a.jpg").string() << " <4.00 x 6.00>\r\n\r\n0\r\n0\r\n1199\r\n1799\r\n1\r\n300\r\n300\r\n";
   const std::string a = R"({"file":"a.jpg",)";
   const std::string dash = R"({"file":"-dash.jpg",)";
   const std::string badError = R"({"file":"bad.jpg","error":"bad.jpg: )";
@@ -1691,6 +1694,12 @@ TEST(CliSeveralFiles, EachFileHasItsLineAndDashNamesFollowTheDoubleDash) {
        {"a.jpg and ./a.jpg would both be written as out/a.bmp; give them in separate runs"},
        {}},
       {"no such folder", {"decode", "-o", "none/", "a.jpg"}, 2, {}, {"-o none/: no such folder"}, {}},
+      {"print after --",
+       {"print", "--pdf", "out/queue.pdf", "--", "-queue.ses"},
+       0,
+       {R"({"pages":1,)"},
+       {},
+       {"queue.pdf"}},
       {"apply after --",
        {"apply", "--filter", "mirror.flt", "--", "-dash.jpg"},
        0,
