@@ -179,9 +179,9 @@ namespace {
 // What holds for every command, after the usage of one or all.
 constexpr std::string_view kUsageNotes =
     "-- ends the options: every argument after it is a file, even one that starts with '-'.\n"
-    "Commands of IMAGE... print one JSON line per IMAGE (JSON Lines); a file that fails gives\n"
-    "{\"file\":...,\"error\":...} on its line and one line on standard error, the others are still\n"
-    "done, and the exit status is 2.\n"
+    "info, check, decode and thumb print one JSON line per IMAGE (JSON Lines); an IMAGE that fails\n"
+    "gives {\"file\":...,\"error\":...} on its line and one line on standard error, the others are\n"
+    "still done, and the exit status is 2.\n"
     "An output never replaces its own input, nor an existing file without --overwrite;\n"
     "a file in an -o folder is never replaced.\n";
 
