@@ -27,7 +27,8 @@ using document::ui::qs;
 
 // --- The list ---
 
-BlemishListWindow::BlemishListWindow(QWidget* parent) : QDialog(parent) {
+BlemishListWindow::BlemishListWindow(FilterEditSession& session, QWidget* parent)
+    : QDialog(parent), m_session(session) {
   setWindowTitle(QStringLiteral("Blemish/Pixel"));
   setObjectName(QStringLiteral("blemishListWindow"));
   auto* layout = new QVBoxLayout(this);
@@ -71,25 +72,43 @@ BlemishListWindow::BlemishListWindow(QWidget* parent) : QDialog(parent) {
   connect(deleteRow, &QPushButton::clicked, this, [this] {
     std::vector<BlemishSpot> all = rows();
     const int cursor = deleteBlemishRow(all, std::max(m_grid->currentRow(), 0));
-    fill(all);
+    handOver(std::move(all));
+    fill();
     m_grid->setCurrentCell(cursor, 0);
   });
   connect(insertRow, &QPushButton::clicked, this, [this] {
     std::vector<BlemishSpot> all = rows();
     const int cursor = std::max(m_grid->currentRow(), 0);
     insertBlemishRow(all, cursor);
-    fill(all);
+    handOver(std::move(all));
+    fill();
     m_grid->setCurrentCell(cursor, 0);
   });
-  connect(refresh, &QPushButton::clicked, this, &BlemishListWindow::edited);
+  connect(refresh, &QPushButton::clicked, this, [this] { m_session.confirmSpots(); });
   connect(m_grid, &QTableWidget::cellChanged, this, &BlemishListWindow::cellChanged);
+  connect(m_mode, &QComboBox::currentIndexChanged, this, [this] {
+    if (m_filling) return;
+    m_handing = true;
+    m_session.setSpotMode(m_mode->currentText().toStdString());
+    m_handing = false;
+  });
+  // Rows from elsewhere (the magnifier, "Clear", another image's filter)
+  // show at once; the list's own edits are already in the grid.
+  m_listener = m_session.addListener([this](EditChanges changes) {
+    if ((changes & edit_changed::Spots) && !m_handing && isVisible()) fill();
+  });
   document::ui::keepReturnInBoxes(*this);
 }
 
-void BlemishListWindow::fill(const std::vector<BlemishSpot>& all) {
+BlemishListWindow::~BlemishListWindow() {
+  m_session.removeListener(m_listener);
+}
+
+void BlemishListWindow::fill() {
+  const std::vector<BlemishSpot>& all = m_session.params().blemishes;
   m_filling = true;
   // Rows beyond the new list are cleared up to the old end.
-  const int shown = std::max(firstEmptyRow(rows()) + 1, static_cast<int>(all.size()) + 1);
+  const int shown = std::max(static_cast<int>(rows().size()), static_cast<int>(all.size())) + 1;
   for (int row = 0; row < std::min(shown, kBlemishRows); ++row) {
     const BlemishSpot spot = row < static_cast<int>(all.size()) ? all[static_cast<size_t>(row)] : BlemishSpot{};
     const std::string* texts[] = {&spot.x, &spot.y, &spot.radius};
@@ -103,65 +122,64 @@ void BlemishListWindow::fill(const std::vector<BlemishSpot>& all) {
       item->setText(qs(*texts[column]));
     }
   }
+  m_mode->setCurrentIndex(std::max(m_mode->findText(qs(m_session.params().blemishMode)), 0));
   m_filling = false;
 }
 
 std::vector<BlemishSpot> BlemishListWindow::rows() const {
   std::vector<BlemishSpot> all;
+  size_t used = 0;
   for (int row = 0; row < kBlemishRows; ++row) {
     const auto text = [this, row](int column) {
       const QTableWidgetItem* item = m_grid->item(row, column);
       return item ? item->text().trimmed().toStdString() : std::string();
     };
     BlemishSpot spot{text(0), text(1), text(2)};
-    if (emptyRow(spot)) break;
+    if (!emptyRow(spot)) used = all.size() + 1;
     all.push_back(std::move(spot));
   }
+  all.resize(used);
   return all;
 }
 
-std::vector<BlemishSpot> BlemishListWindow::spots() const {
-  return rows();
-}
-
-std::string BlemishListWindow::mode() const {
-  return m_mode->currentText().toStdString();
+void BlemishListWindow::handOver(std::vector<BlemishSpot> all) {
+  // Empty rows at the end hold nothing.
+  while (!all.empty() && emptyRow(all.back())) all.pop_back();
+  m_handing = true;
+  m_session.setSpotRows(std::move(all));
+  m_handing = false;
 }
 
 void BlemishListWindow::cellChanged(int row, int column) {
-  if (m_filling || column == 2) return;
+  if (m_filling) return;
+  const std::vector<BlemishSpot> all = rows();
   // A spot typed without a radius takes the one of the row above.
   const QTableWidgetItem* radius = m_grid->item(row, 2);
-  if (radius && !radius->text().isEmpty()) return;
-  const std::vector<BlemishSpot> all = rows();
-  if (row >= static_cast<int>(all.size())) return;
-  m_filling = true;
-  m_grid->setItem(row, 2, new QTableWidgetItem(qs(radiusFromAbove(all, row))));
-  m_filling = false;
+  if (column != 2 && (!radius || radius->text().isEmpty()) && row < firstEmptyRow(all)) {
+    m_filling = true;
+    m_grid->setItem(row, 2, new QTableWidgetItem(qs(radiusFromAbove(all, row))));
+    m_filling = false;
+  }
+  handOver(rows());
 }
 
-void BlemishListWindow::showFor(const FilterParams& params) {
-  fill(params.blemishes);
-  const int index = m_mode->findText(qs(params.blemishMode));
-  m_mode->setCurrentIndex(std::max(index, 0));
+void BlemishListWindow::open() {
+  fill();
   show();
   raise();
   m_grid->setFocus();
 }
 
-void BlemishListWindow::addSpot(int x, int y, const QString& radius, const FilterParams& params) {
-  std::vector<BlemishSpot> all = isVisible() ? rows() : params.blemishes;
-  all.resize(static_cast<size_t>(firstEmptyRow(all)));
-  const int row = addBlemishSpot(all, x, y, radius.toStdString());
-  if (all[static_cast<size_t>(row)].radius.empty()) all[static_cast<size_t>(row)].radius = radiusFromAbove(all, row);
-  if (!isVisible()) showFor(params);
-  fill(all);
+void BlemishListWindow::openAt(int row) {
+  if (!isVisible()) open();
   m_grid->setCurrentCell(row, 0);
 }
 
-void BlemishListWindow::locate(int x, int y, const FilterParams& params) {
-  if (!isVisible()) showFor(params);
-  if (const std::optional<int> row = locateBlemish(rows(), x, y)) m_grid->setCurrentCell(*row, 0);
+void BlemishListWindow::locate(int x, int y) {
+  if (!isVisible()) open();
+  if (const std::optional<int> row = locateBlemish(m_session.params().blemishes, x, y)) {
+    m_grid->setCurrentCell(*row, 0);
+  }
   show();
   raise();
 }
@@ -174,10 +192,10 @@ void BlemishListWindow::placeBeside(const QRect& beside) {
 
 void BlemishListWindow::reject() {
   // The close box, Escape and close() all end here. Only a list the user
-  // had open hands its rows to the editor.
+  // had open settles the corrector on its rows.
   const bool shown = isVisible();
   QDialog::reject();
-  if (shown) emit edited();
+  if (shown) m_session.confirmSpots();
 }
 
 // --- The magnifier ---
@@ -208,7 +226,7 @@ class MagnifierArea : public QWidget {
   BlemishMagnifier* m_owner;
 };
 
-BlemishMagnifier::BlemishMagnifier(QWidget* parent) : QDialog(parent) {
+BlemishMagnifier::BlemishMagnifier(FilterEditSession& session, QWidget* parent) : QDialog(parent), m_session(session) {
   setWindowTitle(QStringLiteral("Blemish/Pixel Corrector"));
   setObjectName(QStringLiteral("blemishMagnifier"));
   setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
@@ -242,16 +260,22 @@ BlemishMagnifier::BlemishMagnifier(QWidget* parent) : QDialog(parent) {
   m_elapsed.start();
   m_clock = [this] { return m_elapsed.elapsed(); };
   document::ui::keepOnScreen(*this);
+  // Every change of the filter shows in the piece.
+  m_listener = m_session.addListener([this](EditChanges changes) {
+    if ((changes & edit_changed::Values) && isVisible()) render();
+  });
+}
+
+BlemishMagnifier::~BlemishMagnifier() {
+  m_session.removeListener(m_listener);
 }
 
 QWidget* BlemishMagnifier::area() const {
   return m_area;
 }
 
-void BlemishMagnifier::showFor(imaging::Image picture, const FilterParams& params, QPoint centre, QPoint clicked,
-                               const ScreenRect& area) {
+void BlemishMagnifier::showFor(imaging::Image picture, QPoint centre, QPoint clicked, const ScreenRect& area) {
   m_picture = std::move(picture);
-  m_params = params;
   m_centre = magnifierCentre({centre.x(), centre.y()}, half(), m_picture.width(), m_picture.height());
   render();
   if (!isVisible()) {
@@ -263,11 +287,6 @@ void BlemishMagnifier::showFor(imaging::Image picture, const FilterParams& param
   }
   show();
   raise();
-}
-
-void BlemishMagnifier::refresh(const FilterParams& params) {
-  m_params = params;
-  if (isVisible()) render();
 }
 
 void BlemishMagnifier::setZoom(MagnifierZoom zoom) {
@@ -290,16 +309,17 @@ void BlemishMagnifier::render(std::optional<BlemishMark> dragged) {
   }
   // The spots of the list, then the one being dragged, in the piece's
   // pixels; then the corrections the editor holds.
-  std::vector<BlemishMark> marks = blemishMarksOf(m_params);
+  const FilterParams& params = m_session.params();
+  std::vector<BlemishMark> marks = blemishMarksOf(params);
   for (BlemishMark& mark : marks) {
     mark.x -= left;
     mark.y -= top;
   }
   // The spot being dragged shows as the chosen mode will correct it.
-  const BlemishMode mode = blemishModeFromText(m_params.blemishMode);
+  const BlemishMode mode = blemishModeFromText(params.blemishMode);
   correctBlemishes(piece, marks, mode);
   if (dragged) correctBlemishes(piece, dragged->x - left, dragged->y - top, dragged->radius, mode);
-  applyFilter(piece, m_params, FilterScope::CorrectionsOnly);
+  applyFilter(piece, params, FilterScope::CorrectionsOnly);
   m_piece = document::ui::toQImage(piece);
   m_area->update();
 }
@@ -338,11 +358,13 @@ void BlemishMagnifier::released(QPoint at, Qt::MouseButton button) {
   m_pressedAt.reset();
   const bool drag = m_clock() - m_pressedTime > kBlemishClickMs;
   if (drag && m_dragRadius == 0) {
-    emit spotAdded(point.x, point.y, QString(), false);
+    emit spotAdded(m_session.addSpot(point.x, point.y, std::string(), false), false);
     render();
     return;
   }
-  emit spotAdded(point.x, point.y, drag ? QString::number(m_dragRadius) : QString(), true);
+  // A click takes the radius of the row above.
+  const std::string radius = drag ? std::to_string(m_dragRadius) : std::string();
+  emit spotAdded(m_session.addSpot(point.x, point.y, radius, true), true);
 }
 
 void BlemishMagnifier::reject() {

@@ -3,7 +3,8 @@
 // The blemish windows of the filter editor: the magnifier "Blemish/Pixel
 // Corrector", where spots are clicked or dragged on an enlarged piece of
 // the picture, and the list "Blemish/Pixel", where they are typed. Both
-// edit the editor's blemish list; the slide show refilters when told.
+// read and edit the blemish rows of the filter being edited through its
+// session, and show them anew after each of its notices.
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 #include "common/window_placement.h"
 #include "enhance/blemish_corrector.h"
 #include "enhance/blemish_editing.h"
+#include "enhance/filter_edit_session.h"
 #include "enhance/filter_params.h"
 #include "imaging/image.h"
 
@@ -29,56 +31,54 @@ class BlemishListWindow : public QDialog {
   Q_OBJECT
 
  public:
-  explicit BlemishListWindow(QWidget* parent = nullptr);
+  explicit BlemishListWindow(FilterEditSession& session, QWidget* parent = nullptr);
+  ~BlemishListWindow() override;
 
-  // Shows the list of `params` with the grid focused.
-  void showFor(const FilterParams& params);
-  // Puts a spot into the first empty row (an empty radius: the row
-  // above's) and selects it.
-  void addSpot(int x, int y, const QString& radius, const FilterParams& params);
+  // Shows the list with the grid focused.
+  void open();
+  // Shows the list with `row` selected.
+  void openAt(int row);
   // Selects the first row whose spot holds (x, y) and shows the list.
-  void locate(int x, int y, const FilterParams& params);
+  void locate(int x, int y);
   // Beside `beside` (the magnifier's frame), right of it where the screen
   // has room, else left of it, aligned with its top.
   void placeBeside(const QRect& beside);
 
-  // The rows before the first empty one, and the "Correct:" choice.
-  [[nodiscard]] std::vector<BlemishSpot> spots() const;
-  [[nodiscard]] std::string mode() const;
   [[nodiscard]] QTableWidget* grid() const { return m_grid; }
-
- signals:
-  // "Refresh" or closing: the editor takes the list and refilters.
-  void edited();
 
  public slots:
   // The close box and Escape come here too (a dialog closes by rejecting).
   void reject() override;
 
  private:
-  void fill(const std::vector<BlemishSpot>& rows);
+  // Shows the session's rows and mode.
+  void fill();
+  // The grid's rows up to the last one that is not empty, gaps included.
   [[nodiscard]] std::vector<BlemishSpot> rows() const;
   void cellChanged(int row, int column);
+  // The grid's rows become the session's.
+  void handOver(std::vector<BlemishSpot> rows);
 
+  FilterEditSession& m_session;
+  int m_listener = 0;
   QTableWidget* m_grid = nullptr;
   QComboBox* m_mode = nullptr;
-  bool m_filling = false;
+  bool m_filling = false;  // the grid is being set by the program
+  bool m_handing = false;  // the session is being told what the grid holds
 };
 
 class BlemishMagnifier : public QDialog {
   Q_OBJECT
 
  public:
-  explicit BlemishMagnifier(QWidget* parent = nullptr);
+  explicit BlemishMagnifier(FilterEditSession& session, QWidget* parent = nullptr);
+  ~BlemishMagnifier() override;
 
   // Shows a piece of `picture` (the image at its own size) around
   // `centre`. Opening, the window goes beside `clicked` (a point on the
   // screen it should leave in view) within `area` (screen pixels); already
   // open, it stays where it is.
-  void showFor(imaging::Image picture, const FilterParams& params, QPoint centre, QPoint clicked,
-               const ScreenRect& area);
-  // The editor's filter changed: the piece is shown anew.
-  void refresh(const FilterParams& params);
+  void showFor(imaging::Image picture, QPoint centre, QPoint clicked, const ScreenRect& area);
   void setZoom(MagnifierZoom zoom);
 
   [[nodiscard]] ImagePoint centre() const { return m_centre; }
@@ -91,10 +91,10 @@ class BlemishMagnifier : public QDialog {
 
  signals:
   void pointerAt(int x, int y);
-  // A spot was clicked or dragged: its row gets (x, y, radius; empty: the
-  // row above's). `correct`: the picture is corrected with it (not after a
-  // drag of radius 0).
-  void spotAdded(int x, int y, const QString& radius, bool correct);
+  // A spot clicked or dragged went into `row` of the session's rows;
+  // `corrected`: the picture is corrected with it (not after a drag of
+  // radius 0).
+  void spotAdded(int row, bool corrected);
   void locateRequested(int x, int y);
   void closed();
 
@@ -110,8 +110,9 @@ class BlemishMagnifier : public QDialog {
   void render(std::optional<BlemishMark> dragged = std::nullopt);
   [[nodiscard]] ImagePoint imagePoint(QPoint at) const;
 
+  FilterEditSession& m_session;
+  int m_listener = 0;
   imaging::Image m_picture;
-  FilterParams m_params;
   ImagePoint m_centre;
   MagnifierZoom m_zoom = MagnifierZoom::Two;
   QImage m_piece;

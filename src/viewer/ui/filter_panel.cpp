@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
@@ -21,12 +22,6 @@ namespace lumora::viewer::ui {
 using document::ui::qs;
 
 namespace {
-
-// The nine slider texts in the panel's order.
-constexpr std::array<std::string enhance::FilterTexts::*, 9> kTexts = {
-    &enhance::FilterTexts::sharpen, &enhance::FilterTexts::brightness, &enhance::FilterTexts::contrast,
-    &enhance::FilterTexts::red,     &enhance::FilterTexts::green,      &enhance::FilterTexts::blue,
-    &enhance::FilterTexts::yellow,  &enhance::FilterTexts::magenta,    &enhance::FilterTexts::cyan};
 
 QCheckBox* switchBox(const QString& caption, const char* name, QWidget* parent) {
   auto* box = new QCheckBox(caption, parent);
@@ -69,9 +64,9 @@ class ReleaseWatcher : public QObject {
 
 }  // namespace
 
-FilterPanel::FilterPanel(QWidget* parent) : QWidget(parent) {
+FilterPanel::FilterPanel(enhance::FilterEditSession& session, QWidget* parent) : QWidget(parent), m_session(session) {
+  using enhance::FilterControl;
   setObjectName(QStringLiteral("filterPanel"));
-  enhance::clearFilterParams(m_rest);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* group = new QGroupBox(QStringLiteral("Filter/Enh."), this);
@@ -79,34 +74,39 @@ FilterPanel::FilterPanel(QWidget* parent) : QWidget(parent) {
   auto* grid = new QGridLayout(group);
   grid->setVerticalSpacing(2);
 
-  addControl(0, QStringLiteral("&Sharpen"), QStringLiteral("Sharpen"), "sharpen", SliderScale::Sharpen, false);
-  addControl(1, QStringLiteral("&Brightness"), QStringLiteral("Brightness"), "brightness", SliderScale::Percent, false);
-  addControl(2, QStringLiteral("Co&ntrast"), QStringLiteral("Contrast"), "contrast", SliderScale::Percent, false);
-  addControl(3, QStringLiteral("R"), QStringLiteral("Red"), "red", SliderScale::Percent, true);
-  addControl(4, QStringLiteral("G"), QStringLiteral("Green"), "green", SliderScale::Percent, true);
-  addControl(5, QStringLiteral("B"), QStringLiteral("Blue"), "blue", SliderScale::Percent, true);
-  addControl(6, QStringLiteral("Y"), QStringLiteral("Yellow"), "yellow", SliderScale::Percent, true);
-  addControl(7, QStringLiteral("M"), QStringLiteral("Magenta"), "magenta", SliderScale::Percent, true);
-  addControl(8, QStringLiteral("C"), QStringLiteral("Cyan"), "cyan", SliderScale::Percent, true);
-  for (size_t i = 0; i < m_controls.size(); ++i) {
-    auto* label = new QLabel(m_controls[i].slider->property("caption").toString(), group);
-    label->setBuddy(m_controls[i].text);
-    const int row = static_cast<int>(i);
-    grid->addWidget(label, row, 0);
-    grid->addWidget(m_controls[i].slider, row, 1);
-    grid->addWidget(m_controls[i].text, row, 2);
+  addControl(FilterControl::Sharpen, QStringLiteral("&Sharpen"), QStringLiteral("Sharpen"), "sharpen",
+             SliderScale::Sharpen);
+  addControl(FilterControl::Brightness, QStringLiteral("&Brightness"), QStringLiteral("Brightness"), "brightness",
+             SliderScale::Percent);
+  addControl(FilterControl::Contrast, QStringLiteral("Co&ntrast"), QStringLiteral("Contrast"), "contrast",
+             SliderScale::Percent);
+  addControl(FilterControl::Red, QStringLiteral("R"), QStringLiteral("Red"), "red", SliderScale::Percent);
+  addControl(FilterControl::Green, QStringLiteral("G"), QStringLiteral("Green"), "green", SliderScale::Percent);
+  addControl(FilterControl::Blue, QStringLiteral("B"), QStringLiteral("Blue"), "blue", SliderScale::Percent);
+  addControl(FilterControl::Yellow, QStringLiteral("Y"), QStringLiteral("Yellow"), "yellow", SliderScale::Percent);
+  addControl(FilterControl::Magenta, QStringLiteral("M"), QStringLiteral("Magenta"), "magenta", SliderScale::Percent);
+  addControl(FilterControl::Cyan, QStringLiteral("C"), QStringLiteral("Cyan"), "cyan", SliderScale::Percent);
+  const int sliders = static_cast<int>(FilterControl::Rotation);
+  for (int i = 0; i < sliders; ++i) {
+    const Control& control = m_controls[static_cast<size_t>(i)];
+    auto* label = new QLabel(control.slider->property("caption").toString(), group);
+    label->setBuddy(control.text);
+    grid->addWidget(label, i, 0);
+    grid->addWidget(control.slider, i, 1);
+    grid->addWidget(control.text, i, 2);
   }
-  int row = static_cast<int>(m_controls.size());
+  int row = sliders;
   m_lock = switchBox(QStringLiteral("Loc&k all channels"), "lockChannels", group);
   grid->addWidget(m_lock, row++, 0, 1, 3);
-  m_rotation = new QLineEdit(QStringLiteral("0"), group);
-  m_rotation->setObjectName(QStringLiteral("rotationText"));
-  m_rotation->setAccessibleName(QStringLiteral("Rotate (deg)"));
-  m_rotation->setMaximumWidth(60);
+  auto* rotation = new QLineEdit(QStringLiteral("0"), group);
+  rotation->setObjectName(QStringLiteral("rotationText"));
+  rotation->setAccessibleName(QStringLiteral("Rotate (deg)"));
+  rotation->setMaximumWidth(60);
+  m_controls[static_cast<size_t>(FilterControl::Rotation)].text = rotation;
   auto* rotationLabel = new QLabel(QStringLiteral("R&otate (deg)"), group);
-  rotationLabel->setBuddy(m_rotation);
+  rotationLabel->setBuddy(rotation);
   grid->addWidget(rotationLabel, row, 0, 1, 2);
-  grid->addWidget(m_rotation, row++, 2);
+  grid->addWidget(rotation, row++, 2);
   m_crop = switchBox(QStringLiteral("&Crop"), "cropBox", group);
   m_crop->setToolTip(QStringLiteral(
       "Click and drag the area to be cropped on the image.  Then use this box to turn cropping on/off."));
@@ -128,35 +128,42 @@ FilterPanel::FilterPanel(QWidget* parent) : QWidget(parent) {
   views->addWidget(m_clear);
   grid->addLayout(views, row++, 0, 1, 3);
 
-  m_darkCurrent = switchBox(QStringLiteral("Dark c&urrent fix"), "darkCurrentBox", group);
-  m_highIso = switchBox(QStringLiteral("&High ISO noise filter"), "highIsoBox", group);
-  m_exposure = switchBox(QStringLiteral("E&xposure correction"), "exposureBox", group);
-  m_blemish = switchBox(QStringLiteral("Ble&mish/pixel corrector"), "blemishBox", group);
-  m_mirror = switchBox(QStringLiteral("Mirror ima&ge"), "mirrorBox", group);
-  for (QCheckBox* box : {m_darkCurrent, m_highIso, m_exposure, m_blemish, m_mirror}) {
-    grid->addWidget(box, row++, 0, 1, 3);
-    connect(box, &QCheckBox::clicked, this, &FilterPanel::announce);
+  // In FilterSwitch's order.
+  m_switches = {switchBox(QStringLiteral("Dark c&urrent fix"), "darkCurrentBox", group),
+                switchBox(QStringLiteral("&High ISO noise filter"), "highIsoBox", group),
+                switchBox(QStringLiteral("E&xposure correction"), "exposureBox", group),
+                switchBox(QStringLiteral("Ble&mish/pixel corrector"), "blemishBox", group),
+                switchBox(QStringLiteral("Mirror ima&ge"), "mirrorBox", group)};
+  for (size_t i = 0; i < m_switches.size(); ++i) {
+    grid->addWidget(m_switches[i], row++, 0, 1, 3);
+    const auto which = static_cast<enhance::FilterSwitch>(i);
+    connect(m_switches[i], &QCheckBox::clicked, this, [this, which](bool on) { m_session.setSwitch(which, on); });
   }
-  m_blemish->installEventFilter(new ReleaseWatcher(m_blemish, [this] {
-    if (m_blemish->isChecked()) emit blemishListRequested();
+  QCheckBox* blemish = m_switches[static_cast<size_t>(enhance::FilterSwitch::BlemishCorrector)];
+  blemish->installEventFilter(new ReleaseWatcher(blemish, [this, blemish] {
+    if (blemish->isChecked()) emit blemishListRequested();
   }));
 
-  connect(m_rotation, &QLineEdit::textEdited, this, [this] {
-    emit rotationEdited();
-    announce();
-  });
-  connect(m_crop, &QCheckBox::clicked, this, [this](bool checked) { emit cropClicked(checked); });
-  connect(m_filtered, &QPushButton::clicked, this, &FilterPanel::filteredRequested);
-  connect(m_original, &QPushButton::clicked, this, &FilterPanel::originalRequested);
-  connect(m_clear, &QPushButton::clicked, this, &FilterPanel::clearRequested);
-  markFiltered(false);
+  connect(rotation, &QLineEdit::textEdited, this,
+          [this](const QString& text) { m_session.setText(FilterControl::Rotation, text.toStdString()); });
+  connect(m_lock, &QCheckBox::toggled, this, [this](bool locked) { m_session.setChannelsLocked(locked); });
+  connect(m_crop, &QCheckBox::clicked, this, &FilterPanel::cropClicked);
+  connect(m_filtered, &QPushButton::clicked, this, [this] { m_session.showFiltered(); });
+  connect(m_original, &QPushButton::clicked, this, [this] { m_session.showOriginal(); });
+  connect(m_clear, &QPushButton::clicked, this, [this] { m_session.clear(); });
+  m_listener = m_session.addListener([this](enhance::EditChanges changes) { showSession(changes); });
+  m_session.setChannelsLocked(m_lock->isChecked());
+  showSession(~enhance::EditChanges{0});
 }
 
-void FilterPanel::addControl(size_t index, const QString& caption, const QString& accessible, const char* name,
-                             SliderScale scale, bool channel) {
-  Control& control = m_controls[index];
+FilterPanel::~FilterPanel() {
+  m_session.removeListener(m_listener);
+}
+
+void FilterPanel::addControl(enhance::FilterControl which, const QString& caption, const QString& accessible,
+                             const char* name, SliderScale scale) {
+  Control& control = m_controls[static_cast<size_t>(which)];
   control.scale = scale;
-  control.channel = channel;
   control.slider = new QSlider(Qt::Horizontal, this);
   control.slider->setRange(0, 100);
   control.slider->setValue(50);
@@ -168,105 +175,53 @@ void FilterPanel::addControl(size_t index, const QString& caption, const QString
   control.text->setObjectName(QString::fromLatin1(name) + QStringLiteral("Text"));
   control.text->setAccessibleName(accessible);
   control.text->setMaximumWidth(48);
-  connect(control.slider, &QSlider::valueChanged, this, [this, index](int position) { sliderMoved(index, position); });
-  connect(control.text, &QLineEdit::textEdited, this, [this, index](const QString& text) { textEdited(index, text); });
+  connect(control.slider, &QSlider::valueChanged, this, [this, which](int position) { sliderMoved(which, position); });
+  connect(control.text, &QLineEdit::textEdited, this,
+          [this, which](const QString& text) { m_session.setText(which, text.toStdString()); });
 }
 
-void FilterPanel::sliderMoved(size_t index, int position) {
+void FilterPanel::sliderMoved(enhance::FilterControl control, int position) {
   if (m_quiet) return;
-  const QString text = QString::number(valueFromSlider(m_controls[index].scale, position));
+  const int value = valueFromSlider(m_controls[static_cast<size_t>(control)].scale, position);
+  m_moving = control;
+  m_session.setText(control, std::to_string(value));
+  m_moving.reset();
+}
+
+void FilterPanel::cropClicked(bool checked) {
+  if (m_session.setCropOn(checked)) return;
+  m_crop->setChecked(m_session.cropOn());
+  QMessageBox::critical(window(), window()->windowTitle(),
+                        QStringLiteral("You must define the area to crop first.\nClick and drag on the image using "
+                                       "the mouse."));
+}
+
+void FilterPanel::showSession(enhance::EditChanges changes) {
   m_quiet = true;
-  m_controls[index].text->setText(text);
-  // "Lock all channels" moves the six together.
-  if (m_controls[index].channel && m_lock->isChecked()) {
-    for (Control& other : m_controls) {
-      if (!other.channel) continue;
-      other.text->setText(text);
-      other.slider->setValue(position);
+  if (changes & enhance::edit_changed::Values) {
+    for (size_t i = 0; i < m_controls.size(); ++i) {
+      const Control& control = m_controls[i];
+      const auto which = static_cast<enhance::FilterControl>(i);
+      const QString text = qs(m_session.text(which));
+      // A box being typed in keeps its cursor: it already reads the text.
+      if (control.text->text() != text) control.text->setText(text);
+      if (control.slider && m_moving != which) {
+        control.slider->setValue(sliderFromValue(control.scale, readLeadingInt(m_session.text(which))));
+      }
+    }
+    for (size_t i = 0; i < m_switches.size(); ++i) {
+      m_switches[i]->setChecked(m_session.switchOn(static_cast<enhance::FilterSwitch>(i)));
     }
   }
-  m_quiet = false;
-  announce();
-}
-
-void FilterPanel::textEdited(size_t index, const QString& text) {
-  if (m_quiet) return;
-  const int position = sliderFromValue(m_controls[index].scale, readLeadingInt(text.toStdString()));
-  m_quiet = true;
-  m_controls[index].slider->setValue(position);
-  if (m_controls[index].channel && m_lock->isChecked()) {
-    for (Control& other : m_controls) {
-      if (!other.channel) continue;
-      if (other.text != m_controls[index].text) other.text->setText(text);
-      other.slider->setValue(position);
-    }
+  if (changes & enhance::edit_changed::Crop) m_crop->setChecked(m_session.cropOn());
+  if (changes & enhance::edit_changed::View) {
+    // "Filtered" or "Original" in red: which of the two is in effect.
+    const bool filtered = m_session.filteredShown();
+    const QString red = QStringLiteral("color: red;");
+    m_filtered->setStyleSheet(filtered ? red : QString());
+    m_original->setStyleSheet(filtered ? QString() : red);
   }
   m_quiet = false;
-  announce();
-}
-
-void FilterPanel::announce() {
-  if (!m_quiet) emit changed();
-}
-
-enhance::FilterParams FilterPanel::params() const {
-  enhance::FilterParams params = m_rest;
-  for (size_t i = 0; i < m_controls.size(); ++i) params.texts.*kTexts[i] = m_controls[i].text->text().toStdString();
-  params.texts.rotation = m_rotation->text().toStdString();
-  if (!m_crop->isChecked()) params.cropLeft = params.cropTop = params.cropRight = params.cropBottom = 0;
-  params.darkCurrentFix = m_darkCurrent->isChecked();
-  params.highIsoNoiseFilter = m_highIso->isChecked();
-  params.exposureCorrection = m_exposure->isChecked();
-  params.blemishCorrector = m_blemish->isChecked();
-  params.mirror = m_mirror->isChecked();
-  enhance::parseFilterParams(params);
-  return params;
-}
-
-void FilterPanel::setParams(const enhance::FilterParams& params) {
-  m_quiet = true;
-  m_rest = params;
-  for (size_t i = 0; i < m_controls.size(); ++i) {
-    const std::string& text = params.texts.*kTexts[i];
-    m_controls[i].text->setText(qs(text));
-    m_controls[i].slider->setValue(sliderFromValue(m_controls[i].scale, readLeadingInt(text)));
-  }
-  m_rotation->setText(qs(params.texts.rotation));
-  m_crop->setChecked(params.cropInForce());
-  m_darkCurrent->setChecked(params.darkCurrentFix);
-  m_highIso->setChecked(params.highIsoNoiseFilter);
-  m_exposure->setChecked(params.exposureCorrection);
-  m_blemish->setChecked(params.blemishCorrector);
-  m_mirror->setChecked(params.mirror);
-  m_quiet = false;
-}
-
-void FilterPanel::setBlemishes(const std::vector<enhance::BlemishSpot>& spots, const std::string& mode) {
-  m_rest.blemishes = spots;
-  m_rest.blemishMode = mode;
-}
-
-void FilterPanel::setBlemishCorrector(bool on) {
-  m_blemish->setChecked(on);
-}
-
-bool FilterPanel::cropChecked() const {
-  return m_crop->isChecked();
-}
-
-void FilterPanel::setCrop(const CropFractions& crop, bool checked) {
-  m_rest.cropLeft = crop.left;
-  m_rest.cropTop = crop.top;
-  m_rest.cropRight = crop.right;
-  m_rest.cropBottom = crop.bottom;
-  m_crop->setChecked(checked);
-}
-
-void FilterPanel::markFiltered(bool filtered) {
-  m_filteredInEffect = filtered;
-  const QString red = QStringLiteral("color: red;");
-  m_filtered->setStyleSheet(filtered ? red : QString());
-  m_original->setStyleSheet(filtered ? QString() : red);
 }
 
 }  // namespace lumora::viewer::ui

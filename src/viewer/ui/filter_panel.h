@@ -1,14 +1,16 @@
 #pragma once
 
-// The "Filter/Enh." panel of the slide show's editing mode: a slider and a
-// box for sharpness, brightness, contrast and the six colour channels, the
-// rotation, the crop switch, the correction switches and the "Filtered",
-// "Original" and "Clear" buttons. The panel holds the editor's filter; every
-// change is announced at once so the picture can be refiltered live.
+// The "Filter/Enh." panel of the filter editor: a slider and a box for
+// sharpness, brightness, contrast and the six colour channels, the rotation,
+// the crop switch, the correction switches and the "Filtered", "Original"
+// and "Clear" buttons. Every control edits the filter being edited through
+// its session at once, and shows what the session holds after each notice.
 
 #include <QWidget>
 #include <array>
+#include <optional>
 
+#include "enhance/filter_edit_session.h"
 #include "enhance/filter_params.h"
 #include "viewer/filter_editor.h"
 
@@ -23,36 +25,13 @@ class FilterPanel : public QWidget {
   Q_OBJECT
 
  public:
-  explicit FilterPanel(QWidget* parent = nullptr);
+  FilterPanel(enhance::FilterEditSession& session, QWidget* parent = nullptr);
+  ~FilterPanel() override;
 
-  // The editor's filter, parsed: the controls' texts and switches, the crop
-  // (only while "Crop" is checked) and the blemish list.
-  [[nodiscard]] enhance::FilterParams params() const;
-  // Shows `params` in the controls without announcing a change; "Crop" is
-  // checked when its crop is in force.
-  void setParams(const enhance::FilterParams& params);
-  // The blemish list and mode, as the blemish windows edit them.
-  void setBlemishes(const std::vector<enhance::BlemishSpot>& spots, const std::string& mode);
-  void setBlemishCorrector(bool on);
-
-  [[nodiscard]] bool cropChecked() const;
-  // The crop the frame stands for; `checked` sets the "Crop" box.
-  void setCrop(const CropFractions& crop, bool checked);
-
-  // "Filtered" or "Original" shown in red: which of the two is in effect.
-  void markFiltered(bool filtered);
-  [[nodiscard]] bool filteredInEffect() const { return m_filteredInEffect; }
+  // The filter being edited, as the session holds it.
+  [[nodiscard]] const enhance::FilterParams& params() const { return m_session.params(); }
 
  signals:
-  // Any value changed by the user: refilter.
-  void changed();
-  // The user checked or unchecked "Crop".
-  void cropClicked(bool checked);
-  // The rotation text was edited.
-  void rotationEdited();
-  void filteredRequested();
-  void originalRequested();
-  void clearRequested();
   // The mouse was released on the checked "Blemish/pixel corrector" box.
   void blemishListRequested();
 
@@ -61,29 +40,27 @@ class FilterPanel : public QWidget {
     QSlider* slider = nullptr;
     QLineEdit* text = nullptr;
     SliderScale scale = SliderScale::Percent;
-    bool channel = false;
   };
-  void addControl(size_t index, const QString& caption, const QString& accessible, const char* name, SliderScale scale,
-                  bool channel);
-  void sliderMoved(size_t index, int position);
-  void textEdited(size_t index, const QString& text);
-  void announce();
+  void addControl(enhance::FilterControl control, const QString& caption, const QString& accessible, const char* name,
+                  SliderScale scale);
+  void sliderMoved(enhance::FilterControl control, int position);
+  void cropClicked(bool checked);
+  // Shows what the session holds.
+  void showSession(enhance::EditChanges changes);
 
-  std::array<Control, 9> m_controls{};
+  enhance::FilterEditSession& m_session;
+  int m_listener = 0;
+  std::array<Control, 10> m_controls{};  // by FilterControl; the rotation has no slider
   QCheckBox* m_lock = nullptr;
-  QLineEdit* m_rotation = nullptr;
   QCheckBox* m_crop = nullptr;
-  QCheckBox* m_darkCurrent = nullptr;
-  QCheckBox* m_highIso = nullptr;
-  QCheckBox* m_exposure = nullptr;
-  QCheckBox* m_blemish = nullptr;
-  QCheckBox* m_mirror = nullptr;
+  std::array<QCheckBox*, 5> m_switches{};  // by FilterSwitch
   QPushButton* m_filtered = nullptr;
   QPushButton* m_original = nullptr;
   QPushButton* m_clear = nullptr;
-  enhance::FilterParams m_rest;  // crop, blemish list and mode
-  bool m_quiet = false;          // controls set by the program, not the user
-  bool m_filteredInEffect = false;
+  bool m_quiet = false;  // controls set by the program, not the user
+  // The slider the user is moving keeps its own position; the others
+  // follow their boxes.
+  std::optional<enhance::FilterControl> m_moving;
 };
 
 }  // namespace lumora::viewer::ui

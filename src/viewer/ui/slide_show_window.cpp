@@ -165,7 +165,7 @@ SlideShowWindow::SlideShowWindow(document::ui::Commands& commands, const documen
   panel->addWidget(m_rightClick);
   panel->addStretch();
   layout->addLayout(panel);
-  m_panel = new FilterPanel(this);
+  m_panel = new FilterPanel(m_session, this);
   layout->addWidget(m_panel);
   buildEditorMenus();
   layout->setMenuBar(m_menuBar);
@@ -202,55 +202,22 @@ SlideShowWindow::SlideShowWindow(document::ui::Commands& commands, const documen
   connect(m_picture, &imaging::ui::ImageView::mouseMoved, this, [this](QPoint point, Qt::MouseButtons buttons) {
     if (m_mode == Mode::BatchFilter) editorMouseMoved(point, buttons);
   });
-  connect(m_panel, &FilterPanel::changed, this, [this] {
-    m_panel->markFiltered(true);
-    refilter();
-  });
-  connect(m_panel, &FilterPanel::rotationEdited, this, [this] {
-    m_rotationChanged = true;
-    // The frame was drawn on the picture as it was turned before.
-    if (m_panel->cropChecked()) clearCrop();
-  });
-  connect(m_panel, &FilterPanel::cropClicked, this, &SlideShowWindow::cropClicked);
-  connect(m_panel, &FilterPanel::filteredRequested, this, [this] {
-    m_panel->markFiltered(true);
-    refilter();
-  });
-  connect(m_panel, &FilterPanel::originalRequested, this, [this] {
-    clearCrop();
-    m_panel->markFiltered(false);
-    compose();
-  });
-  connect(m_panel, &FilterPanel::clearRequested, this, [this] {
-    enhance::FilterParams cleared;
-    enhance::clearFilterParams(cleared);
-    m_panel->setParams(cleared);
-    showBlemishListOf(cleared);
-    m_frame = {};
-    refilter();
-  });
-  connect(m_panel, &FilterPanel::blemishListRequested, this, [this] { m_blemishList->showFor(m_panel->params()); });
+  connect(m_panel, &FilterPanel::blemishListRequested, this, [this] { m_blemishList->open(); });
   m_application = new enhance::ui::FilterApplicationWindow(this);
-  m_magnifier = new enhance::ui::BlemishMagnifier(this);
-  m_blemishList = new enhance::ui::BlemishListWindow(this);
+  m_magnifier = new enhance::ui::BlemishMagnifier(m_session, this);
+  m_blemishList = new enhance::ui::BlemishListWindow(m_session, this);
   connect(m_magnifier, &enhance::ui::BlemishMagnifier::pointerAt, this, [this](int x, int y) {
     m_pixelX->setText(QStringLiteral("%1").arg(x, 4, 10, QLatin1Char('0')));
     m_pixelY->setText(QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0')));
   });
-  connect(m_magnifier, &enhance::ui::BlemishMagnifier::spotAdded, this,
-          [this](int x, int y, const QString& radius, bool correct) {
-            m_blemishList->addSpot(x, y, radius, m_panel->params());
-            if (!correct) return;
-            m_blemishList->placeBeside(m_magnifier->frameGeometry());
-            blemishesEdited();
-          });
-  connect(m_magnifier, &enhance::ui::BlemishMagnifier::locateRequested, this,
-          [this](int x, int y) { m_blemishList->locate(x, y, m_panel->params()); });
-  connect(m_magnifier, &enhance::ui::BlemishMagnifier::closed, this, [this] {
-    m_blemishList->close();
-    refilter();
+  connect(m_magnifier, &enhance::ui::BlemishMagnifier::spotAdded, this, [this](int row, bool corrected) {
+    m_blemishList->openAt(row);
+    if (corrected) m_blemishList->placeBeside(m_magnifier->frameGeometry());
   });
-  connect(m_blemishList, &enhance::ui::BlemishListWindow::edited, this, &SlideShowWindow::blemishesEdited);
+  connect(m_magnifier, &enhance::ui::BlemishMagnifier::locateRequested, this,
+          [this](int x, int y) { m_blemishList->locate(x, y); });
+  connect(m_magnifier, &enhance::ui::BlemishMagnifier::closed, this, [this] { m_blemishList->close(); });
+  m_session.addListener([this](enhance::EditChanges changes) { followSession(changes); });
   m_advance.setSingleShot(true);
   connect(&m_advance, &QTimer::timeout, this, &SlideShowWindow::advanceOnTimer);
 
@@ -302,7 +269,12 @@ void SlideShowWindow::showEvent(QShowEvent* event) {
   m_picture->setFocus(Qt::OtherFocusReason);
 }
 
-SlideShowWindow::~SlideShowWindow() = default;
+SlideShowWindow::~SlideShowWindow() {
+  // The windows of the edit listen to the session, a member: they go first.
+  delete m_magnifier;
+  delete m_blemishList;
+  delete m_panel;
+}
 
 void SlideShowWindow::setPrefetchCodec(std::unique_ptr<imaging::ImageCodec> codec) {
   m_prefetch = std::make_unique<SlidePrefetch>(std::move(codec));
@@ -381,7 +353,6 @@ bool SlideShowWindow::run(Mode mode) {
   m_panel->setVisible(mode == Mode::BatchFilter);
   m_menuBar->setVisible(mode == Mode::BatchFilter);
   setWindowTitle(mode == Mode::SlideShow ? QStringLiteral("Slide Show") : QStringLiteral("Batch Filter"));
-  m_frame = {};
   m_folderChanged = false;
   m_applicationRan = false;
   m_leaving = false;
@@ -536,7 +507,7 @@ void SlideShowWindow::pointerMoved(QPoint point) {
   const int imageWidth = sideways ? m_imageSize.height() : m_imageSize.width();
   const int imageHeight = sideways ? m_imageSize.width() : m_imageSize.height();
   std::optional<PixelPosition> pixel = pixelUnderPointer(point.x() - placed.x, point.y() - placed.y, placed.width,
-                                                               placed.height, imageWidth, imageHeight);
+                                                         placed.height, imageWidth, imageHeight);
   if (!pixel) return;
   // The editor's picture may be turned or mirrored by the filter: the
   // readout names the image's own pixel, where a blemish spot would go.
@@ -647,18 +618,14 @@ void SlideShowWindow::buildEditorMenus() {
   apply->addAction(QStringLiteral("&Current Filter"), this, [this] { openApplication(std::nullopt); });
   QMenu* transforms = apply->addMenu(QStringLiteral("&Lossless JPEG Xforms"));
   const std::pair<TransformCode, QStringView> items[] = {
-      {TransformCode::RotateRight, u"right"}, {TransformCode::RotateLeft, u"left"},
-      {TransformCode::Rotate180, u"180"},     {TransformCode::Mirror, u"Mirror"},
+      {TransformCode::RotateRight, u"right"},       {TransformCode::RotateLeft, u"left"},
+      {TransformCode::Rotate180, u"180"},           {TransformCode::Mirror, u"Mirror"},
       {TransformCode::MirrorVertical, u"vertical"}, {TransformCode::ProgressiveEncode, u"Progressive"}};
   for (const auto& [code, key] : items) {
     const TransformCode chosen = code;
     transforms->addAction(document::ui::withMnemonic(transformMenuText(chosen), key), this,
                           [this, chosen] { chooseTransform(chosen); });
   }
-}
-
-bool SlideShowWindow::hasUnappliedChanges() const {
-  return enhance::appliedFilterOf(m_panel->params()) != m_applied;
 }
 
 void SlideShowWindow::loadEditor(bool readFilter) {
@@ -671,58 +638,26 @@ void SlideShowWindow::loadEditor(bool readFilter) {
   m_reference = std::move(loaded.reference);
   m_editorImageSize = loaded.imageSize;
   if (readFilter) {
-    // The blemish windows belong to the image shown before: they close (and
-    // hand their list to its filter) before the new filter is read.
+    // The blemish windows belong to the image shown before.
     m_magnifier->close();
     m_blemishList->close();
     // The image's own filter, else the global one, else all zeros.
-    enhance::FilterParams params;
-    enhance::clearFilterParams(params);
-    const bool found =
-        enhance::readFilterFile(enhance::filterFileOf(file), params, m_document.globalFilter(), m_applied);
-    if (!found) enhance::clearFilterParams(params);
-    m_applied = enhance::appliedFilterOf(params);
-    m_rotationChanged = false;
-    useFilter(params, found);
+    (void)m_session.readImageFilter(enhance::filterFileOf(file), m_document.globalFilter());
   } else {
     // The frame keeps its place on the picture at the new size.
-    const queue::ImageSize before{m_filtered.width(), m_filtered.height()};
+    const queue::ImageSize before = m_session.pictureSize();
     refilter();
-    if (m_frame.usable() && before.width > 0 && before.height > 0) {
-      const auto scaled = [](int32_t v, int32_t now, int32_t was) {
-        return static_cast<int32_t>(int64_t{v} * now / was);
-      };
-      m_frame = {
-          scaled(m_frame.x1, m_filtered.width(), before.width), scaled(m_frame.y1, m_filtered.height(), before.height),
-          scaled(m_frame.x2, m_filtered.width(), before.width), scaled(m_frame.y2, m_filtered.height(), before.height)};
-      compose();
-    }
+    m_session.rescaleFrame(before);
   }
   QApplication::restoreOverrideCursor();
 }
 
-void SlideShowWindow::showBlemishListOf(const enhance::FilterParams& params) {
-  // An open list shows the filter's rows: closing it later must not bring
-  // back the rows of the filter it replaced.
-  if (m_blemishList->isVisible()) m_blemishList->showFor(params);
-}
-
-void SlideShowWindow::takeOpenBlemishList() {
-  if (!m_blemishList->isVisible()) return;
-  const enhance::FilterParams params = m_panel->params();
-  if (m_blemishList->spots() == params.blemishes && m_blemishList->mode() == params.blemishMode) return;
-  blemishesEdited();
-}
-
-void SlideShowWindow::useFilter(const enhance::FilterParams& params, bool filtered) {
-  m_panel->setParams(params);
-  showBlemishListOf(params);
-  m_panel->markFiltered(filtered);
-  m_frame = {};
-  refilter();
-  // A stored crop shows as its frame on the turned picture.
-  if (params.cropInForce()) {
-    m_frame = frameOfCrop(params, m_filtered.width(), m_filtered.height());
+void SlideShowWindow::followSession(enhance::EditChanges changes) {
+  using namespace enhance::edit_changed;
+  // "Filtered" shows the filter as it is now.
+  if ((changes & Values) || ((changes & View) && m_session.filteredShown())) {
+    refilter();
+  } else if (changes & (Crop | Frame | View)) {
     compose();
   }
 }
@@ -730,11 +665,12 @@ void SlideShowWindow::useFilter(const enhance::FilterParams& params, bool filter
 void SlideShowWindow::refilter() {
   if (m_reference.empty()) {
     m_filtered = imaging::Image();
+    m_session.pictureFiltered({});
     compose();
     return;
   }
   const enhance::FilterParams params =
-      displayFilterParams(m_panel->params(), m_editorImageSize, {m_reference.width(), m_reference.height()});
+      displayFilterParams(m_session.params(), m_editorImageSize, {m_reference.width(), m_reference.height()});
   m_filtered = m_reference.clone();
   try {
     enhance::applyFilter(m_filtered, params, enhance::FilterScope::WithoutCrop);
@@ -742,9 +678,8 @@ void SlideShowWindow::refilter() {
     // A rotation too large to hold shows the picture unfiltered.
     m_filtered = m_reference.clone();
   }
-  m_rotationChanged = false;
+  m_session.pictureFiltered({m_filtered.width(), m_filtered.height()});
   compose();
-  if (m_magnifier->isVisible()) m_magnifier->refresh(m_panel->params());
 }
 
 void SlideShowWindow::compose() {
@@ -753,10 +688,11 @@ void SlideShowWindow::compose() {
     turnView(0);
     return;
   }
-  const bool filtered = m_panel->filteredInEffect();
+  const bool filtered = m_session.filteredShown();
   imaging::Image shown = (filtered ? m_filtered : m_reference).clone();
   // The frame shows while it is dragged and while "Crop" is checked.
-  if (filtered && m_frame.usable() && (m_panel->cropChecked() || m_drag != Drag::None)) drawCropFrame(shown, m_frame);
+  const CropFrame& frame = m_session.frame();
+  if (filtered && frame.usable() && (m_session.cropOn() || m_session.dragging())) drawCropFrame(shown, frame);
   m_shown = document::ui::toQImage(shown);
   turnView(0);
 }
@@ -772,8 +708,8 @@ QPoint SlideShowWindow::picturePoint(QPoint widgetPoint) const {
 
 PixelPosition SlideShowWindow::editorImagePixel(QPoint picturePixel) const {
   const queue::ImageSize reference{m_reference.width(), m_reference.height()};
-  if (m_panel->filteredInEffect() && !m_filtered.empty()) {
-    return imagePixelOfShown(picturePixel.x(), picturePixel.y(), m_panel->params(),
+  if (m_session.filteredShown() && !m_filtered.empty()) {
+    return imagePixelOfShown(picturePixel.x(), picturePixel.y(), m_session.params(),
                              {m_filtered.width(), m_filtered.height()}, reference, m_editorImageSize);
   }
   // "Original" shows the reference as it is.
@@ -788,80 +724,31 @@ void SlideShowWindow::editorMousePressed(QPoint point, Qt::MouseButton button) {
     return;
   }
   if (button != Qt::LeftButton || m_viewTurns != 0 || m_filtered.empty()) return;
-  if (m_rotationChanged) {
+  if (m_session.rotationChanged()) {
     // A typed rotation shows first; the frame is drawn on the turned picture.
-    m_panel->markFiltered(true);
-    refilter();
+    m_session.showFiltered();
     return;
   }
-  if (!m_panel->filteredInEffect()) {
-    m_panel->markFiltered(true);
-    refilter();
-  }
+  if (!m_session.filteredShown()) m_session.showFiltered();
   const QPoint at = picturePoint(point);
-  m_dragFrom = at;
-  if (m_frame.usable() && m_frame.contains(at.x(), at.y())) {
-    m_drag = Drag::MoveFrame;
-    m_frameAtDrag = m_frame;
-  } else {
-    m_drag = Drag::NewFrame;
-    m_frame = {at.x(), at.y(), at.x(), at.y()};
-  }
-  compose();
+  m_session.pressAt(at.x(), at.y());
 }
 
 void SlideShowWindow::editorMouseMoved(QPoint point, Qt::MouseButtons buttons) {
-  if (m_drag == Drag::None || !(buttons & Qt::LeftButton)) return;
+  if (!m_session.dragging() || !(buttons & Qt::LeftButton)) return;
   const QPoint at = picturePoint(point);
-  if (m_drag == Drag::NewFrame) {
-    m_frame.x2 = at.x();
-    m_frame.y2 = at.y();
-  } else {
-    m_frame = m_frameAtDrag.moved(at.x() - m_dragFrom.x(), at.y() - m_dragFrom.y());
-  }
-  compose();
+  m_session.dragTo(at.x(), at.y());
 }
 
 void SlideShowWindow::editorMouseReleased(QPoint point, Qt::MouseButton button) {
-  if (button != Qt::LeftButton || m_drag == Drag::None) return;
-  editorMouseMoved(point, Qt::LeftButton);
-  const bool unmoved = m_drag == Drag::MoveFrame && m_frame == m_frameAtDrag;
-  m_drag = Drag::None;
-  if (unmoved) {
-    // A click inside the frame keeps the crop as it was.
-    compose();
-    return;
-  }
-  // A frame sets the crop; a click without a drag leaves none.
-  m_panel->setCrop(cropFractions(m_frame, m_filtered.width(), m_filtered.height()), m_frame.usable());
-  if (!m_frame.usable()) m_frame = {};
-  compose();
-}
-
-void SlideShowWindow::cropClicked(bool checked) {
-  if (checked && !m_frame.usable()) {
-    m_panel->setCrop({}, false);
-    QMessageBox::critical(this, windowTitle(),
-                          QStringLiteral("You must define the area to crop first.\nClick and drag on the image using "
-                                         "the mouse."));
-    return;
-  }
-  m_panel->setCrop(checked ? cropFractions(m_frame, m_filtered.width(), m_filtered.height()) : CropFractions{},
-                   checked);
-  compose();
-}
-
-void SlideShowWindow::clearCrop() {
-  m_frame = {};
-  m_panel->setCrop({}, false);
-  compose();
+  if (button != Qt::LeftButton || !m_session.dragging()) return;
+  const QPoint at = picturePoint(point);
+  m_session.releaseAt(at.x(), at.y());
 }
 
 void SlideShowWindow::settleChanges() {
   if (m_mode != Mode::BatchFilter) return;
-  // Rows typed into the open list count as changes too.
-  takeOpenBlemishList();
-  if (!hasUnappliedChanges()) return;
+  if (!m_session.hasUnappliedChanges()) return;
   const QMessageBox::StandardButton answer = QMessageBox::question(
       this, windowTitle(),
       QStringLiteral("You have not applied the current filter using the\n\"Apply\" option on the top menubar.\nWould "
@@ -871,12 +758,11 @@ void SlideShowWindow::settleChanges() {
 }
 
 void SlideShowWindow::openApplication(std::optional<TransformCode> transform) {
-  takeOpenBlemishList();
   enhance::ui::FilterApplicationWindow::Setup setup;
   for (const queue::QueueEntry& entry : m_document.printQueue().entries())
     setup.context.images.push_back(entry.fileName);
   setup.context.displayed = m_index;
-  setup.context.params = m_panel->params();
+  setup.context.params = m_session.params();
   setup.context.startupFolder = m_document.startupFolder();
   setup.context.cache = &m_pictures.cache();
   setup.context.codec = &m_document.codec();
@@ -886,7 +772,7 @@ void SlideShowWindow::openApplication(std::optional<TransformCode> transform) {
   const enhance::FilterParams applied = setup.context.params;
   const std::optional<enhance::ApplicationRun> run = m_application->ask(std::move(setup));
   if (!run) return;
-  m_applied = enhance::appliedFilterOf(applied);
+  m_session.markApplied(applied);
   m_folderChanged = m_folderChanged || run->folderViewRefresh;
   if (run->globalFilterOn) m_document.changeSettings([](persist::Settings& s) { s.globalFilter = true; });
   m_applicationRan = true;
@@ -936,21 +822,15 @@ QString chooseFilterFile(QWidget* parent, const std::filesystem::path& folder, b
 void SlideShowWindow::loadFilterFromFile() {
   const QString chosen = chooseFilterFile(this, m_document.startupFolder(), false);
   if (chosen.isEmpty()) return;
-  enhance::FilterParams params = m_panel->params();
-  // A loaded filter is not yet applied to the image: leaving still asks.
-  enhance::AppliedFilter notApplied;
-  if (!enhance::readFilterFile(chosen.toStdString(), params, {}, notApplied)) {
+  if (!m_session.loadFilterFile(chosen.toStdString())) {
     QMessageBox::critical(this, windowTitle(), chosen + QStringLiteral(" could not be read."));
-    return;
   }
-  useFilter(params, true);
 }
 
 void SlideShowWindow::saveFilterToFile() {
-  takeOpenBlemishList();
   const QString chosen = chooseFilterFile(this, m_document.startupFolder(), true);
   if (chosen.isEmpty()) return;
-  if (!enhance::writeFilterFile(chosen.toStdString(), m_panel->params())) {
+  if (!enhance::writeFilterFile(chosen.toStdString(), m_session.params())) {
     QMessageBox::critical(this, windowTitle(), qs(enhance::filterSaveFailedMessage(chosen.toStdString())));
     return;
   }
@@ -977,22 +857,12 @@ void SlideShowWindow::openMagnifier(QPoint widgetPoint) {
   const int belowMenus = m_picture->mapToGlobal(QPoint(0, 0)).y();
   area.height -= std::clamp(belowMenus - area.top, 0, area.height);
   area.top = std::max(area.top, belowMenus);
-  m_magnifier->showFor(std::move(read.image), m_panel->params(), centre, clicked, area);
-}
-
-void SlideShowWindow::blemishesEdited() {
-  m_panel->setBlemishes(m_blemishList->spots(), m_blemishList->mode());
-  m_panel->setBlemishCorrector(!m_blemishList->spots().empty());
-  m_panel->markFiltered(true);
-  refilter();
+  m_magnifier->showFor(std::move(read.image), centre, clicked, area);
 }
 
 void SlideShowWindow::endEditing() {
-  enhance::FilterParams params = m_panel->params();
-  params.texts.rotation = std::string(1, '0');
-  m_panel->setParams(params);
-  clearCrop();
   m_magnifier->close();
+  m_session.endEditing();
 }
 
 }  // namespace lumora::viewer::ui

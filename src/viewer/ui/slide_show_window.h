@@ -11,9 +11,10 @@
 #include <functional>
 #include <random>
 
+#include "document/filter_application.h"
 #include "document/ui/commands.h"
 #include "document/ui/picture_source.h"
-#include "document/filter_application.h"
+#include "enhance/filter_edit_session.h"
 #include "enhance/filter_params.h"
 #include "viewer/filter_editor.h"
 #include "viewer/slide_prefetch.h"
@@ -70,10 +71,12 @@ class SlideShowWindow : public QDialog {
   [[nodiscard]] enhance::ui::FilterApplicationWindow* applicationWindow() const { return m_application; }
   [[nodiscard]] enhance::ui::BlemishMagnifier* magnifier() const { return m_magnifier; }
   [[nodiscard]] enhance::ui::BlemishListWindow* blemishList() const { return m_blemishList; }
+  // The filter being edited.
+  [[nodiscard]] const enhance::FilterEditSession& session() const { return m_session; }
   // The crop frame, in pixels of the picture shown.
-  [[nodiscard]] CropFrame cropFrame() const { return m_frame; }
+  [[nodiscard]] CropFrame cropFrame() const { return m_session.frame(); }
   // The editor holds changes not yet applied to any file.
-  [[nodiscard]] bool hasUnappliedChanges() const;
+  [[nodiscard]] bool hasUnappliedChanges() const { return m_session.hasUnappliedChanges(); }
 
   void showNext();
   void showPrevious();
@@ -122,16 +125,15 @@ class SlideShowWindow : public QDialog {
   // The editing mode.
   void buildEditorMenus();
   void loadEditor(bool readFilter);
+  // Shows what the session's notice says changed.
+  void followSession(enhance::EditChanges changes);
   void refilter();
   void compose();
-  void useFilter(const enhance::FilterParams& params, bool filtered);
   [[nodiscard]] QPoint picturePoint(QPoint widgetPoint) const;
   [[nodiscard]] PixelPosition editorImagePixel(QPoint picturePixel) const;
   void editorMousePressed(QPoint point, Qt::MouseButton button);
   void editorMouseMoved(QPoint point, Qt::MouseButtons buttons);
   void editorMouseReleased(QPoint point, Qt::MouseButton button);
-  void cropClicked(bool checked);
-  void clearCrop();
   void settleChanges();
   void openApplication(std::optional<TransformCode> transform);
   void chooseTransform(TransformCode code);
@@ -139,11 +141,6 @@ class SlideShowWindow : public QDialog {
   void saveFilterToFile();
   // Right click at `widgetPoint` of the picture.
   void openMagnifier(QPoint widgetPoint);
-  void blemishesEdited();
-  void showBlemishListOf(const enhance::FilterParams& params);
-  // Rows typed into the open blemish list, not yet handed over, become the
-  // filter's before it is saved, applied or asked about.
-  void takeOpenBlemishList();
   void endEditing();
 
   document::ui::Commands& m_commands;
@@ -182,8 +179,9 @@ class SlideShowWindow : public QDialog {
   QLabel* m_rightClick = nullptr;
   FullScreenView* m_fullScreen = nullptr;
 
-  // The editing mode: the unfiltered picture at the size shown, the same
-  // filtered, the image's own size, the crop frame and what was applied.
+  // The editing mode: the filter being edited, the unfiltered picture at
+  // the size shown, the same filtered, and the image's own size.
+  enhance::FilterEditSession m_session;
   FilterPanel* m_panel = nullptr;
   QMenuBar* m_menuBar = nullptr;
   enhance::ui::FilterApplicationWindow* m_application = nullptr;
@@ -192,13 +190,6 @@ class SlideShowWindow : public QDialog {
   imaging::Image m_reference;
   imaging::Image m_filtered;
   queue::ImageSize m_editorImageSize;
-  CropFrame m_frame;
-  enum class Drag { None, NewFrame, MoveFrame };
-  Drag m_drag = Drag::None;
-  QPoint m_dragFrom;
-  CropFrame m_frameAtDrag;
-  enhance::AppliedFilter m_applied;
-  bool m_rotationChanged = false;
   bool m_folderChanged = false;
   bool m_applicationRan = false;  // filter or image files may have changed
   // The queue's selection when the show began, given back unless Done removes.
