@@ -15,6 +15,7 @@
 #include "common/line_file.h"
 #include "enhance/filter_file.h"
 #include "files/auto_rename.h"
+#include "files/file_commands.h"
 #include "files/file_grid.h"
 #include "files/thumbnail_cache.h"
 
@@ -360,6 +361,90 @@ void carryThumbnails(const ThumbnailCache& cache, const TransferRun& run, Transf
       cache.imageMoved(file->source.string(), file->target.string());
     }
   }
+}
+
+std::string transferShortfallText(const TransferRun& run, TransferMode mode) {
+  const std::string verb = mode == TransferMode::Copy ? "copied" : "moved";
+  const int tried = static_cast<int>(run.files.size());
+  const int failed = tried - run.done;
+  const int untried = run.total - tried;
+  std::string text = std::to_string(run.done) + " of " + std::to_string(run.total) + " file(s) " + verb + ", " +
+                     std::to_string(run.total - run.done) + " not " + verb + ".";
+  if (failed > 0) text += "\n" + std::to_string(failed) + " file(s) could not be " + verb + ".";
+  if (run.stopped && untried > 0) {
+    text += "\nThe run was stopped: " + std::to_string(untried) + " file(s) were left as they were.";
+  }
+  return text;
+}
+
+namespace {
+
+// `text` with "%1" standing for `folder`.
+std::string withFolder(std::string_view text, const std::string& folder) {
+  std::string result(text);
+  if (const size_t at = result.find("%1"); at != std::string::npos) result.replace(at, 2, folder);
+  return result;
+}
+
+// Checks 1 to 3 of runTransferCommand; false when one stopped the command.
+bool foldersPass(const TransferCommand& command, TransferDialogue& dialogue) {
+  const TransferCheckTexts& texts = command.texts;
+  const fs::path& source = command.sourceFolder;
+  const fs::path& target = command.targetFolder;
+  std::error_code error;
+  if (!texts.sourceInvalid.empty() && (source.empty() || !fs::is_directory(source, error))) {
+    dialogue.showError(std::string(texts.sourceInvalid));
+    return false;
+  }
+  if (fs::equivalent(source, target, error)) {
+    dialogue.showError(std::string(texts.sameFolders));
+    return false;
+  }
+  if (!target.empty() && fs::is_directory(target, error)) return true;
+  if (!dialogue.confirm(withFolder(texts.createQuestion, command.targetShown))) return false;
+  error.clear();
+  if (!target.empty()) fs::create_directories(target, error);
+  if (target.empty() || error || !fs::is_directory(target, error)) {
+    dialogue.showError(withFolder(texts.createFailed, command.targetShown));
+    return false;
+  }
+  dialogue.targetCreated(target);
+  return true;
+}
+
+}  // namespace
+
+TransferCommandResult runTransferCommand(const TransferCommand& command, TransferDialogue& dialogue,
+                                         const TransferSeam& seam) {
+  if (!foldersPass(command, dialogue)) return {};
+  const fs::path& target = command.targetFolder;
+  const std::vector<fs::path> sources =
+      command.pattern ? transferSources(command.sourceFolder, *command.pattern) : command.files;
+  // Yes lets the files that are there now be replaced, none that arrives
+  // while the run goes.
+  OverwriteConsent consent;
+  if (!command.renameTemplate) {
+    consent.names = takenTargetNames(sources, target);
+    if (!consent.names.empty() && !dialogue.confirm(std::string(kOverwriteQuestion))) return {};
+  }
+  const TransferMode mode = command.mode;
+  dialogue.runStarts();
+  TransferCommandResult result;
+  result.ran = true;
+  result.run = transferFiles(
+      sources, target, mode, command.renameTemplate ? &*command.renameTemplate : nullptr, consent,
+      [&](int done, int total) {
+        dialogue.showStatus(transferProgressText(done, total, mode));
+        return dialogue.keepGoing();
+      },
+      seam);
+  if (command.thumbnails) {
+    dialogue.showStatus(std::string(kUpdatingThumbnailsText));
+    carryThumbnails(*command.thumbnails, result.run, mode);
+  }
+  dialogue.showStatus(transferCompleteText(result.run.done, result.run.total, mode));
+  dialogue.runEnds();
+  return result;
 }
 
 }  // namespace lumora::files

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -133,5 +134,93 @@ void carryFilterFile(const std::filesystem::path& source, const std::filesystem:
 // Carries the cached thumbnails of the files that were transferred along
 // to their new paths (last to first), never over a cache file.
 void carryThumbnails(const ThumbnailCache& cache, const TransferRun& run, TransferMode mode);
+
+// What a stopped or partly failed run did: "3 of 40 file(s) copied, 37 not
+// copied.", then how many could not be transferred and how many a stop
+// left as they were.
+[[nodiscard]] std::string transferShortfallText(const TransferRun& run, TransferMode mode);
+
+// A transfer command as the user runs it: the flash card window's "Copy"
+// and "Move", and the grid's "Copy Images" and "Move Images".
+
+// The texts a command shows at its checks; "%1" stands for the target
+// folder as the command names it (TransferCommand::targetShown).
+struct TransferCheckTexts {
+  std::string_view sourceInvalid;  // empty: the source is not checked
+  std::string_view sameFolders;
+  std::string_view createQuestion;  // Yes/No
+  std::string_view createFailed;
+};
+
+inline constexpr TransferCheckTexts kFlashCardCheckTexts{
+    "The \"from\" folder is invalid.",
+    "The \"from\" and \"to\" folders are the same.",
+    "Create a new folder named %1?",
+    "Cannot create the directory: %1.",
+};
+// The source of the grid's commands is the folder being browsed.
+inline constexpr TransferCheckTexts kFileCommandCheckTexts{
+    "",
+    "ERROR - target and destination are the same.",
+    "Create a new folder: %1?",
+    "ERROR - could not create folder.",
+};
+
+inline constexpr std::string_view kUpdatingThumbnailsText = "Updating thumbnail locations...";
+
+// What a transfer command asks of its user and tells them; a window
+// answers with message boxes and a status line.
+class TransferDialogue {
+ public:
+  virtual ~TransferDialogue() = default;
+  virtual void showError(const std::string& text) = 0;
+  // A Yes/No question: true for Yes.
+  [[nodiscard]] virtual bool confirm(const std::string& question) = 0;
+  // The target folder has just been made.
+  virtual void targetCreated(const std::filesystem::path& folder) { (void)folder; }
+  // Around the run, once the checks have passed: the files go in between.
+  virtual void runStarts() {}
+  virtual void runEnds() {}
+  virtual void showStatus(const std::string& text) = 0;
+  // After each file, its progress shown: lets the user act; false stops the
+  // run before the next file.
+  [[nodiscard]] virtual bool keepGoing() = 0;
+};
+
+struct TransferCommand {
+  TransferMode mode = TransferMode::Copy;
+  std::filesystem::path sourceFolder;
+  std::filesystem::path targetFolder;  // made, when missing, if the user agrees
+  std::string targetShown;             // how the questions name the target
+  TransferCheckTexts texts = kFlashCardCheckTexts;
+  // The files to transfer; with `pattern` set, every entry of sourceFolder
+  // matching it (transferSources), listed once the folders passed.
+  std::vector<std::filesystem::path> files;
+  std::optional<std::string> pattern;
+  // Each file named by the template, never over a file; without one, files
+  // keep their names and replace only those the user agreed to.
+  std::optional<std::string> renameTemplate;
+  // The cache whose thumbnails go along with the files, when set.
+  const ThumbnailCache* thumbnails = nullptr;
+};
+
+struct TransferCommandResult {
+  bool ran = false;  // false: a check failed or the user said No; nothing was touched
+  TransferRun run;
+};
+
+// Runs a transfer command, stopping at the first check that fails:
+// 1. the source folder is a folder (when the texts name the error);
+// 2. source and target are not one folder;
+// 3. a missing target folder is made once the user agrees;
+// 4. without a rename template, files whose names are taken in the target
+//    are replaced only once the user agrees ("Overwrite existing files?");
+// 5. the files go in order, the status showing "3/10 files copied..." after
+//    each and keepGoing() deciding whether the next one goes;
+// 6. the thumbnails go along (the status saying so), and the status shows
+//    transferCompleteText.
+// What the user sees of a shortfall is the caller's.
+[[nodiscard]] TransferCommandResult runTransferCommand(const TransferCommand& command, TransferDialogue& dialogue,
+                                                       const TransferSeam& seam = {});
 
 }  // namespace lumora::files

@@ -429,5 +429,178 @@ TEST(TransferFile, AnotherSweepSparesTheLiveTemporaryFile) {
   EXPECT_EQ(folderContents(to.path()), (std::map<std::string, std::string>{{"a.jpg", photo(1)}}));
 }
 
+// Answers the questions of a transfer command in turn and notes all it is
+// told: "error: ..." and "ask: ..." in order, and the status lines.
+class ScriptedDialogue : public TransferDialogue {
+ public:
+  explicit ScriptedDialogue(std::vector<bool> answers = {}, int stopAfterFiles = -1)
+      : m_answers(std::move(answers)), m_stopAfterFiles(stopAfterFiles) {}
+
+  void showError(const std::string& text) override { said.push_back("error: " + text); }
+  bool confirm(const std::string& question) override {
+    said.push_back("ask: " + question);
+    if (m_answers.empty()) {
+      ADD_FAILURE() << "unexpected question: " << question;
+      return false;
+    }
+    const bool yes = m_answers.front();
+    m_answers.erase(m_answers.begin());
+    return yes;
+  }
+  void targetCreated(const fs::path& folder) override { created.push_back(folder); }
+  void runStarts() override { ++starts; }
+  void runEnds() override { ++ends; }
+  void showStatus(const std::string& text) override { statuses.push_back(text); }
+  bool keepGoing() override { return ++m_files != m_stopAfterFiles; }
+
+  std::vector<std::string> said;
+  std::vector<std::string> statuses;
+  std::vector<fs::path> created;
+  int starts = 0;
+  int ends = 0;
+
+ private:
+  std::vector<bool> m_answers;
+  int m_stopAfterFiles;
+  int m_files = 0;
+};
+
+enum class Target { Other, Missing, Same, BlockedByAFile, HoldsTheName };
+
+struct CheckCase {
+  const char* name;
+  bool card;  // the flash card window's texts, else the grid's
+  bool sourceExists;
+  Target target;
+  bool rename;
+  std::vector<bool> answers;
+  std::vector<std::string> said;  // "%1" is the target as shown
+  bool ran;
+};
+
+void PrintTo(const CheckCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TransferCommandCheckTest : public ::testing::TestWithParam<CheckCase> {};
+
+// Each check stops the command with its own text, before anything is
+// touched; the questions go on only with Yes.
+TEST_P(TransferCommandCheckTest, StopsAtTheFirstFailedCheck) {
+  const CheckCase& c = GetParam();
+  TempDir root;
+  const fs::path source = root.path() / "card";
+  if (c.sourceExists) fs::create_directories(source);
+  const fs::path elsewhere = root.path() / "album";
+  fs::path target = elsewhere;
+  switch (c.target) {
+    case Target::Other: fs::create_directories(target); break;
+    case Target::Missing: break;
+    case Target::Same: target = source / "."; break;
+    case Target::BlockedByAFile:
+      writeFile(root.path() / "file", "x");
+      target = root.path() / "file" / "album";
+      break;
+    case Target::HoldsTheName:
+      fs::create_directories(target);
+      writeFile(target / "a.jpg", "older");
+      break;
+  }
+  if (c.sourceExists) writeFile(source / "a.jpg", photo(1));
+  TransferCommand command;
+  command.sourceFolder = source;
+  command.targetFolder = target;
+  command.targetShown = "the target";
+  command.texts = c.card ? kFlashCardCheckTexts : kFileCommandCheckTexts;
+  if (c.card) {
+    command.pattern = "*.jpg";
+  } else {
+    command.files = {source / "a.jpg"};
+  }
+  if (c.rename) command.renameTemplate = "?o-1";
+  ScriptedDialogue dialogue(c.answers);
+  const TransferCommandResult result = runTransferCommand(command, dialogue);
+
+  std::vector<std::string> said;
+  for (const std::string& text : c.said) {
+    std::string expected = text;
+    if (const size_t at = expected.find("%1"); at != std::string::npos) expected.replace(at, 2, "the target");
+    said.push_back(expected);
+  }
+  EXPECT_EQ(dialogue.said, said);
+  EXPECT_EQ(result.ran, c.ran);
+  EXPECT_EQ(dialogue.starts, c.ran ? 1 : 0);
+  EXPECT_EQ(dialogue.ends, dialogue.starts);
+  EXPECT_EQ(dialogue.created.size(), c.target == Target::Missing && c.ran ? 1U : 0U);
+  if (c.target == Target::Missing) {
+    EXPECT_EQ(fs::exists(target), c.ran);
+  }
+  if (c.target == Target::HoldsTheName) {
+    EXPECT_EQ(readFile(target / "a.jpg"), c.ran && !c.rename ? photo(1) : "older");
+  }
+}
+
+// clang-format off
+const CheckCase kCheckCases[] = {
+    {"CardSourceMissing", true, false, Target::Other, false, {}, {"error: The \"from\" folder is invalid."}, false},
+    {"CardSameFolders", true, true, Target::Same, false, {},
+     {"error: The \"from\" and \"to\" folders are the same."}, false},
+    {"CardNewFolderRefused", true, true, Target::Missing, false, {false}, {"ask: Create a new folder named %1?"}, false},
+    {"CardNewFolderMade", true, true, Target::Missing, false, {true}, {"ask: Create a new folder named %1?"}, true},
+    {"CardNewFolderImpossible", true, true, Target::BlockedByAFile, false, {true},
+     {"ask: Create a new folder named %1?", "error: Cannot create the directory: %1."}, false},
+    {"GridSourceNotChecked", false, false, Target::Other, false, {}, {}, true},
+    {"GridSameFolders", false, true, Target::Same, false, {},
+     {"error: ERROR - target and destination are the same."}, false},
+    {"GridNewFolderMade", false, true, Target::Missing, false, {true}, {"ask: Create a new folder: %1?"}, true},
+    {"GridNewFolderImpossible", false, true, Target::BlockedByAFile, false, {true},
+     {"ask: Create a new folder: %1?", "error: ERROR - could not create folder."}, false},
+    {"OverwriteRefused", false, true, Target::HoldsTheName, false, {false}, {"ask: Overwrite existing files?"}, false},
+    {"OverwriteAgreed", true, true, Target::HoldsTheName, false, {true}, {"ask: Overwrite existing files?"}, true},
+    {"RenamingNeverOverwrites", true, true, Target::HoldsTheName, true, {}, {}, true},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Checks, TransferCommandCheckTest, ::testing::ValuesIn(kCheckCases),
+                         [](const ::testing::TestParamInfo<CheckCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+// The run: the progress after each file, a stop after the second, the
+// thumbnails carried, the end; and what a warning says of the shortfall.
+TEST(TransferCommand, RunsWithProgressAndStopsWhenAsked) {
+  TempDir from;
+  TempDir to;
+  TempDir thumbs;
+  const ThumbnailCache cache(thumbs.path());
+  writeFile(from.path() / "a.jpg", photo(1));
+  writeFile(from.path() / "b.jpg", "");
+  writeFile(from.path() / "c.jpg", photo(3));
+  writeFile(cache.cacheFileOf((from.path() / "a.jpg").string()), "thumbnail");
+  TransferCommand command;
+  command.mode = TransferMode::Move;
+  command.sourceFolder = from.path();
+  command.targetFolder = to.path();
+  command.texts = kFileCommandCheckTexts;
+  command.files = {from.path() / "a.jpg", from.path() / "b.jpg", from.path() / "c.jpg"};
+  command.thumbnails = &cache;
+  ScriptedDialogue dialogue({}, 2);
+  const TransferCommandResult result = runTransferCommand(command, dialogue);
+
+  EXPECT_TRUE(result.ran);
+  EXPECT_TRUE(result.run.stopped);
+  EXPECT_EQ(dialogue.statuses,
+            (std::vector<std::string>{"1/3 files moved...", "1/3 files moved...", "Updating thumbnail locations...",
+                                      "1/3 file(s) moved (operation complete)."}));
+  EXPECT_EQ(folderContents(to.path()), (std::map<std::string, std::string>{{"a.jpg", photo(1)}}));
+  EXPECT_TRUE(fs::exists(from.path() / "c.jpg"));
+  EXPECT_EQ(readFile(cache.cacheFileOf((to.path() / "a.jpg").string())), "thumbnail");
+  EXPECT_EQ(dialogue.starts, 1);
+  EXPECT_EQ(dialogue.ends, 1);
+  EXPECT_EQ(transferShortfallText(result.run, TransferMode::Move),
+            "1 of 3 file(s) moved, 2 not moved.\n1 file(s) could not be moved.\n"
+            "The run was stopped: 1 file(s) were left as they were.");
+}
+
 }  // namespace
 }  // namespace lumora::files

@@ -1,7 +1,6 @@
 #include "files/ui/file_actions.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -20,6 +19,7 @@
 #include "files/ui/file_panel.h"
 #include "files/ui/flash_card_window.h"
 #include "files/ui/folder_list.h"
+#include "files/ui/transfer_prompts.h"
 #include "files/ui/user_prompt.h"
 #include "files/user_paths.h"
 
@@ -112,64 +112,36 @@ void FileActions::transferSelected(TransferMode mode) {
   const fs::path source = m_panel.folder();
   const std::optional<QString> chosen = m_browse->ask(source, true, true);
   if (!chosen) return;
+  TransferCommand command;
+  command.mode = mode;
+  command.sourceFolder = source;
   // A relative path is taken from the folder being browsed.
-  const fs::path target = (source / chosen->toStdString()).lexically_normal();
-  const auto finish = [this] { m_browse->finish(); };
-  std::error_code error;
-  if (fs::equivalent(source, target, error)) {
-    QMessageBox::critical(m_window, title, QStringLiteral("ERROR - target and destination are the same."));
-    finish();
+  command.targetFolder = (source / chosen->toStdString()).lexically_normal();
+  command.targetShown = folderText(command.targetFolder);
+  command.texts = kFileCommandCheckTexts;
+  for (const QString& file : m_panel.selectedFiles()) command.files.emplace_back(file.toStdString());
+  command.thumbnails = &m_cache;
+
+  // The browse window stays open during the run and carries its progress.
+  TransferPrompts prompts(m_window, title);
+  prompts.onStatus = [this](const QString& text) { m_browse->setStatus(text); };
+  // Closing the window ends the run after the current file.
+  prompts.stopRequested = [this] { return m_browse->closedByUser(); };
+  prompts.onTargetCreated = [this](const fs::path&) { m_browse->rereadLater(); };
+  const TransferCommandResult result = runTransferCommand(command, prompts, m_seam);
+  if (!result.ran) {
+    m_browse->finish();
     return;
   }
-  const QString targetText = qs(folderText(target));
-  if (!fs::is_directory(target, error)) {
-    if (!askYesNo(QStringLiteral("Create a new folder: ") + targetText + QStringLiteral("?"))) {
-      finish();
-      return;
-    }
-    error.clear();
-    fs::create_directories(target, error);
-    if (error || !fs::is_directory(target, error)) {
-      QMessageBox::critical(m_window, title, QStringLiteral("ERROR - could not create folder."));
-      finish();
-      return;
-    }
-    m_browse->rereadLater();
-  }
-  std::vector<fs::path> sources;
-  for (const QString& file : m_panel.selectedFiles()) sources.emplace_back(file.toStdString());
-  // Yes lets the files that are there now be replaced, none that arrives
-  // while the run goes.
-  OverwriteConsent consent;
-  consent.names = takenTargetNames(sources, target);
-  if (!consent.names.empty() && !askYesNo(qs(kOverwriteQuestion))) {
-    finish();
-    return;
-  }
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  TransferRun run = transferFiles(
-      sources, target, mode, nullptr, consent,
-      [this, mode](int done, int total) {
-        m_browse->setStatus(qs(transferProgressText(done, total, mode)));
-        QApplication::processEvents();
-        // Closing the window ends the run after this file.
-        return !m_browse->closedByUser();
-      },
-      m_seam);
-  m_browse->setStatus(QStringLiteral("Updating thumbnail locations..."));
-  carryThumbnails(m_cache, run, mode);
-  QApplication::restoreOverrideCursor();
   // Failed files and those never reached stay selected no more.
   QStringList transferred;
-  for (const TransferredFile& file : run.files) {
+  for (const TransferredFile& file : result.run.files) {
     if (file.status.ok() && mode == TransferMode::Copy) transferred << qs(file.source.string());
   }
   m_panel.selectFiles(transferred);
-  const QString complete = qs(transferCompleteText(run.done, run.total, mode));
-  m_browse->setStatus(complete);
-  if (run.done != run.total) QMessageBox::warning(m_window, title, qs(kNotAllTransferred));
-  QMessageBox::information(m_window, title, complete);
-  finish();
+  prompts.warnOfShortfall(result.run, mode, /*details=*/false);
+  QMessageBox::information(m_window, title, qs(transferCompleteText(result.run.done, result.run.total, mode)));
+  m_browse->finish();
   m_panel.rereadFolders();
 }
 

@@ -1,6 +1,5 @@
 #include "files/ui/flash_card_window.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -8,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -17,10 +15,9 @@
 
 #include "document/ui/text.h"
 #include "files/auto_rename.h"
-#include "files/file_commands.h"
-#include "files/file_grid.h"
 #include "files/ui/browse_folders_window.h"
 #include "files/ui/folder_list.h"
+#include "files/ui/transfer_prompts.h"
 #include "files/user_paths.h"
 
 namespace lumora::files::ui {
@@ -44,25 +41,6 @@ QLineEdit* addBox(QGridLayout* grid, int row, const QString& caption, const char
   grid->addWidget(label, row, 0, 1, 2);
   grid->addWidget(box, row + 1, 0);
   return box;
-}
-
-// What a stopped or partly failed run did, for the warning's details:
-// "3 of 40 file(s) copied, 37 not copied." and the reasons.
-QString notAllTransferredDetails(const TransferRun& run, TransferMode mode) {
-  const QString verb = mode == TransferMode::Copy ? QStringLiteral("copied") : QStringLiteral("moved");
-  const int tried = static_cast<int>(run.files.size());
-  const int failed = tried - run.done;
-  const int untried = run.total - tried;
-  QString text = QStringLiteral("%1 of %2 file(s) %3, %4 not %3.")
-                     .arg(run.done)
-                     .arg(run.total)
-                     .arg(verb)
-                     .arg(run.total - run.done);
-  if (failed > 0) text += QStringLiteral("\n%1 file(s) could not be %2.").arg(failed).arg(verb);
-  if (run.stopped && untried > 0) {
-    text += QStringLiteral("\nThe run was stopped: %1 file(s) were left as they were.").arg(untried);
-  }
-  return text;
 }
 
 }  // namespace
@@ -222,80 +200,39 @@ void FlashCardWindow::transfer(TransferMode mode) {
   if (m_transferring) return;
   m_status->clearMessage();
   m_stopRequested = false;
-  const QString title = windowTitle();
-  std::error_code error;
   // "~/Pictures" and "$HOME/Pictures" name the home folder's, as in a
   // desktop's own path boxes; the boxes then show the folder meant.
   for (QLineEdit* box : {m_from, m_to}) {
     const QString expanded = qs(expandUserPath(box->text().toStdString()));
     if (expanded != box->text()) box->setText(expanded);
   }
-  const fs::path from = m_from->text().toStdString();
-  if (from.empty() || !fs::is_directory(from, error)) {
-    QMessageBox::critical(this, title, QStringLiteral("The \"from\" folder is invalid."));
-    return;
-  }
-  const QString toText = m_to->text();
-  fs::path to = toText.toStdString();
-  if (to.empty() || !fs::is_directory(to, error)) {
-    if (QMessageBox::question(this, title, QStringLiteral("Create a new folder named ") + toText + QStringLiteral("?"),
-                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
-      return;
-    }
-    error.clear();
-    if (!to.empty()) fs::create_directories(to, error);
-    if (to.empty() || error || !fs::is_directory(to, error)) {
-      QMessageBox::critical(this, title,
-                            QStringLiteral("Cannot create the directory: ") + toText + QStringLiteral("."));
-      return;
-    }
+  TransferCommand command;
+  command.mode = mode;
+  command.sourceFolder = m_from->text().toStdString();
+  command.targetFolder = m_to->text().toStdString();
+  command.targetShown = m_to->text().toStdString();
+  command.texts = kFlashCardCheckTexts;
+  command.pattern = m_filePattern->text().toStdString();
+  if (m_autoRename->isChecked()) command.renameTemplate = m_template->text().toStdString();
+
+  TransferPrompts prompts(this, windowTitle());
+  prompts.onStatus = [this](const QString& text) { m_status->showMessage(text); };
+  prompts.stopRequested = [this] { return m_stopRequested; };
+  prompts.onTargetCreated = [this](const fs::path& folder) {
     // The box shows the new folder's full path; the folder lists learn of it.
-    to = normalFolder(to);
-    m_to->setText(qs(to.string()));
+    m_to->setText(qs(normalFolder(folder).string()));
     m_browse.rereadLater();
-  }
-  if (fs::equivalent(from, to, error)) {
-    QMessageBox::critical(this, title, QStringLiteral("The \"from\" and \"to\" folders are the same."));
-    return;
-  }
-  const std::vector<fs::path> sources = transferSources(from, m_filePattern->text().toStdString());
-  const bool rename = m_autoRename->isChecked();
-  // Yes lets the files that are there now be replaced, none that arrives
-  // while the run goes.
-  OverwriteConsent consent;
-  if (!rename) {
-    consent.names = takenTargetNames(sources, to);
-    if (!consent.names.empty() && QMessageBox::question(this, title, qs(kOverwriteQuestion),
-                                                        QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
-      return;
-    }
-  }
-  const std::string renameTemplate = m_template->text().toStdString();
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  m_transferring = true;
-  m_stop->show();
-  m_copy->setEnabled(false);
-  m_move->setEnabled(false);
-  const TransferRun run = transferFiles(
-      sources, to, mode, rename ? &renameTemplate : nullptr, consent,
-      [this, mode](int done, int total) {
-        m_status->showMessage(qs(transferProgressText(done, total, mode)));
-        QApplication::processEvents();
-        return !m_stopRequested;
-      },
-      m_seam);
-  m_status->showMessage(qs(transferCompleteText(run.done, run.total, mode)));
-  m_transferring = false;
-  m_stop->hide();
-  m_copy->setEnabled(true);
-  m_move->setEnabled(true);
-  QApplication::restoreOverrideCursor();
-  if (run.done != run.total) {
-    // The counts go with the warning, so a stopped run says what it did.
-    QMessageBox warning(QMessageBox::Warning, title, qs(kNotAllTransferred), QMessageBox::Ok, this);
-    warning.setInformativeText(notAllTransferredDetails(run, mode));
-    warning.exec();
-  }
+  };
+  prompts.onRunning = [this](bool running) {
+    m_transferring = running;
+    m_stop->setVisible(running);
+    m_copy->setEnabled(!running);
+    m_move->setEnabled(!running);
+  };
+  const TransferCommandResult result = runTransferCommand(command, prompts, m_seam);
+  if (!result.ran) return;
+  // The counts go with the warning, so a stopped run says what it did.
+  prompts.warnOfShortfall(result.run, mode, /*details=*/true);
   m_transferred = true;
 }
 
