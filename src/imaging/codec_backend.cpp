@@ -341,6 +341,8 @@ ImageFileInfo CodecBackend::readFileInfo(const fs::path& file) {
   const auto size = fs::file_size(file, error);
   if (error) return info;
   info.fileSize = static_cast<int64_t>(size);
+  if (info.fileSize < kMinimumImageFileSize) return info;
+  if (readRawFileInfo(file, info)) return info;
   const std::optional<std::string> bytes = readWholeFile(file);
   if (!bytes || static_cast<int64_t>(bytes->size()) < kMinimumImageFileSize) return info;
   const std::optional<ImageType> type = imageTypeOfPath(file.string());

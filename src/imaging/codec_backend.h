@@ -47,6 +47,10 @@ class CodecBackend final : public ImageCodec {
                                                              std::optional<ImageType> byName) const;
   [[nodiscard]] bool readOwnDecoderInfo(std::string_view bytes, const std::filesystem::path& file,
                                         ImageFileInfo& info) const;
+  // A camera raw file's information, read where the file lies (it runs to
+  // tens of megabytes; its header takes a few kilobytes): false for files
+  // of other names.
+  [[nodiscard]] bool readRawFileInfo(const std::filesystem::path& file, ImageFileInfo& info) const;
 
   struct TurboHandles;
   std::unique_ptr<TurboHandles> m_turbo;

@@ -47,21 +47,28 @@ std::optional<ReadResult> CodecBackend::readOwnDecoderType(std::string_view byte
   return std::nullopt;
 }
 
+namespace {
+
+// What an unreadable file's information keeps: its size.
+void keepOnlySize(ImageFileInfo& info) {
+  const int64_t fileSize = info.fileSize;
+  info = ImageFileInfo{};
+  info.fileSize = fileSize;
+}
+
+}  // namespace
+
 bool CodecBackend::readOwnDecoderInfo(std::string_view bytes, const fs::path& file, ImageFileInfo& info) const {
+  if (readRawFileInfo(file, info)) return true;
+  if (!isHeif(bytes)) return false;
+  if (!heif::readInfo(bytes, info).ok()) keepOnlySize(info);
+  return true;
+}
+
+bool CodecBackend::readRawFileInfo(const fs::path& file, ImageFileInfo& info) const {
   const std::string path = file.string();
-  CodecResult read;
-  if (isRawFileName(path)) {
-    read = raw::readInfo(bytes, rawTypeText(path), cameraOrientation(), info);
-  } else if (isHeif(bytes)) {
-    read = heif::readInfo(bytes, info);
-  } else {
-    return false;
-  }
-  if (!read.ok()) {
-    const int64_t fileSize = info.fileSize;
-    info = ImageFileInfo{};
-    info.fileSize = fileSize;
-  }
+  if (!isRawFileName(path)) return false;
+  if (!raw::readInfo(file, rawTypeText(path), cameraOrientation(), info).ok()) keepOnlySize(info);
   return true;
 }
 
@@ -79,16 +86,20 @@ ReadResult CodecBackend::readScaled(const fs::path& file, int scale) {
   if (!rawFile && info.typeText != "HEIF" && info.typeText != "AVIF") {
     return sizedTo(readImage(file), width, height);
   }
+  ReadResult read;
+  // The preview is read where it lies: the raw data, most of the file, is
+  // read only when no preview serves.
+  if (rawFile) {
+    if (std::optional<Image> preview = raw::previewAtLeast(file, cameraOrientation(), width, height)) {
+      read.image = std::move(*preview);
+      return sizedTo(std::move(read), width, height);
+    }
+  }
   const std::optional<std::string> bytes = readWholeFile(file);
   if (!bytes) return unreadable<ReadResult>(path + ": cannot be read");
-  ReadResult read;
   if (rawFile) {
-    if (std::optional<Image> preview = raw::previewAtLeast(*bytes, cameraOrientation(), width, height)) {
-      read.image = std::move(*preview);
-    } else {
-      // No preview serves: develop, at half size when that still covers.
-      read = raw::develop(*bytes, cameraOrientation(), scale >= 2);
-    }
+    // No preview serves: develop, at half size when that still covers.
+    read = raw::develop(*bytes, cameraOrientation(), scale >= 2);
   } else {
     read = heif::decodeAtLeast(*bytes, width, height);
   }
@@ -100,10 +111,9 @@ std::optional<CameraFacts> CodecBackend::readCameraFacts(const fs::path& file) {
   const std::string path = file.string();
   const std::optional<ImageType> byName = imageTypeOfPath(path);
   if (byName != ImageType::Raw && byName != ImageType::Heif && byName != ImageType::Avif) return std::nullopt;
-  const std::optional<std::string> bytes = readWholeFile(file);
-  if (!bytes) return std::nullopt;
   if (byName == ImageType::Raw) {
-    const std::optional<raw::ShotFacts> shot = raw::shotFacts(*bytes);
+    // Read where the file lies: the facts are in its first kilobytes.
+    const std::optional<raw::ShotFacts> shot = raw::shotFacts(file);
     if (!shot) return std::nullopt;
     CameraFacts facts;
     facts.make = shot->make;
@@ -115,7 +125,8 @@ std::optional<CameraFacts> CodecBackend::readCameraFacts(const fs::path& file) {
     facts.focalLengthMm = shot->focalLengthMm;
     return facts;
   }
-  if (!isHeif(*bytes)) return std::nullopt;
+  const std::optional<std::string> bytes = readWholeFile(file);
+  if (!bytes || !isHeif(*bytes)) return std::nullopt;
   std::optional<std::string> block = heif::exifBlock(*bytes);
   if (!block) return std::nullopt;
   CameraFacts facts;

@@ -10,6 +10,7 @@
 // and printing. Both come turned as the camera was held when `upright`.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,9 +20,16 @@
 
 namespace lumora::imaging::raw {
 
+// Each reader comes twice: over the file's bytes in memory, and over the
+// file where it lies, of which libraw then reads only the parts it needs
+// (a raw file runs to tens of megabytes; its header and preview take a
+// few). A file that is not a regular file is refused unread.
+
 // Size of the developed picture, type text (the file's kind: "DNG",
 // "NEF", ...), 48-bit RGB.
 [[nodiscard]] CodecResult readInfo(std::string_view bytes, std::string_view typeText, bool upright,
+                                   ImageFileInfo& info);
+[[nodiscard]] CodecResult readInfo(const std::filesystem::path& file, std::string_view typeText, bool upright,
                                    ImageFileInfo& info);
 
 // The raw data developed: camera white balance, sRGB, 8 bits a channel.
@@ -34,6 +42,8 @@ namespace lumora::imaging::raw {
 // JPEG scale that still covers that size; std::nullopt otherwise (no
 // preview, too small, or damaged).
 [[nodiscard]] std::optional<Image> previewAtLeast(std::string_view bytes, bool upright, int32_t width, int32_t height);
+[[nodiscard]] std::optional<Image> previewAtLeast(const std::filesystem::path& file, bool upright, int32_t width,
+                                                  int32_t height);
 
 // What the camera recorded, as libraw reads it from the maker's notes.
 struct ShotFacts {
@@ -46,5 +56,6 @@ struct ShotFacts {
   double focalLengthMm = 0;
 };
 [[nodiscard]] std::optional<ShotFacts> shotFacts(std::string_view bytes);
+[[nodiscard]] std::optional<ShotFacts> shotFacts(const std::filesystem::path& file);
 
 }  // namespace lumora::imaging::raw
