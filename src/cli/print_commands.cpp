@@ -98,7 +98,8 @@ std::string runPrint(const std::vector<std::string>& args) {
   // The whole paper is printable on a PDF page.
   queue::FixedPrintDevice device(dpi, dpi, {roundToInt(paper.widthInches * dpi), roundToInt(paper.heightInches * dpi)});
   imaging::CodecBackend codec;
-  document::PrintDocument doc(device, codec, fs::current_path());
+  // The job prepares the coming pictures on a worker with a codec of its own.
+  document::PrintDocument doc(device, codec, fs::current_path(), imaging::CodecBackend::factory());
   doc.applySettings(settings);
   (void)doc.openSession(*session);
   if (options.has("--info")) (void)doc.setPrintInformation(true);

@@ -1,6 +1,7 @@
 #include "document/print_document.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "common/line_file.h"
@@ -268,6 +269,26 @@ queue::AddOutcome PrintDocument::dropFiles(const std::vector<std::string>& files
   beginStep();
   outcome = queue::addImages(m_queue, m_state, m_metrics, request, imageFacts(), ask);
   if (outcome.added > 0) nameStep(photosStepName("Add", outcome.added));
+  finish(changed::Entries | changed::Selection, true);
+  return outcome;
+}
+
+queue::AddOutcome PrintDocument::addPackage(const std::vector<std::string>& files, const queue::PrintPackage& package) {
+  queue::AddOutcome outcome;
+  if (refused()) {
+    outcome.refusal = busyPrintingMessage();
+    return outcome;
+  }
+  if (files.empty() || package.sizes.empty()) return outcome;
+  queue::AddRequest request;
+  request.files = files;
+  request.freehandDrop = m_state.freehandDrop;
+  request.previewSize = m_dropPreviewSize;
+  request.shownPage = m_pageShown.sample ? 1 : m_pageShown.page;
+  beginStep();
+  outcome = queue::addPackage(m_queue, m_state, m_metrics, request, package, imageFacts());
+  if (outcome.appended) m_pageShown = {};
+  if (outcome.added > 0) nameStep("Add Package " + package.name);
   finish(changed::Entries | changed::Selection, true);
   return outcome;
 }
@@ -811,10 +832,14 @@ Status PrintDocument::keepPrinterColour(const std::string& printerName, const pr
 std::optional<print::PrintJobResult> PrintDocument::print(print::PrintSurface& surface, print::PrintJobEvents events,
                                                           std::optional<int32_t> onlyPage) {
   if (m_printing || m_queue.empty()) return std::nullopt;
-  if (!events.load && !events.loadReduced) {
-    events.loadReduced = [codec = &m_codec, global = globalFilter(), colour = m_colourConverter](
-                             const std::string& file,
-                             const print::PrintJobEvents::SizeCheck& serves) -> std::optional<print::LoadedPicture> {
+  // The job's pictures are read through one codec per thread: the calling
+  // thread's, and one of its own for the worker that prepares pictures ahead.
+  const auto readersFor = [global = globalFilter(),
+                           colour = m_colourConverter](const std::shared_ptr<imaging::ImageCodec>& codec) {
+    print::PictureReaders readers;
+    readers.loadReduced = [codec, global, colour](
+                              const std::string& file,
+                              const print::PictureReaders::SizeCheck& serves) -> std::optional<print::LoadedPicture> {
       enhance::FilteredImage loaded = enhance::loadFilteredDib(*codec, file, global, serves);
       if (!loaded.ok() || loaded.image.empty()) return std::nullopt;
       // From the photo's own profile to the printer's, before any resampling.
@@ -822,12 +847,11 @@ std::optional<print::PrintJobResult> PrintDocument::print(print::PrintSurface& s
       return print::LoadedPicture{std::move(loaded.image), loaded.fullSize.width, loaded.fullSize.height,
                                   std::move(loaded.warning)};
     };
-  }
-  // A photo placed as its own JPEG data keeps its own colours: with a
-  // printer profile every picture is converted instead.
-  if (!events.original && !m_colourConverter) {
-    events.original = [codec = &m_codec,
-                       global = globalFilter()](const std::string& file) -> std::optional<print::JpegData> {
+    // A photo placed as its own JPEG data keeps its own colours: with a
+    // printer profile every picture is converted instead.
+    if (colour) return readers;
+    readers.original =
+        [global, upright = codec->cameraOrientation()](const std::string& file) -> std::optional<print::JpegData> {
       if (enhance::filterChangesPixels(file, global)) return std::nullopt;
       std::optional<std::string> bytes = readWholeFile(file);
       if (!bytes) return std::nullopt;
@@ -840,8 +864,21 @@ std::optional<print::PrintJobResult> PrintDocument::print(print::PrintSurface& s
                            frame->components == 1,
                            imaging::Orientation::Normal};
       // Placed as stored, turned upright by its placement.
-      if (codec->cameraOrientation()) data.orientation = imaging::recordedOrientation(data.bytes);
+      if (upright) data.orientation = imaging::recordedOrientation(data.bytes);
       return data;
+    };
+    return readers;
+  };
+  const bool callersReaders = events.load || events.loadReduced || events.original;
+  print::PictureReaders own = readersFor(std::shared_ptr<imaging::ImageCodec>(&m_codec, [](imaging::ImageCodec*) {}));
+  if (!events.load && !events.loadReduced) events.loadReduced = std::move(own.loadReduced);
+  if (!events.original) events.original = std::move(own.original);
+  if (!callersReaders && !events.workerReaders && m_makeCodec) {
+    events.workerReaders = [makeCodec = m_makeCodec, upright = m_codec.cameraOrientation(), readersFor] {
+      std::shared_ptr<imaging::ImageCodec> codec = makeCodec();
+      if (!codec) return print::PictureReaders{};
+      codec->setCameraOrientation(upright);
+      return readersFor(codec);
     };
   }
   if (!events.fileDate) events.fileDate = [](const std::string& file) { return print::fileDateText(file); };

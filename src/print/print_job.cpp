@@ -1,10 +1,196 @@
 #include "print/print_job.h"
 
+#include <chrono>
 #include <functional>
+#include <memory>
 
 #include "print/decorations.h"
+#include "print/prepare_ahead.h"
 
 namespace lumora::print {
+
+namespace {
+
+// What an entry prints from, as prepared from its file: its own JPEG data
+// placed as it is, or the decoded picture prepared for the placement (with
+// `workingFit`, as loaded, the surface turning and cutting it).
+struct PreparedEntry {
+  std::string fileName;
+  std::optional<JpegData> original;
+  PictureFit originalFit;
+  std::optional<LoadedPicture> working;
+  std::optional<PictureFit> workingFit;
+  // The picture's size when it was prepared, before any prescaling: the
+  // caption band of its first drawing keeps these proportions.
+  queue::ImageSize bandSize;
+  bool prepared = false;  // counts as a load and preparation
+  bool unreadable = false;
+  bool damaged = false;
+};
+
+// The part of an entry the preparation needs: a copy, so a worker never
+// reads the queue.
+struct EntryToPrepare {
+  std::string fileName;
+  queue::Placement placement;
+  bool hasAnnotation = false;
+};
+
+// The rectangle the picture is drawn into: the placement less the caption
+// band, which keeps the prepared picture's proportions.
+queue::Placement drawnRect(const EntryToPrepare& entry, const PrintJobSettings& settings, int32_t width,
+                           int32_t height) {
+  const CaptionBand band =
+      captionBand(settings.printInformation, entry.hasAnnotation, settings.captionHeight, width, height);
+  return pictureRect(entry.placement, band);
+}
+
+// Loads the entry's picture and prepares it for its placement.
+void decodeInto(PreparedEntry& out, const EntryToPrepare& entry, const PrintJobSettings& settings, bool placesJpeg,
+                const PictureReaders& readers) {
+  if (readers.loadReduced) {
+    const queue::Placement placement = entry.placement;
+    out.working = readers.loadReduced(entry.fileName, [&](queue::ImageSize full, queue::ImageSize reduced) {
+      return reducedPictureServes(full, reduced, placement, settings.dpiX, settings.dpiY, settings.preparation);
+    });
+  } else {
+    out.working = readers.load ? readers.load(entry.fileName) : std::nullopt;
+  }
+  out.workingFit.reset();
+  if (!out.working || out.working->picture.empty()) {
+    out.working.reset();
+    out.unreadable = true;
+    return;
+  }
+  imaging::Image& picture = out.working->picture;
+  if (placesJpeg) {
+    out.workingFit = fitWithoutResampling({picture.width(), picture.height()}, entry.placement, settings.dpiX,
+                                          settings.dpiY, settings.preparation);
+  }
+  if (!out.workingFit) {
+    (void)preparePrintImage(picture, entry.placement, settings.dpiX, settings.dpiY, settings.preparation);
+  }
+  out.prepared = true;
+  out.damaged = !out.working->warning.empty();
+  out.bandSize = out.workingFit ? out.workingFit->prepared : queue::ImageSize{picture.width(), picture.height()};
+  if (!settings.prescaling) return;
+  // Prescaling resamples for the rectangle of the picture's first drawing;
+  // copies drawn from the same picture are not prescaled again.
+  const queue::Placement rect = drawnRect(entry, settings, out.bandSize.width, out.bandSize.height);
+  if (out.workingFit) {
+    if (!prescaleSize(out.workingFit->prepared, rect)) return;
+    // The surface cannot turn and cut pixels that must be resampled.
+    (void)preparePrintImage(picture, entry.placement, settings.dpiX, settings.dpiY, settings.preparation);
+    out.workingFit.reset();
+  }
+  (void)prescale(picture, rect, settings.preparation.filter);
+}
+
+// Everything the job does to an entry's file before drawing it. Uses only
+// its arguments, so it runs on a worker as well as on the caller's thread.
+PreparedEntry prepareEntry(const EntryToPrepare& entry, const PrintJobSettings& settings, bool placesJpeg,
+                           const PictureReaders& readers) {
+  PreparedEntry out;
+  out.fileName = entry.fileName;
+  if (placesJpeg && readers.original) out.original = readers.original(entry.fileName);
+  if (out.original) {
+    const std::optional<PictureFit> fit = fitWithoutResampling(out.original->pictureSize(), entry.placement,
+                                                               settings.dpiX, settings.dpiY, settings.preparation);
+    if (fit) {
+      out.originalFit = *fit;
+      // Prescaling resamples for the drawn rectangle: the pixels are needed.
+      if (settings.prescaling &&
+          prescaleSize(fit->prepared, drawnRect(entry, settings, fit->prepared.width, fit->prepared.height))) {
+        out.original.reset();
+      }
+    } else {
+      out.original.reset();  // its pixels must change: decoded below
+    }
+  }
+  if (out.original) {
+    out.prepared = true;
+    out.bandSize = out.originalFit.prepared;
+    return out;
+  }
+  decodeInto(out, entry, settings, placesJpeg, readers);
+  return out;
+}
+
+// How long the job waits for a picture being prepared before it lets
+// events run again.
+constexpr std::chrono::milliseconds kStopCheckInterval{50};
+
+// The pictures of a job in the order the job draws them: prepared one at a
+// time as the job asks, or on a worker ahead of it.
+class EntrySource {
+ public:
+  EntrySource(std::vector<EntryToPrepare> entries, const PrintJobSettings& settings, bool placesJpeg,
+              const PrintJobEvents& events)
+      : m_entries(std::move(entries)), m_settings(settings), m_placesJpeg(placesJpeg) {
+    m_readers.load = events.load;
+    m_readers.loadReduced = events.loadReduced;
+    m_readers.original = events.original;
+    // With one picture there is nothing to overlap.
+    if (!events.workerReaders || m_entries.size() < 2) return;
+    PictureReaders worker = events.workerReaders();
+    if (!worker.load && !worker.loadReduced) return;
+    m_ahead = std::make_unique<PrepareAhead<PreparedEntry>>(
+        static_cast<int32_t>(m_entries.size()), kPicturesAhead, [this, readers = std::move(worker)](int32_t index) {
+          return prepareEntry(m_entries[static_cast<size_t>(index)], m_settings, m_placesJpeg, readers);
+        });
+  }
+  ~EntrySource() { stop(); }
+  EntrySource(const EntrySource&) = delete;
+  EntrySource& operator=(const EntrySource&) = delete;
+
+  // The next entry's picture; std::nullopt when the user asked to stop
+  // while it was being prepared ahead.
+  std::optional<PreparedEntry> next(const std::function<bool()>& stopRequested) {
+    const size_t index = m_next++;
+    if (!m_ahead) return prepareEntry(m_entries.at(index), m_settings, m_placesJpeg, m_readers);
+    for (;;) {
+      if (std::optional<PreparedEntry> ready = m_ahead->tryTake(kStopCheckInterval)) return ready;
+      if (stopRequested && stopRequested()) return std::nullopt;
+    }
+  }
+
+  // Ends the worker; what it prepared is dropped.
+  void stop() {
+    if (m_ahead) m_ahead->stop();
+  }
+
+ private:
+  static constexpr int32_t kPicturesAhead = 2;
+  const std::vector<EntryToPrepare> m_entries;
+  const PrintJobSettings m_settings;
+  const bool m_placesJpeg;
+  PictureReaders m_readers;
+  size_t m_next = 0;
+  // Last: its worker reads the members above until it is stopped.
+  std::unique_ptr<PrepareAhead<PreparedEntry>> m_ahead;
+};
+
+// Whether the entry is printed by this job, and the reuse key walk: the
+// entries in queue order that need a picture of their own (the others are
+// copies of the entry before them, same file and placement size).
+std::vector<EntryToPrepare> entriesToPrepare(const queue::PrintQueue& queue, const PrintJobSettings& settings,
+                                             std::vector<bool>& reuses) {
+  std::vector<EntryToPrepare> entries;
+  reuses.assign(static_cast<size_t>(queue.entryCount()) + 1, false);
+  const queue::QueueEntry* last = nullptr;
+  for (int position = 1; position <= queue.entryCount(); ++position) {
+    const queue::QueueEntry& entry = queue.entry(position);
+    if (settings.onlyPage && entry.pageNumber() != *settings.onlyPage) continue;
+    const bool reuse = last != nullptr && entry.placement.spanX() == last->placement.spanX() &&
+                       entry.placement.spanY() == last->placement.spanY() && entry.fileName == last->fileName;
+    reuses[static_cast<size_t>(position)] = reuse;
+    if (!reuse) entries.push_back({entry.fileName, entry.placement, !entry.annotation.empty()});
+    last = &entry;
+  }
+  return entries;
+}
+
+}  // namespace
 
 PrintJobResult runPrintJob(const queue::PrintQueue& queue, const PrintJobSettings& settings, PrintSurface& surface,
                            const PrintJobEvents& events) {
@@ -47,47 +233,14 @@ PrintJobResult runPrintJob(const queue::PrintQueue& queue, const PrintJobSetting
   };
   int32_t currentPage = 1;
 
-  // The prepared picture, or the JPEG data placed as it is, and the key
-  // under which it can serve again.
-  std::optional<LoadedPicture> working;
-  // Set while `working` is as loaded and the surface turns and cuts it.
-  std::optional<PictureFit> workingFit;
-  std::optional<JpegData> original;
-  PictureFit originalFit;
-  std::string lastFileName;
-  int32_t lastWidth = 0;
-  int32_t lastHeight = 0;
-  bool haveKey = false;
-  // Loads and prepares the entry's picture from its decoded file.
-  const auto decode = [&](const queue::QueueEntry& entry) {
-    if (events.loadReduced) {
-      const queue::Placement placement = entry.placement;
-      working = events.loadReduced(entry.fileName, [&](queue::ImageSize full, queue::ImageSize reduced) {
-        return reducedPictureServes(full, reduced, placement, settings.dpiX, settings.dpiY, settings.preparation);
-      });
-    } else {
-      working = events.load ? events.load(entry.fileName) : std::nullopt;
-    }
-    workingFit.reset();
-    if (working && !working->picture.empty()) {
-      if (surface.placesJpeg()) {
-        workingFit = fitWithoutResampling({working->picture.width(), working->picture.height()}, entry.placement,
-                                          settings.dpiX, settings.dpiY, settings.preparation);
-      }
-      if (!workingFit) {
-        (void)preparePrintImage(working->picture, entry.placement, settings.dpiX, settings.dpiY,
-                                settings.preparation);
-      }
-      ++result.picturesPrepared;
-      if (!working->warning.empty()) result.damaged.push_back(entry.fileName);
-    } else {
-      working.reset();
-      result.unreadable.push_back(entry.fileName);
-    }
-  };
+  std::vector<bool> reuses;
+  EntrySource source(entriesToPrepare(queue, settings, reuses), settings, surface.placesJpeg(), events);
+  // The picture being drawn; copies of its entry draw it again.
+  std::optional<PreparedEntry> current;
 
   for (int position = 1; position <= queue.entryCount(); ++position) {
     if (events.stopRequested && events.stopRequested()) {
+      source.stop();
       closePage();
       return stop(true);
     }
@@ -104,62 +257,39 @@ PrintJobResult runPrintJob(const queue::PrintQueue& queue, const PrintJobSetting
     const std::string name = fileNameOf(entry.fileName);
     status("loading " + name + "...");
 
-    const queue::Placement& placement = entry.placement;
-    const bool reuse = haveKey && placement.spanX() == lastWidth && placement.spanY() == lastHeight &&
-                       entry.fileName == lastFileName;
-    if (!reuse) {
-      working.reset();
-      original.reset();
-      if (surface.placesJpeg() && events.original) original = events.original(entry.fileName);
-      if (original) {
-        const std::optional<PictureFit> fit = fitWithoutResampling(original->pictureSize(), placement, settings.dpiX,
-                                                                   settings.dpiY, settings.preparation);
-        if (fit) {
-          originalFit = *fit;
-          ++result.picturesPrepared;
-        } else {
-          original.reset();  // its pixels must change: decoded below
-        }
+    if (!reuses[static_cast<size_t>(position)]) {
+      current.reset();
+      current = source.next(events.stopRequested);
+      if (!current) {
+        source.stop();
+        closePage();
+        return stop(true);
       }
-      if (!original) decode(entry);
-      lastFileName = entry.fileName;
-      lastWidth = placement.spanX();
-      lastHeight = placement.spanY();
-      haveKey = true;
+      if (current->prepared) ++result.picturesPrepared;
+      if (current->unreadable) result.unreadable.push_back(current->fileName);
+      if (current->damaged) result.damaged.push_back(current->fileName);
     }
     status("printing " + name + "...");
 
-    const std::optional<PictureFit>& fit = original ? std::optional<PictureFit>(originalFit) : workingFit;
-    const int32_t imageWidth = fit ? fit->prepared.width : working ? working->picture.width() : 0;
-    const int32_t imageHeight = fit ? fit->prepared.height : working ? working->picture.height() : 0;
-    const CaptionBand band = captionBand(settings.printInformation, !entry.annotation.empty(), settings.captionHeight,
-                                         imageWidth, imageHeight);
-    const queue::Placement rect = pictureRect(placement, band);
-    if (original && settings.prescaling && prescaleSize(originalFit.prepared, rect)) {
-      // Prescaling resamples for this rectangle: the pixels are needed.
-      // The placement counted above becomes this load.
-      if (!reuse) --result.picturesPrepared;
-      original.reset();
-      decode(entry);
+    const std::optional<JpegData>& original = current->original;
+    const std::optional<LoadedPicture>& working = current->working;
+    // The first drawing's band is the one the picture was prescaled for;
+    // copies take theirs from the picture as it is now.
+    queue::ImageSize shown = current->bandSize;
+    if (reuses[static_cast<size_t>(position)] && working && !current->workingFit) {
+      shown = {working->picture.width(), working->picture.height()};
     }
+    const CaptionBand band = captionBand(settings.printInformation, !entry.annotation.empty(), settings.captionHeight,
+                                         shown.width, shown.height);
+    const queue::Placement rect = pictureRect(entry.placement, band);
     if (working || original) {
       // The first begin failing means the printer could not start the job.
       if (!openPage()) return stop(result.documents > 0);
-      if (workingFit && settings.prescaling && prescaleSize(workingFit->prepared, rect)) {
-        // Prescaling resamples the prepared pixels: they are made here.
-        (void)preparePrintImage(working->picture, placement, settings.dpiX, settings.dpiY, settings.preparation);
-        workingFit.reset();
-      }
       if (original) {
-        surface.drawJpeg(*original, originalFit, rect);
-      } else if (workingFit) {
-        surface.drawFittedPicture(working->picture, *workingFit, rect);
+        surface.drawJpeg(*original, current->originalFit, rect);
+      } else if (current->workingFit) {
+        surface.drawFittedPicture(working->picture, *current->workingFit, rect);
       } else {
-        if (settings.prescaling) {
-          // Prescaling changes the picture only for this rectangle; copies
-          // of the same size would compute the same, so it stays prepared.
-          (void)prescale(working->picture, rect, settings.preparation.filter);
-        }
         surface.drawPicture(working->picture, rect);
       }
       if (settings.hairline) surface.drawFrame(rect);
@@ -169,15 +299,15 @@ PrintJobResult runPrintJob(const queue::PrintQueue& queue, const PrintJobSetting
       const int32_t height = working ? working->filteredHeight : original ? original->pictureSize().height : 0;
       const std::string date = events.fileDate ? events.fileDate(entry.fileName) : std::string();
       const std::optional<std::string> line =
-          informationLine(entry.fileName, width, height, date, placement.spanX(),
+          informationLine(entry.fileName, width, height, date, entry.placement.spanX(),
                           [&](const std::string& text) { return surface.textWidth(text); });
       if (line) {
-        const TextPosition at = informationPosition(placement, band);
+        const TextPosition at = informationPosition(entry.placement, band);
         drawText(at.x, at.y, *line);
       }
     }
     if (!entry.annotation.empty()) {
-      const TextPosition at = annotationPosition(placement, settings.captionHeight);
+      const TextPosition at = annotationPosition(entry.placement, settings.captionHeight);
       drawText(at.x, at.y, entry.annotation);
     }
   }

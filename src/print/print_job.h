@@ -82,8 +82,20 @@ struct LoadedPicture {
   std::string warning;  // the decoder's warning: the picture is printed but damaged
 };
 
+// What reads the pictures of entries, over one codec: called on one thread
+// only. The job takes `loadReduced` before `load`; `original` as in
+// PrintJobEvents.
+struct PictureReaders {
+  using SizeCheck = std::function<bool(queue::ImageSize full, queue::ImageSize reduced)>;
+  std::function<std::optional<LoadedPicture>(const std::string& file)> load;
+  std::function<std::optional<LoadedPicture>(const std::string& file, const SizeCheck& serves)> loadReduced;
+  std::function<std::optional<JpegData>(const std::string& file)> original;
+};
+
 struct PrintJobEvents {
-  // Lets pending events run; true when the user asked to stop.
+  // Lets pending events run; true when the user asked to stop. While the
+  // job waits for a picture being prepared ahead it asks again now and
+  // then, so a stop is seen before that picture is done.
   std::function<bool()> stopRequested;
   std::function<void(const std::string&)> status;
   // Entry `position` (1-based) is being printed (the queue list selects it).
@@ -101,12 +113,20 @@ struct PrintJobEvents {
   std::function<std::optional<JpegData>(const std::string& file)> original;
   // The file's last-write time as the platform shows dates.
   std::function<std::string(const std::string& file)> fileDate;
+  // Readers over a codec of their own (decoders are not shared between
+  // threads), for a worker that prepares the coming entries' pictures while
+  // the current one is drawn; called once, on the calling thread, and the
+  // readers then only on the worker. At most two pictures are prepared
+  // beyond the one being drawn. Unset (or readers without a loader), every
+  // picture is prepared through load, loadReduced and original as its
+  // entry comes. Either way the pages are the same.
+  std::function<PictureReaders()> workerReaders;
 };
 
 struct PrintJobResult {
   bool stopped = false;
   int documents = 0;
-  int picturesPrepared = 0;  // loads and preparations done (reuse saves the rest)
+  int picturesPrepared = 0;             // loads and preparations done (reuse saves the rest)
   std::vector<std::string> unreadable;  // entries printed with captions only
   std::vector<std::string> damaged;     // printed as far as their files could be decoded
   // No entry had a picture to print, so no page was begun: nothing reached
