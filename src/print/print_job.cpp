@@ -132,12 +132,19 @@ class EntrySource {
     m_readers.original = events.original;
     // With one picture there is nothing to overlap.
     if (!events.workerReaders || m_entries.size() < 2) return;
-    PictureReaders worker = events.workerReaders();
-    if (!worker.load && !worker.loadReduced) return;
-    m_ahead = std::make_unique<PrepareAhead<PreparedEntry>>(
-        static_cast<int32_t>(m_entries.size()), kPicturesAhead, [this, readers = std::move(worker)](int32_t index) {
-          return prepareEntry(m_entries[static_cast<size_t>(index)], m_settings, m_placesJpeg, readers);
-        });
+    // One worker per picture prepared ahead: while one decodes (on one
+    // core), the other filters.
+    std::vector<PrepareAhead<PreparedEntry>::Prepare> workers;
+    for (int32_t i = 0; i < kPicturesAhead; ++i) {
+      PictureReaders readers = events.workerReaders();
+      if (!readers.load && !readers.loadReduced) break;
+      workers.emplace_back([this, readers = std::move(readers)](int32_t index) {
+        return prepareEntry(m_entries[static_cast<size_t>(index)], m_settings, m_placesJpeg, readers);
+      });
+    }
+    m_ahead = std::make_unique<PrepareAhead<PreparedEntry>>(static_cast<int32_t>(m_entries.size()), kPicturesAhead,
+                                                            std::move(workers));
+    if (m_ahead->workerCount() == 0) m_ahead.reset();
   }
   ~EntrySource() { stop(); }
   EntrySource(const EntrySource&) = delete;

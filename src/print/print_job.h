@@ -115,9 +115,9 @@ struct PrintJobEvents {
   std::function<std::string(const std::string& file)> fileDate;
   // Readers over a codec of their own (decoders are not shared between
   // threads), for a worker that prepares the coming entries' pictures while
-  // the current one is drawn; called once, on the calling thread, and the
-  // readers then only on the worker. At most two pictures are prepared
-  // beyond the one being drawn. Unset (or readers without a loader), every
+  // the current one is drawn; called once per worker, on the calling
+  // thread, and the readers then only on their worker. At most two
+  // pictures are prepared beyond the one being drawn. Unset (or readers without a loader), every
   // picture is prepared through load, loadReduced and original as its
   // entry comes. Either way the pages are the same.
   std::function<PictureReaders()> workerReaders;

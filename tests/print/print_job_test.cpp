@@ -258,11 +258,12 @@ TEST(PrintJob, PrintPageTakesOnlyThatPageInOneDocument) {
 TEST(PrepareAhead, PreparesInOrderAtMostAheadBeyondTheLastTaken) {
   std::vector<int32_t> prepared;
   std::mutex lock;
-  PrepareAhead<int32_t> ahead(5, 2, [&](int32_t index) {
+  const auto prepare = [&](int32_t index) {
     const std::lock_guard<std::mutex> guard(lock);
     prepared.push_back(index);
     return index * 10;
-  });
+  };
+  PrepareAhead<int32_t> ahead(5, 2, {prepare, prepare});
   ahead.waitUntilIdle();
   EXPECT_EQ(ahead.started(), 2);
   for (int32_t index = 0; index < 5; ++index) {
@@ -271,15 +272,18 @@ TEST(PrepareAhead, PreparesInOrderAtMostAheadBeyondTheLastTaken) {
     // The one taken is in use; two more at most beyond it.
     EXPECT_EQ(ahead.started(), std::min(5, index + 3));
   }
+  // Started in order, one worker each.
+  std::sort(prepared.begin(), prepared.end());
   EXPECT_EQ(prepared, (std::vector<int32_t>{0, 1, 2, 3, 4}));
   EXPECT_THROW((void)ahead.take(), std::logic_error);
 }
 
 TEST(PrepareAhead, AFailureComesWithItsOwnItemAndStopEndsTheWork) {
-  PrepareAhead<int32_t> ahead(4, 2, [](int32_t index) -> int32_t {
+  const auto prepare = [](int32_t index) -> int32_t {
     if (index == 1) throw std::runtime_error("item 1 failed");
     return index;
-  });
+  };
+  PrepareAhead<int32_t> ahead(4, 2, {prepare, prepare});
   EXPECT_EQ(ahead.take(), 0);
   EXPECT_THROW((void)ahead.take(), std::runtime_error);
   EXPECT_EQ(ahead.take(), 2);
