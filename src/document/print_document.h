@@ -38,6 +38,7 @@
 #include "queue/layout_engine.h"
 #include "queue/page_editing.h"
 #include "queue/page_setup.h"
+#include "queue/print_packages.h"
 #include "queue/queue_operations.h"
 
 namespace lumora::document {
@@ -150,6 +151,10 @@ class PrintDocument {
   // `previewSize`): inserted by the side of the image they fell on.
   queue::AddOutcome dropFiles(const std::vector<std::string>& files, int copies, queue::Point drop,
                               queue::Size previewSize, const queue::PreviewAsk& ask = {});
+  // The files each added once as `package`: every size its count of times,
+  // fitted to that size (the bounds stay as they are), appended as addFiles
+  // appends; one layout, one notice and one undo step for them all.
+  queue::AddOutcome addPackage(const std::vector<std::string>& files, const queue::PrintPackage& package);
   // The entry's image replaced and refitted in place; no layout.
   bool replaceImage(int position, const std::string& file);
   // Removes the selected entries; returns how many (0 when refused).
