@@ -21,6 +21,7 @@
 #include "queue/ui/queue_panel.h"
 #include "ui/main_window_fixture.h"
 #include "viewer/display_rules.h"
+#include "viewer/ui/filter_editor_window.h"
 #include "viewer/ui/full_screen_view.h"
 #include "viewer/ui/slide_show_window.h"
 
@@ -29,6 +30,7 @@ namespace {
 
 using namespace lumora::app::test;
 using queue::ui::PageEditorWindow;
+using viewer::ui::FilterEditorWindow;
 using viewer::ui::SlideShowWindow;
 
 // Whether the whole frame (title bar and borders too) lies in the screen's
@@ -88,7 +90,8 @@ class DesktopWindowsTest : public MainWindowTest {
           act(show);
           acted = true;
           if (!show->isVisible()) return;
-          if (show->hasUnappliedChanges()) answerMessageBox(QStringLiteral("No"), nullptr);
+          auto* editor = qobject_cast<FilterEditorWindow*>(show);
+          if (editor && editor->hasUnappliedChanges()) answerMessageBox(QStringLiteral("No"), nullptr);
           show->findChild<QPushButton*>(QStringLiteral("doneButton"))->click();
         },
         300, [](SlideShowWindow* show) { return !show->caption().isEmpty(); });
@@ -162,13 +165,15 @@ TEST_F(DesktopWindowsTest, TheShowTheEditorAndItsToolWindowsOpenWholeOnTheScreen
     saveScreenshot(*show, "slide-show-on-screen");
   });
   runShow("batchFilterButton", [&](SlideShowWindow* show) {
+    auto* editor = qobject_cast<FilterEditorWindow*>(show);
+    ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(frameOnScreen(show));
     // The magnifier opens beside the spot clicked, below the editor's menus.
     const imaging::ViewPlacement placed = show->pictureView()->placement();
     const QPoint spot(placed.x + placed.width / 3, placed.y + placed.height / 2);
     mouse(show->pictureView(), QEvent::MouseButtonPress, spot, Qt::RightButton, Qt::RightButton);
     mouse(show->pictureView(), QEvent::MouseButtonRelease, spot, Qt::RightButton, Qt::NoButton);
-    enhance::ui::BlemishMagnifier* magnifier = show->magnifier();
+    enhance::ui::BlemishMagnifier* magnifier = editor->magnifier();
     ASSERT_TRUE(magnifier->isVisible());
     EXPECT_TRUE(frameOnScreen(magnifier));
     auto* menus = show->findChild<QMenuBar*>(QStringLiteral("editorMenus"));
@@ -178,8 +183,8 @@ TEST_F(DesktopWindowsTest, TheShowTheEditorAndItsToolWindowsOpenWholeOnTheScreen
     // A spot clicked in it opens the list beside it, title bar on the screen.
     QWidget* area = magnifier->area();
     QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
-    ASSERT_TRUE(show->blemishList()->isVisible());
-    EXPECT_TRUE(frameOnScreen(show->blemishList()));
+    ASSERT_TRUE(editor->blemishList()->isVisible());
+    EXPECT_TRUE(frameOnScreen(editor->blemishList()));
     magnifier->close();
   });
 }
@@ -344,6 +349,8 @@ TEST_F(DesktopWindowsTest, ArrowsAndSpaceStepTheShowWhateverButtonHasTheFocus) {
   });
   // The filter editor's sliders keep their arrows.
   runShow("batchFilterButton", [&](SlideShowWindow* show) {
+    auto* editor = qobject_cast<FilterEditorWindow*>(show);
+    ASSERT_NE(editor, nullptr);
     auto* sharpen = in<QSlider>(show, "sharpenSlider");
     sharpen->setFocus();
     const int before = sharpen->value();
@@ -352,7 +359,7 @@ TEST_F(DesktopWindowsTest, ArrowsAndSpaceStepTheShowWhateverButtonHasTheFocus) {
     EXPECT_EQ(show->currentIndex(), 0);
     in<QPushButton>(show, "nextSlide")->setFocus();
     // Leaving the changed filter asks about it first.
-    ASSERT_TRUE(show->hasUnappliedChanges());
+    ASSERT_TRUE(editor->hasUnappliedChanges());
     answerMessageBox(QStringLiteral("No"), nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     EXPECT_EQ(show->currentIndex(), 1);

@@ -19,15 +19,15 @@
 #include "enhance/ui/blemish_windows.h"
 #include "enhance/ui/filter_application_window.h"
 #include "ui/main_window_fixture.h"
+#include "viewer/ui/filter_editor_window.h"
 #include "viewer/ui/filter_panel.h"
-#include "viewer/ui/slide_show_window.h"
 
 namespace lumora::app {
 namespace {
 
 using namespace lumora::app::test;
 using enhance::ui::FilterApplicationWindow;
-using viewer::ui::SlideShowWindow;
+using viewer::ui::FilterEditorWindow;
 
 class FilterEditorTest : public MainWindowTest {
  protected:
@@ -39,10 +39,10 @@ class FilterEditorTest : public MainWindowTest {
 
   // Opens the editor with the button and runs `act` once it shows its
   // first picture; the editor closes when `act` returns unless it did.
-  void runEditor(const std::function<void(SlideShowWindow*)>& act) {
+  void runEditor(const std::function<void(FilterEditorWindow*)>& act) {
     bool acted = false;
-    whenModal<SlideShowWindow>(
-        [&](SlideShowWindow* show) {
+    whenModal<FilterEditorWindow>(
+        [&](FilterEditorWindow* show) {
           act(show);
           acted = true;
           if (show->isVisible()) {
@@ -51,7 +51,7 @@ class FilterEditorTest : public MainWindowTest {
             show->findChild<QPushButton*>(QStringLiteral("doneButton"))->click();
           }
         },
-        300, [](SlideShowWindow* show) { return !show->caption().isEmpty(); });
+        300, [](FilterEditorWindow* show) { return !show->caption().isEmpty(); });
     child<QPushButton>("batchFilterButton")->click();
     EXPECT_TRUE(acted);
   }
@@ -77,7 +77,7 @@ class FilterEditorTest : public MainWindowTest {
   }
 
   // Drags on the picture from one point of the shown picture to another.
-  static void dragOnPicture(SlideShowWindow* show, QPointF fromFraction, QPointF toFraction) {
+  static void dragOnPicture(FilterEditorWindow* show, QPointF fromFraction, QPointF toFraction) {
     QWidget* view = show->pictureView();
     const imaging::ViewPlacement placed = show->pictureView()->placement();
     const auto at = [&](QPointF f) {
@@ -98,7 +98,7 @@ class FilterEditorTest : public MainWindowTest {
     QMetaObject::invokeMethod(dialog, "accept");
   }
 
-  static QAction* menuItem(SlideShowWindow* show, const QString& text) {
+  static QAction* menuItem(FilterEditorWindow* show, const QString& text) {
     for (QAction* action : show->findChildren<QAction*>()) {
       if (QString(action->text()).remove(QLatin1Char('&')) == text) return action;
     }
@@ -109,7 +109,7 @@ class FilterEditorTest : public MainWindowTest {
 
 TEST_F(FilterEditorTest, SlidersBoxesAndLockedChannelsRefilterThePictureLive) {
   addFiles({"a_land.jpg", "b_port.jpg"});
-  runEditor([&](SlideShowWindow* show) {
+  runEditor([&](FilterEditorWindow* show) {
     EXPECT_EQ(show->windowTitle(), QStringLiteral("Batch Filter"));
     EXPECT_TRUE(show->filterPanel()->isVisible());
     EXPECT_TRUE(in<QMenuBar>(show, "editorMenus")->isVisible());
@@ -150,7 +150,7 @@ TEST_F(FilterEditorTest, SlidersBoxesAndLockedChannelsRefilterThePictureLive) {
 
 TEST_F(FilterEditorTest, CropNeedsAFrameAndTheDraggedFrameSetsTheCrop) {
   addFiles({"a_land.jpg"});
-  runEditor([&](SlideShowWindow* show) {
+  runEditor([&](FilterEditorWindow* show) {
     auto* crop = in<QCheckBox>(show, "cropBox");
     QString error;
     answerNext(QMessageBox::Ok, &error);
@@ -186,7 +186,7 @@ TEST_F(FilterEditorTest, CropNeedsAFrameAndTheDraggedFrameSetsTheCrop) {
 TEST_F(FilterEditorTest, UnappliedChangesAreAskedAboutBeforeTheNextImage) {
   addFiles({"a_land.jpg", "b_port.jpg", "c_land.jpg"});
   const std::string second = (photos / "b_port.jpg").string();
-  runEditor([&](SlideShowWindow* show) {
+  runEditor([&](FilterEditorWindow* show) {
     // No: the filter is dropped and the next image shows.
     in<QSlider>(show, "contrastSlider")->setValue(80);
     QString question;
@@ -219,7 +219,7 @@ TEST_F(FilterEditorTest, UnappliedChangesAreAskedAboutBeforeTheNextImage) {
 TEST_F(FilterEditorTest, FilterParametersAreSavedToAndLoadedFromAFile) {
   addFiles({"a_land.jpg"});
   const QString saved = QString::fromStdString((startup.path() / "mine.flt").string());
-  runEditor([&](SlideShowWindow* show) {
+  runEditor([&](FilterEditorWindow* show) {
     in<QSlider>(show, "greenSlider")->setValue(90);
     whenModal<QFileDialog>([&](QFileDialog* dialog) {
       EXPECT_EQ(dialog->directory().absolutePath(), QString::fromStdString(startup.path().string()));
@@ -251,7 +251,7 @@ TEST_F(FilterEditorTest, FilterParametersAreSavedToAndLoadedFromAFile) {
 TEST_F(FilterEditorTest, TheNeutralFilterMadeGlobalSwitchesTheOptionOn) {
   addFiles({"a_land.jpg", "b_port.jpg"});
   ASSERT_FALSE(window->document().settings().globalFilter);
-  runEditor([&](SlideShowWindow* show) {
+  runEditor([&](FilterEditorWindow* show) {
     whenModal<FilterApplicationWindow>([&](FilterApplicationWindow* apply) {
       EXPECT_TRUE(in<QLabel>(apply, "neutralNote")->isVisible());
       EXPECT_FALSE(in<QGroupBox>(apply, "fileSaveOptions")->isVisible());
@@ -272,7 +272,7 @@ TEST_F(FilterEditorTest, TheNeutralFilterMadeGlobalSwitchesTheOptionOn) {
 
 TEST_F(FilterEditorTest, NewImagesForAllImagesAreWrittenAsTif) {
   addFiles({"a_land.jpg", "b_port.jpg"});
-  runEditor([&](SlideShowWindow* show) {
+  runEditor([&](FilterEditorWindow* show) {
     in<QSlider>(show, "blueSlider")->setValue(70);
     whenModal<FilterApplicationWindow>([&](FilterApplicationWindow* apply) {
       in<QRadioButton>(apply, "scopeAll")->click();
@@ -296,7 +296,7 @@ TEST_F(FilterEditorTest, FiltersAppliedAgainAndAgainLeaveEveryPrintSizeAsItWas) 
   const QStringList before = queueLines();
   for (int round = 1; round <= 10; ++round) {
     SCOPED_TRACE(round);
-    runEditor([&](SlideShowWindow* show) {
+    runEditor([&](FilterEditorWindow* show) {
       in<QSlider>(show, "brightnessSlider")->setValue(50 + round);
       whenModal<FilterApplicationWindow>([&](FilterApplicationWindow* apply) {
         in<QRadioButton>(apply, "scopeDisplayed")->click();
@@ -319,7 +319,7 @@ TEST_F(FilterEditorTest, AQueuedPhotoTurnedLosslesslyIsFittedToItsNewShape) {
   addFiles({"a_land.jpg", "c_land.jpg"});
   const queue::Placement before = window->printQueue().entry(1).placement;
   ASSERT_GT(before.width(), before.height());
-  runEditor([&](SlideShowWindow* show) {
+  runEditor([&](FilterEditorWindow* show) {
     whenModal<FilterApplicationWindow>([&](FilterApplicationWindow* apply) {
       in<QRadioButton>(apply, "scopeDisplayed")->click();
       in<QRadioButton>(apply, "transformOverwrite")->click();
@@ -339,7 +339,7 @@ TEST_F(FilterEditorTest, CancelAfterAFailureInTheAllImagesRunStopsBeforeTheNextI
   addFiles({"a_land.jpg", "b_port.jpg", "c_land.jpg"});
   const std::string second = (photos / "b_port.jpg").string();
   std::filesystem::create_directories(enhance::filterFileOf(second));  // its filter file cannot be written
-  runEditor([&](SlideShowWindow* show) {
+  runEditor([&](FilterEditorWindow* show) {
     in<QSlider>(show, "brightnessSlider")->setValue(60);
     QString error;
     bool cancelOffered = false;
@@ -365,7 +365,7 @@ TEST_F(FilterEditorTest, MirrorOnAMixedQueueWarnsThenTransformsOnlyTheJpeg) {
   ASSERT_TRUE(codec.writeTiff(photos / "scan.tif", scan).ok());
   addFiles({"a_land.jpg", "scan.tif"});
   window->document().setSelected({2});  // the editor starts on the scan
-  runEditor([&](SlideShowWindow* show) {
+  runEditor([&](FilterEditorWindow* show) {
     ASSERT_EQ(show->currentIndex(), 1);
     QString warning;
     answerNext(QMessageBox::Ok, &warning);
@@ -390,7 +390,7 @@ TEST_F(FilterEditorTest, AQueueWithoutJpegFilesCannotBeTransformed) {
   // ".JPEG" does not count as JPEG for the transforms.
   ASSERT_TRUE(codec.writeJpeg(photos / "IMG.JPEG", imaging::Image(32, 24), 80).ok());
   addFiles({"IMG.JPEG"});
-  runEditor([&](SlideShowWindow* show) {
+  runEditor([&](FilterEditorWindow* show) {
     QString error;
     answerNext(QMessageBox::Ok, &error);
     menuItem(show, QStringLiteral("Rotate left (CCW 90)"))->trigger();
@@ -411,7 +411,7 @@ TEST_F(FilterEditorTest, TheMagnifierRecordsADraggedRedEyeSpot) {
   }
   ASSERT_TRUE(codec.writeJpeg(photos / "eye.jpg", eye, 95).ok());
   addFiles({"eye.jpg", "a_land.jpg"});
-  runEditor([&](SlideShowWindow* show) {
+  runEditor([&](FilterEditorWindow* show) {
     const imaging::ViewPlacement placed = show->pictureView()->placement();
     const QPoint middle(placed.x + placed.width / 2, placed.y + placed.height / 2);
     mouse(show->pictureView(), QEvent::MouseButtonPress, middle, Qt::RightButton, Qt::RightButton);
@@ -467,7 +467,7 @@ TEST_F(FilterEditorTest, ThePixelReadoutNamesTheImagePixelUnderATurnedPicture) {
   enhance::parseFilterParams(turned);
   ASSERT_TRUE(enhance::writeFilterFile(enhance::filterFileOf((photos / "plain.jpg").string()), turned));
   addFiles({"plain.jpg"});
-  runEditor([&](SlideShowWindow* show) {
+  runEditor([&](FilterEditorWindow* show) {
     const imaging::ViewPlacement placed = show->pictureView()->placement();
     const auto pointAt = [&](QPoint at) {
       mouse(show->pictureView(), QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
@@ -487,7 +487,7 @@ TEST_F(FilterEditorTest, ThePixelReadoutNamesTheImagePixelUnderATurnedPicture) {
 
 TEST_F(FilterEditorTest, RowsTypedIntoTheBlemishListAreNeitherLostNorBroughtBack) {
   addFiles({"a_land.jpg", "b_port.jpg"});
-  runEditor([&](SlideShowWindow* show) {
+  runEditor([&](FilterEditorWindow* show) {
     // The list opens when the box is released checked.
     const auto clickBox = [&] {
       QTest::mouseClick(in<QCheckBox>(show, "blemishBox"), Qt::LeftButton);
@@ -544,7 +544,7 @@ TEST_F(FilterEditorTest, AnImageThatCannotBeReadShowsHatched) {
   addFiles({"a_land.jpg"});
   // Spoiled after it was queued.
   std::ofstream(photos / "a_land.jpg", std::ios::binary | std::ios::trunc) << std::string(4000, '\x17');
-  runEditor([&](SlideShowWindow* show) {
+  runEditor([&](FilterEditorWindow* show) {
     const QImage shown = show->pictureView()->picture();
     ASSERT_FALSE(shown.isNull());
     QSet<QRgb> colours;

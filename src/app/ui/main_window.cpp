@@ -39,6 +39,7 @@
 #include "queue/ui/queue_panel.h"
 #include "viewer/display_rules.h"
 #include "viewer/ui/calibration_windows.h"
+#include "viewer/ui/filter_editor_window.h"
 #include "viewer/ui/full_screen_view.h"
 #include "viewer/ui/preview_window.h"
 #include "viewer/ui/slide_show_options_window.h"
@@ -125,20 +126,24 @@ MainWindow::MainWindow(imaging::ImageCodec& codec, imaging::CodecFactory makeCod
           [this](const QStringList& dropped) { addFiles(filesOfDrop(dropped), m_filePanel->previewBeforeAdding()); });
   m_slideShow = new viewer::ui::SlideShowWindow(*m_commands, *m_pictures, this);
   m_slideShow->setPrefetchCodec(m_document->codecFactory()());
+  m_filterEditor = new viewer::ui::FilterEditorWindow(*m_commands, *m_pictures, this);
   m_slideShowOptions = new viewer::ui::SlideShowOptionsWindow(this);
   m_gammaWindow = new viewer::ui::GammaWindow(this);
   m_aspectWindow = new viewer::ui::AspectWindow(this);
   m_information = new info::ui::InformationWindow(this);
   m_slideShow->setOptionsAsk([this] { return askSlideShowOptions(); });
-  connect(m_slideShow, &viewer::ui::SlideShowWindow::detailsRequested, this, &MainWindow::showInformation);
   // An open information window follows the image shown or chosen.
   const auto follow = [this](const QString& file) {
     if (m_information->isVisible()) showInformation(file);
   };
-  connect(m_slideShow, &viewer::ui::SlideShowWindow::currentFileChanged, this, follow);
+  for (viewer::ui::SlideShowWindow* show :
+       std::initializer_list<viewer::ui::SlideShowWindow*>{m_slideShow, m_filterEditor}) {
+    connect(show, &viewer::ui::SlideShowWindow::detailsRequested, this, &MainWindow::showInformation);
+    connect(show, &viewer::ui::SlideShowWindow::currentFileChanged, this, follow);
+    connect(show, &viewer::ui::SlideShowWindow::gammaRequested, this, &MainWindow::calibrateGamma);
+    connect(show, &viewer::ui::SlideShowWindow::aspectRequested, this, &MainWindow::measureAspect);
+  }
   connect(m_filePanel, &files::ui::FilePanel::currentFileChanged, this, follow);
-  connect(m_slideShow, &viewer::ui::SlideShowWindow::gammaRequested, this, &MainWindow::calibrateGamma);
-  connect(m_slideShow, &viewer::ui::SlideShowWindow::aspectRequested, this, &MainWindow::measureAspect);
   // Its place is kept in the settings file for the next opening.
   connect(m_information, &info::ui::InformationWindow::closedAt, this, [this](int32_t top, int32_t left) {
     m_document->changeSettings([top, left](persist::Settings& s) {
@@ -182,6 +187,7 @@ MainWindow::~MainWindow() {
   // The panels and commands refer to the document and the pictures, which
   // are members: they go first.
   delete m_slideShow;
+  delete m_filterEditor;
   delete centralWidget();
   delete m_printCommands;
   delete m_commands;
@@ -249,8 +255,8 @@ void MainWindow::serveCommands() {
   });
   c.serve(Command::UnitEnglish, [this] { (void)m_document->setUnit(queue::Unit::English); });
   c.serve(Command::UnitMetric, [this] { (void)m_document->setUnit(queue::Unit::Metric); });
-  c.serve(Command::SlideShow, [this] { (void)m_slideShow->run(viewer::ui::SlideShowWindow::Mode::SlideShow); });
-  c.serve(Command::BatchFilter, [this] { (void)m_slideShow->run(viewer::ui::SlideShowWindow::Mode::BatchFilter); });
+  c.serve(Command::SlideShow, [this] { (void)m_slideShow->run(); });
+  c.serve(Command::BatchFilter, [this] { (void)m_filterEditor->run(); });
   c.serve(Command::FullScreenThumb, [this] { showFileFullScreen(); });
   c.serve(Command::ImageInfoThumb, [this] { showInformation(m_filePanel->currentFile()); });
   c.setRule(Command::ImageInfoThumb, [this] { return !m_filePanel->currentFile().isEmpty(); });
@@ -495,6 +501,7 @@ void MainWindow::calibrateGamma() {
   // Cancel keeps the gamma tried for this run, without saving it.
   m_document->setMonitorGamma(answer.gamma, answer.saved);
   m_slideShow->redisplay();
+  m_filterEditor->redisplay();
 }
 
 void MainWindow::measureAspect() {
@@ -503,6 +510,7 @@ void MainWindow::measureAspect() {
   if (!aspect) return;
   m_document->changeSettings([&aspect](persist::Settings& s) { s.screenAspect = *aspect; });
   m_slideShow->redisplay();
+  m_filterEditor->redisplay();
 }
 
 void MainWindow::showInformation(const QString& file) {

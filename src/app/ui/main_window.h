@@ -40,6 +40,7 @@ class GammaWindow;
 class PreviewWindow;
 class SlideShowOptionsWindow;
 class SlideShowWindow;
+class FilterEditorWindow;
 }  // namespace lumora::viewer::ui
 namespace lumora::info::ui {
 class InformationWindow;
@@ -157,6 +158,7 @@ class MainWindow : public QMainWindow {
   queue::ui::MarginsDialog* m_marginsDialog = nullptr;
   queue::ui::DropBoxWindow* m_dropBox = nullptr;
   viewer::ui::SlideShowWindow* m_slideShow = nullptr;
+  viewer::ui::FilterEditorWindow* m_filterEditor = nullptr;
   viewer::ui::FullScreenView* m_fullScreen = nullptr;
   viewer::ui::SlideShowOptionsWindow* m_slideShowOptions = nullptr;
   viewer::ui::GammaWindow* m_gammaWindow = nullptr;

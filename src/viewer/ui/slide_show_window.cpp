@@ -5,14 +5,10 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,17 +19,10 @@
 #include "document/ui/dialog_keys.h"
 #include "document/ui/text.h"
 #include "document/ui/window_fitting.h"
-#include "enhance/blemish_corrector.h"
-#include "enhance/filter_file.h"
-#include "enhance/filtered_pipeline.h"
-#include "enhance/ui/blemish_windows.h"
-#include "enhance/ui/filter_application_window.h"
-#include "imaging/codec_backend.h"
 #include "imaging/ui/image_view.h"
 #include "info/camera_info.h"
 #include "viewer/display_rules.h"
 #include "viewer/slide_show.h"
-#include "viewer/ui/filter_panel.h"
 #include "viewer/ui/full_screen_view.h"
 
 namespace lumora::viewer::ui {
@@ -88,6 +77,7 @@ SlideShowWindow::SlideShowWindow(document::ui::Commands& commands, const documen
   setWindowTitle(QStringLiteral("Slide Show"));
   setObjectName(QStringLiteral("slideShowWindow"));
   auto* layout = new QHBoxLayout(this);
+  m_layout = layout;
   auto* left = new QVBoxLayout;
   m_caption = new QLabel(this);
   m_caption->setObjectName(QStringLiteral("slideCaption"));
@@ -165,10 +155,6 @@ SlideShowWindow::SlideShowWindow(document::ui::Commands& commands, const documen
   panel->addWidget(m_rightClick);
   panel->addStretch();
   layout->addLayout(panel);
-  m_panel = new FilterPanel(m_session, this);
-  layout->addWidget(m_panel);
-  buildEditorMenus();
-  layout->setMenuBar(m_menuBar);
 
   connect(m_previous, &QPushButton::clicked, this, &SlideShowWindow::showPrevious);
   connect(m_next, &QPushButton::clicked, this, &SlideShowWindow::showNext);
@@ -192,32 +178,9 @@ SlideShowWindow::SlideShowWindow(document::ui::Commands& commands, const documen
   connect(m_gamma, &QPushButton::clicked, this, &SlideShowWindow::gammaRequested);
   connect(m_aspect, &QPushButton::clicked, this, &SlideShowWindow::aspectRequested);
   connect(m_picture, &imaging::ui::ImageView::mouseMoved, this, &SlideShowWindow::pointerMoved);
-  connect(m_picture, &imaging::ui::ImageView::mouseReleased, this, [this](QPoint point, Qt::MouseButton pressed) {
-    if (pressed == Qt::RightButton && m_mode == Mode::SlideShow) showFullScreen();
-    if (m_mode == Mode::BatchFilter) editorMouseReleased(point, pressed);
-  });
-  connect(m_picture, &imaging::ui::ImageView::mousePressed, this, [this](QPoint point, Qt::MouseButton pressed) {
-    if (m_mode == Mode::BatchFilter) editorMousePressed(point, pressed);
-  });
-  connect(m_picture, &imaging::ui::ImageView::mouseMoved, this, [this](QPoint point, Qt::MouseButtons buttons) {
-    if (m_mode == Mode::BatchFilter) editorMouseMoved(point, buttons);
-  });
-  connect(m_panel, &FilterPanel::blemishListRequested, this, [this] { m_blemishList->open(); });
-  m_application = new enhance::ui::FilterApplicationWindow(this);
-  m_magnifier = new enhance::ui::BlemishMagnifier(m_session, this);
-  m_blemishList = new enhance::ui::BlemishListWindow(m_session, this);
-  connect(m_magnifier, &enhance::ui::BlemishMagnifier::pointerAt, this, [this](int x, int y) {
-    m_pixelX->setText(QStringLiteral("%1").arg(x, 4, 10, QLatin1Char('0')));
-    m_pixelY->setText(QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0')));
-  });
-  connect(m_magnifier, &enhance::ui::BlemishMagnifier::spotAdded, this, [this](int row, bool corrected) {
-    m_blemishList->openAt(row);
-    if (corrected) m_blemishList->placeBeside(m_magnifier->frameGeometry());
-  });
-  connect(m_magnifier, &enhance::ui::BlemishMagnifier::locateRequested, this,
-          [this](int x, int y) { m_blemishList->locate(x, y); });
-  connect(m_magnifier, &enhance::ui::BlemishMagnifier::closed, this, [this] { m_blemishList->close(); });
-  m_session.addListener([this](enhance::EditChanges changes) { followSession(changes); });
+  connect(m_picture, &imaging::ui::ImageView::mousePressed, this, &SlideShowWindow::picturePressed);
+  connect(m_picture, &imaging::ui::ImageView::mouseMoved, this, &SlideShowWindow::pictureDragged);
+  connect(m_picture, &imaging::ui::ImageView::mouseReleased, this, &SlideShowWindow::pictureReleased);
   m_advance.setSingleShot(true);
   connect(&m_advance, &QTimer::timeout, this, &SlideShowWindow::advanceOnTimer);
 
@@ -229,7 +192,7 @@ SlideShowWindow::SlideShowWindow(document::ui::Commands& commands, const documen
     // Closing the view leaves the show running in this window.
     if (m_fullScreenShow) {
       m_fullScreenShow = false;
-      if (isVisible()) showInWindow();
+      if (isVisible()) showInWindow(false);
     }
   });
   m_random = [this](int count) { return std::uniform_int_distribution<int>(0, count - 1)(m_generator); };
@@ -254,11 +217,7 @@ void SlideShowWindow::addStepKeys() {
            &SlideShowWindow::showNext);
   stepWith({QKeySequence(Qt::Key_Left), QKeySequence(Qt::Key_Up), QKeySequence(Qt::Key_PageUp)},
            &SlideShowWindow::showPrevious);
-  // The filter's boxes, sliders and check boxes and the menus keep the
-  // keys they edit and move with.
-  auto* keep = new KeepEditingKeys(this);
-  m_menuBar->installEventFilter(keep);
-  for (QWidget* editing : m_panel->findChildren<QWidget*>()) editing->installEventFilter(keep);
+  m_keepKeys = new KeepEditingKeys(this);
   // The picture takes the focus when the show opens, not the button that
   // had it when the last show ended.
   m_picture->setFocusPolicy(Qt::StrongFocus);
@@ -269,11 +228,10 @@ void SlideShowWindow::showEvent(QShowEvent* event) {
   m_picture->setFocus(Qt::OtherFocusReason);
 }
 
-SlideShowWindow::~SlideShowWindow() {
-  // The windows of the edit listen to the session, a member: they go first.
-  delete m_magnifier;
-  delete m_blemishList;
-  delete m_panel;
+SlideShowWindow::~SlideShowWindow() = default;
+
+void SlideShowWindow::keepEditingKeys(QWidget* widget) {
+  widget->installEventFilter(m_keepKeys);
 }
 
 void SlideShowWindow::setPrefetchCodec(std::unique_ptr<imaging::ImageCodec> codec) {
@@ -314,7 +272,7 @@ void SlideShowWindow::prefetchAfter(int index) {
   if (!m_prefetch || count < 2) return;
   const persist::Settings settings = m_document.settings();
   // The next picture in order; a random one cannot be foreseen.
-  const bool autoAdvance = m_mode == Mode::SlideShow && !settings.userAdvance;
+  const bool autoAdvance = m_autoAdvance;
   if (autoAdvance && !settings.nextSlideOrder) return;
   const int next = index + 1 < count ? index + 1 : (autoAdvance ? 0 : -1);
   if (next < 0) return;
@@ -328,44 +286,37 @@ void SlideShowWindow::prefetchAfter(int index) {
   }
 }
 
-bool SlideShowWindow::run(Mode mode) {
+bool SlideShowWindow::run() {
   if (m_document.printQueue().empty()) return false;
-  m_mode = mode;
-  // The editor works on the picture's own colours.
-  m_softProof->setVisible(mode == Mode::SlideShow);
-  if (mode == Mode::SlideShow && m_document.settings().showSlideShowOptions && m_askOptions && !m_askOptions()) {
-    return false;
-  }
+  if (m_document.settings().showSlideShowOptions && m_askOptions && !m_askOptions()) return false;
   const persist::Settings settings = m_document.settings();
-  m_fullScreenShow = mode == Mode::SlideShow && settings.slideShowFullScreen;
+  m_fullScreenShow = settings.slideShowFullScreen;
+  m_autoAdvance = !settings.userAdvance;
+  std::optional<int> start;
+  if (m_fullScreenShow && !settings.nextSlideOrder) start = m_random(m_document.printQueue().entryCount());
+  runFrom(start);
+  return true;
+}
+
+void SlideShowWindow::runFrom(std::optional<int> start) {
+  const persist::Settings settings = m_document.settings();
   std::vector<bool> selected;
   for (const queue::QueueEntry& entry : m_document.printQueue().entries()) selected.push_back(entry.selected);
-  int start = slideShowStart(selected);
-  if (m_fullScreenShow && !settings.nextSlideOrder) start = m_random(static_cast<int>(selected.size()));
+  const int first = start.value_or(slideShowStart(selected));
   // Every picture starts "In queue": a selection made for another purpose
   // (a print job's progress, a Remove not yet pressed) is no removal. It
   // comes back when the show ends without removing anything.
   m_selectionBefore = selected;
   (void)m_document.setSelected({});
   (settings.slideShowImages ? m_images : m_thumbs)->setChecked(true);
-  m_thumbs->setVisible(mode == Mode::SlideShow);
-  m_images->setVisible(mode == Mode::SlideShow);
-  m_panel->setVisible(mode == Mode::BatchFilter);
-  m_menuBar->setVisible(mode == Mode::BatchFilter);
-  setWindowTitle(mode == Mode::SlideShow ? QStringLiteral("Slide Show") : QStringLiteral("Batch Filter"));
-  m_folderChanged = false;
-  m_applicationRan = false;
   m_leaving = false;
-  m_rightClick->setText(mode == Mode::SlideShow ? QStringLiteral("Right click=\nfull screen")
-                                                : QStringLiteral("Right click=\nzoom/prev."));
   m_pixelX->setText(QStringLiteral("0000"));
   m_pixelY->setText(QStringLiteral("0000"));
   for (QLabel* colour : {m_colourR, m_colourG, m_colourB}) colour->setText(QStringLiteral("000"));
   setGeometry(screenArea());
-  m_index = start;
-  QTimer::singleShot(0, this, [this, start] { showIndex(start); });
+  m_index = first;
+  QTimer::singleShot(0, this, [this, first] { showIndex(first); });
   (void)exec();
-  return true;
 }
 
 QString SlideShowWindow::caption() const {
@@ -405,43 +356,54 @@ void SlideShowWindow::showIndex(int index) {
   m_aspect->setText(QString::number(screenAspect(), 'f', 2));
   if (m_fullScreenShow) {
     showOnScreen(true);
-  } else if (m_mode == Mode::BatchFilter) {
-    loadEditor(true);
   } else {
-    showInWindow();
+    showInWindow(true);
   }
   updateCaption();
   emit currentFileChanged(qs(file));
   prefetchAfter(m_index);
   m_advance.stop();
-  if (m_mode == Mode::SlideShow && autoAdvanceRuns(!settings.userAdvance, count)) {
+  if (autoAdvanceRuns(m_autoAdvance, count)) {
     m_advance.start(displaySecondsFromText(settings.displayForText) * 1000);
   }
 }
 
 void SlideShowWindow::redisplay() {
-  if (m_document.printQueue().empty()) return;
+  // A window not showing has nothing to show again: its next run starts afresh.
+  if (m_document.printQueue().empty() || !isVisible()) return;
   if (m_fullScreenShow || m_fullScreen->isVisible()) {
     showOnScreen(true);
   } else {
-    showInWindow();
+    showInWindow(false);
   }
   m_gamma->setText(QString::number(m_document.monitorGamma(), 'f', 2));
   m_aspect->setText(QString::number(screenAspect(), 'f', 2));
 }
 
-void SlideShowWindow::showInWindow() {
-  if (m_mode == Mode::BatchFilter) {
-    // The same filter on a picture of the new size.
-    loadEditor(false);
-    return;
-  }
+void SlideShowWindow::showInWindow(bool) {
   const std::string file = currentFile();
   QImage picture;
-  if (m_mode == Mode::SlideShow && m_thumbs->isChecked()) picture = m_pictures.cachedThumbnail(file);
+  if (m_thumbs->isChecked()) picture = m_pictures.cachedThumbnail(file);
   if (picture.isNull()) picture = slide(requestFor(m_index, m_picture->size()));
+  setShownPicture(picture);
+}
+
+void SlideShowWindow::setShownPicture(const QImage& picture) {
   m_shown = picture;
   turnView(0);
+}
+
+void SlideShowWindow::showPixel(int x, int y) {
+  m_pixelX->setText(QStringLiteral("%1").arg(x, 4, 10, QLatin1Char('0')));
+  m_pixelY->setText(QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0')));
+}
+
+void SlideShowWindow::setRightClickText(const QString& text) {
+  m_rightClick->setText(text);
+}
+
+void SlideShowWindow::hideSlideChoices() {
+  for (QWidget* choice : std::initializer_list<QWidget*>{m_thumbs, m_images, m_softProof}) choice->setVisible(false);
 }
 
 void SlideShowWindow::showOnScreen(bool stepsOpen) {
@@ -509,11 +471,12 @@ void SlideShowWindow::pointerMoved(QPoint point) {
   std::optional<PixelPosition> pixel = pixelUnderPointer(point.x() - placed.x, point.y() - placed.y, placed.width,
                                                          placed.height, imageWidth, imageHeight);
   if (!pixel) return;
-  // The editor's picture may be turned or mirrored by the filter: the
-  // readout names the image's own pixel, where a blemish spot would go.
-  if (m_mode == Mode::BatchFilter && !sideways && !m_reference.empty()) pixel = editorImagePixel(picturePoint(point));
-  m_pixelX->setText(QStringLiteral("%1").arg(pixel->x, 4, 10, QLatin1Char('0')));
-  m_pixelY->setText(QStringLiteral("%1").arg(pixel->y, 4, 10, QLatin1Char('0')));
+  // A picture turned or mirrored by a filter: the readout names the image's
+  // own pixel, where a blemish spot would go.
+  if (!sideways) {
+    if (const std::optional<PixelPosition> underPointer = shownImagePixel(point)) pixel = underPointer;
+  }
+  showPixel(pixel->x, pixel->y);
   const int sx = std::clamp((point.x() - placed.x) * shown.width() / std::max(placed.width, 1), 0, shown.width() - 1);
   const int sy =
       std::clamp((point.y() - placed.y) * shown.height() / std::max(placed.height, 1), 0, shown.height() - 1);
@@ -548,16 +511,14 @@ void SlideShowWindow::wheelEvent(QWheelEvent* event) {
 
 void SlideShowWindow::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
-  if (isVisible() && !m_fullScreenShow && !m_document.printQueue().empty()) showInWindow();
+  if (isVisible() && !m_fullScreenShow && !m_document.printQueue().empty()) showInWindow(false);
 }
 
 void SlideShowWindow::reject() {
   if (m_leaving) return;
   m_leaving = true;
-  if (m_mode == Mode::BatchFilter) {
-    settleChanges();
-    endEditing();
-  }
+  settleChanges();
+  closeEdits();
   finish();
   QDialog::reject();
 }
@@ -571,15 +532,6 @@ void SlideShowWindow::finish() {
   // The view choice stays for the next show.
   const bool images = !m_thumbs->isChecked();
   m_document.changeSettings([images](persist::Settings& s) { s.slideShowImages = images; });
-  if (m_mode == Mode::BatchFilter && m_applicationRan) {
-    // Filter files and images may have changed: the entries are fitted and
-    // marked again, and the folder shows the new files. First, as refitting
-    // clears the undo history and the removal below is a step of it.
-    (void)m_document.filtersChanged();
-    if (m_folderChanged && m_commands.served(document::ui::Command::RefreshFolder)) {
-      m_commands.action(document::ui::Command::RefreshFolder)->trigger();
-    }
-  }
   // The entries whose "In queue" box is unchecked leave the queue, in one
   // operation with one layout and one undo step ("Remove 3 Photos"), once
   // the user has confirmed how many go.
@@ -604,265 +556,16 @@ void SlideShowWindow::restoreSelectionBefore() {
   m_selectionBefore.clear();
 }
 
-// --- The editing mode ---
+void SlideShowWindow::picturePressed(QPoint, Qt::MouseButton) {}
 
-void SlideShowWindow::buildEditorMenus() {
-  m_menuBar = new QMenuBar(this);
-  m_menuBar->setObjectName(QStringLiteral("editorMenus"));
-  QMenu* file = m_menuBar->addMenu(QStringLiteral("&File"));
-  file->addAction(QStringLiteral("&Load Filter Parameters From File"), this, &SlideShowWindow::loadFilterFromFile);
-  file->addAction(QStringLiteral("&Save Current Parameters to File"), this, &SlideShowWindow::saveFilterToFile);
-  file->addSeparator();
-  file->addAction(QStringLiteral("E&xit"), this, &SlideShowWindow::reject);
-  QMenu* apply = m_menuBar->addMenu(QStringLiteral("&Apply"));
-  apply->addAction(QStringLiteral("&Current Filter"), this, [this] { openApplication(std::nullopt); });
-  QMenu* transforms = apply->addMenu(QStringLiteral("&Lossless JPEG Xforms"));
-  const std::pair<TransformCode, QStringView> items[] = {
-      {TransformCode::RotateRight, u"right"},       {TransformCode::RotateLeft, u"left"},
-      {TransformCode::Rotate180, u"180"},           {TransformCode::Mirror, u"Mirror"},
-      {TransformCode::MirrorVertical, u"vertical"}, {TransformCode::ProgressiveEncode, u"Progressive"}};
-  for (const auto& [code, key] : items) {
-    const TransformCode chosen = code;
-    transforms->addAction(document::ui::withMnemonic(transformMenuText(chosen), key), this,
-                          [this, chosen] { chooseTransform(chosen); });
-  }
+void SlideShowWindow::pictureDragged(QPoint, Qt::MouseButtons) {}
+
+void SlideShowWindow::pictureReleased(QPoint, Qt::MouseButton button) {
+  if (button == Qt::RightButton) showFullScreen();
 }
 
-void SlideShowWindow::loadEditor(bool readFilter) {
-  const std::string file = currentFile();
-  if (file.empty()) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const QSize area = m_picture->size();
-  EditorPicture loaded =
-      loadEditorPicture(m_document.codec(), file, {area.width(), area.height()}, m_document.monitorGamma());
-  m_reference = std::move(loaded.reference);
-  m_editorImageSize = loaded.imageSize;
-  if (readFilter) {
-    // The blemish windows belong to the image shown before.
-    m_magnifier->close();
-    m_blemishList->close();
-    // The image's own filter, else the global one, else all zeros.
-    (void)m_session.readImageFilter(enhance::filterFileOf(file), m_document.globalFilter());
-  } else {
-    // The frame keeps its place on the picture at the new size.
-    const queue::ImageSize before = m_session.pictureSize();
-    refilter();
-    m_session.rescaleFrame(before);
-  }
-  QApplication::restoreOverrideCursor();
-}
-
-void SlideShowWindow::followSession(enhance::EditChanges changes) {
-  using namespace enhance::edit_changed;
-  // "Filtered" shows the filter as it is now.
-  if ((changes & Values) || ((changes & View) && m_session.filteredShown())) {
-    refilter();
-  } else if (changes & (Crop | Frame | View)) {
-    compose();
-  }
-}
-
-void SlideShowWindow::refilter() {
-  if (m_reference.empty()) {
-    m_filtered = imaging::Image();
-    m_session.pictureFiltered({});
-    compose();
-    return;
-  }
-  const enhance::FilterParams params =
-      displayFilterParams(m_session.params(), m_editorImageSize, {m_reference.width(), m_reference.height()});
-  m_filtered = m_reference.clone();
-  try {
-    enhance::applyFilter(m_filtered, params, enhance::FilterScope::WithoutCrop);
-  } catch (const std::exception&) {
-    // A rotation too large to hold shows the picture unfiltered.
-    m_filtered = m_reference.clone();
-  }
-  m_session.pictureFiltered({m_filtered.width(), m_filtered.height()});
-  compose();
-}
-
-void SlideShowWindow::compose() {
-  if (m_reference.empty()) {
-    m_shown = document::ui::unreadablePicture(m_picture->size());
-    turnView(0);
-    return;
-  }
-  const bool filtered = m_session.filteredShown();
-  imaging::Image shown = (filtered ? m_filtered : m_reference).clone();
-  // The frame shows while it is dragged and while "Crop" is checked.
-  const CropFrame& frame = m_session.frame();
-  if (filtered && frame.usable() && (m_session.cropOn() || m_session.dragging())) drawCropFrame(shown, frame);
-  m_shown = document::ui::toQImage(shown);
-  turnView(0);
-}
-
-QPoint SlideShowWindow::picturePoint(QPoint widgetPoint) const {
-  const imaging::ViewPlacement placed = m_picture->placement();
-  const QImage& shown = m_picture->picture();
-  if (placed.width <= 0 || placed.height <= 0 || shown.isNull()) return {};
-  const int x = (widgetPoint.x() - placed.x) * shown.width() / placed.width;
-  const int y = (widgetPoint.y() - placed.y) * shown.height() / placed.height;
-  return {std::clamp(x, 0, shown.width() - 1), std::clamp(y, 0, shown.height() - 1)};
-}
-
-PixelPosition SlideShowWindow::editorImagePixel(QPoint picturePixel) const {
-  const queue::ImageSize reference{m_reference.width(), m_reference.height()};
-  if (m_session.filteredShown() && !m_filtered.empty()) {
-    return imagePixelOfShown(picturePixel.x(), picturePixel.y(), m_session.params(),
-                             {m_filtered.width(), m_filtered.height()}, reference, m_editorImageSize);
-  }
-  // "Original" shows the reference as it is.
-  enhance::FilterParams unfiltered;
-  enhance::clearFilterParams(unfiltered);
-  return imagePixelOfShown(picturePixel.x(), picturePixel.y(), unfiltered, reference, reference, m_editorImageSize);
-}
-
-void SlideShowWindow::editorMousePressed(QPoint point, Qt::MouseButton button) {
-  if (button == Qt::RightButton) {
-    openMagnifier(point);
-    return;
-  }
-  if (button != Qt::LeftButton || m_viewTurns != 0 || m_filtered.empty()) return;
-  if (m_session.rotationChanged()) {
-    // A typed rotation shows first; the frame is drawn on the turned picture.
-    m_session.showFiltered();
-    return;
-  }
-  if (!m_session.filteredShown()) m_session.showFiltered();
-  const QPoint at = picturePoint(point);
-  m_session.pressAt(at.x(), at.y());
-}
-
-void SlideShowWindow::editorMouseMoved(QPoint point, Qt::MouseButtons buttons) {
-  if (!m_session.dragging() || !(buttons & Qt::LeftButton)) return;
-  const QPoint at = picturePoint(point);
-  m_session.dragTo(at.x(), at.y());
-}
-
-void SlideShowWindow::editorMouseReleased(QPoint point, Qt::MouseButton button) {
-  if (button != Qt::LeftButton || !m_session.dragging()) return;
-  const QPoint at = picturePoint(point);
-  m_session.releaseAt(at.x(), at.y());
-}
-
-void SlideShowWindow::settleChanges() {
-  if (m_mode != Mode::BatchFilter) return;
-  if (!m_session.hasUnappliedChanges()) return;
-  const QMessageBox::StandardButton answer = QMessageBox::question(
-      this, windowTitle(),
-      QStringLiteral("You have not applied the current filter using the\n\"Apply\" option on the top menubar.\nWould "
-                     "you like to apply the filter before exiting?"),
-      QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-  if (answer != QMessageBox::No) openApplication(std::nullopt);
-}
-
-void SlideShowWindow::openApplication(std::optional<TransformCode> transform) {
-  enhance::ui::FilterApplicationWindow::Setup setup;
-  for (const queue::QueueEntry& entry : m_document.printQueue().entries())
-    setup.context.images.push_back(entry.fileName);
-  setup.context.displayed = m_index;
-  setup.context.params = m_session.params();
-  setup.context.startupFolder = m_document.startupFolder();
-  setup.context.cache = &m_pictures.cache();
-  setup.context.codec = &m_document.codec();
-  setup.context.makeCodec = [] { return std::make_unique<imaging::CodecBackend>(); };
-  setup.context.workers = 2;
-  setup.transform = transform;
-  const enhance::FilterParams applied = setup.context.params;
-  const std::optional<enhance::ApplicationRun> run = m_application->ask(std::move(setup));
-  if (!run) return;
-  m_session.markApplied(applied);
-  m_folderChanged = m_folderChanged || run->folderViewRefresh;
-  if (run->globalFilterOn) m_document.changeSettings([](persist::Settings& s) { s.globalFilter = true; });
-  m_applicationRan = true;
-  if (run->originalsOverwritten) {
-    // The shown file itself changed: its size and picture are read again.
-    showIndex(m_index);
-  } else {
-    refilter();
-  }
-}
-
-void SlideShowWindow::chooseTransform(TransformCode code) {
-  std::vector<std::string> files;
-  for (const queue::QueueEntry& entry : m_document.printQueue().entries()) files.push_back(entry.fileName);
-  switch (classifyJpegQueue(files)) {
-    case JpegQueue::All: break;
-    case JpegQueue::Some:
-      if (QMessageBox::warning(this, windowTitle(), qs(mixedQueueWarning()), QMessageBox::Ok | QMessageBox::Cancel,
-                               QMessageBox::Ok) != QMessageBox::Ok) {
-        return;
-      }
-      break;
-    case JpegQueue::None: QMessageBox::critical(this, windowTitle(), qs(noJpegQueueError())); return;
-  }
-  openApplication(code);
-}
-
-namespace {
-
-// The filter file dialog opens in the start-up folder.
-QString chooseFilterFile(QWidget* parent, const std::filesystem::path& folder, bool save) {
-  QFileDialog dialog(parent, save ? QStringLiteral("Save Current Parameters to File")
-                                  : QStringLiteral("Load Filter Parameters From File"));
-  dialog.setObjectName(QStringLiteral("filterFileDialog"));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setDirectory(qs(folder.string()));
-  dialog.setNameFilters({QStringLiteral("Lumora Pro Filter (*.flt)"), QStringLiteral("All Files (*)")});
-  dialog.setDefaultSuffix(QStringLiteral("flt"));
-  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().first();
-}
-
-}  // namespace
-
-void SlideShowWindow::loadFilterFromFile() {
-  const QString chosen = chooseFilterFile(this, m_document.startupFolder(), false);
-  if (chosen.isEmpty()) return;
-  if (!m_session.loadFilterFile(chosen.toStdString())) {
-    QMessageBox::critical(this, windowTitle(), chosen + QStringLiteral(" could not be read."));
-  }
-}
-
-void SlideShowWindow::saveFilterToFile() {
-  const QString chosen = chooseFilterFile(this, m_document.startupFolder(), true);
-  if (chosen.isEmpty()) return;
-  if (!enhance::writeFilterFile(chosen.toStdString(), m_session.params())) {
-    QMessageBox::critical(this, windowTitle(), qs(enhance::filterSaveFailedMessage(chosen.toStdString())));
-    return;
-  }
-  // Saved as a queued image's own filter file, it is that image's filter
-  // now: its entry is fitted and marked anew when the editor closes.
-  for (const queue::QueueEntry& entry : m_document.printQueue().entries()) {
-    if (qs(enhance::filterFileOf(entry.fileName)) == chosen) m_applicationRan = true;
-  }
-}
-
-void SlideShowWindow::openMagnifier(QPoint widgetPoint) {
-  if (m_reference.empty()) return;
-  const QPoint picturePixel = picturePoint(widgetPoint);
-  // The magnifier works on the picture at the image's own scale.
-  const std::string file = currentFile();
-  imaging::ReadResult read = m_document.codec().readImage(file);
-  if (!read.ok()) return;
-  enhance::applyGamma(read.image, m_document.monitorGamma());
-  const PixelPosition pixel = editorImagePixel(picturePixel);
-  const QPoint centre(pixel.x, pixel.y);
-  // Beside the spot clicked, below the editor's menus, on the screen.
-  const QPoint clicked = m_picture->mapToGlobal(widgetPoint);
-  ScreenRect area = document::ui::availableAreaOf(*this);
-  const int belowMenus = m_picture->mapToGlobal(QPoint(0, 0)).y();
-  area.height -= std::clamp(belowMenus - area.top, 0, area.height);
-  area.top = std::max(area.top, belowMenus);
-  m_magnifier->showFor(std::move(read.image), centre, clicked, area);
-}
-
-void SlideShowWindow::endEditing() {
-  m_magnifier->close();
-  m_session.endEditing();
+std::optional<PixelPosition> SlideShowWindow::shownImagePixel(QPoint) const {
+  return std::nullopt;
 }
 
 }  // namespace lumora::viewer::ui

@@ -3,33 +3,27 @@
 // "Slide Show": the queue image by image, windowed or full screen, by hand
 // or on a timer. "In queue" unchecked marks an entry (selects it in the
 // document); "Done" takes the marked entries out of the queue in one
-// operation. The window is shaped for its second mode, the filter editor,
-// which adds its panel and menus beside the picture.
+// operation. The filter editor (FilterEditorWindow) is built on this
+// window: it steps through the queue the same way and shows its own picture
+// with its panel and menus beside it.
 
 #include <QDialog>
 #include <QTimer>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <random>
 
-#include "document/filter_application.h"
 #include "document/ui/commands.h"
 #include "document/ui/picture_source.h"
-#include "enhance/filter_edit_session.h"
-#include "enhance/filter_params.h"
-#include "viewer/filter_editor.h"
 #include "viewer/slide_prefetch.h"
+#include "viewer/slide_show.h"
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
-class QMenuBar;
 class QPushButton;
 class QRadioButton;
-
-namespace lumora::enhance::ui {
-class FilterApplicationWindow;
-class BlemishMagnifier;
-class BlemishListWindow;
-}  // namespace lumora::enhance::ui
 
 namespace lumora::imaging::ui {
 class ImageView;
@@ -38,14 +32,11 @@ class ImageView;
 namespace lumora::viewer::ui {
 
 class FullScreenView;
-class FilterPanel;
 
 class SlideShowWindow : public QDialog {
   Q_OBJECT
 
  public:
-  enum class Mode { SlideShow, BatchFilter };
-
   SlideShowWindow(document::ui::Commands& commands, const document::ui::PictureSource& pictures,
                   QWidget* parent = nullptr);
   ~SlideShowWindow() override;
@@ -61,22 +52,12 @@ class SlideShowWindow : public QDialog {
 
   // Runs the show over the queue and returns when the user leaves it; the
   // unchecked entries are then removed. False when it did not start.
-  bool run(Mode mode);
+  virtual bool run();
 
   [[nodiscard]] int currentIndex() const { return m_index; }
   [[nodiscard]] QString caption() const;
   [[nodiscard]] FullScreenView* fullScreenView() const { return m_fullScreen; }
   [[nodiscard]] imaging::ui::ImageView* pictureView() const { return m_picture; }
-  [[nodiscard]] FilterPanel* filterPanel() const { return m_panel; }
-  [[nodiscard]] enhance::ui::FilterApplicationWindow* applicationWindow() const { return m_application; }
-  [[nodiscard]] enhance::ui::BlemishMagnifier* magnifier() const { return m_magnifier; }
-  [[nodiscard]] enhance::ui::BlemishListWindow* blemishList() const { return m_blemishList; }
-  // The filter being edited.
-  [[nodiscard]] const enhance::FilterEditSession& session() const { return m_session; }
-  // The crop frame, in pixels of the picture shown.
-  [[nodiscard]] CropFrame cropFrame() const { return m_session.frame(); }
-  // The editor holds changes not yet applied to any file.
-  [[nodiscard]] bool hasUnappliedChanges() const { return m_session.hasUnappliedChanges(); }
 
   void showNext();
   void showPrevious();
@@ -102,15 +83,57 @@ class SlideShowWindow : public QDialog {
   // Shows the current picture again (after the gamma or aspect changed).
   void redisplay();
 
- private:
+ protected:
+  // --- What a window built on this one changes ---
+
+  // Shows the queue from `start` (else the first selected entry, else the
+  // first) until the user leaves.
+  void runFrom(std::optional<int> start);
+  // The current image's picture in this window; `newImage`: it has just
+  // become the current one (else it is shown again, at another size).
+  virtual void showInWindow(bool newImage);
+  // Before another image shows and before the window closes.
+  virtual void settleChanges() {}
+  // The window closes: before the unchecked entries leave the queue.
+  virtual void closeEdits() {}
+  // The mouse on the picture (`point` in the picture view's coordinates).
+  virtual void picturePressed(QPoint point, Qt::MouseButton button);
+  virtual void pictureDragged(QPoint point, Qt::MouseButtons buttons);
+  virtual void pictureReleased(QPoint point, Qt::MouseButton button);
+  // The image's own pixel under `point` when the picture shown is not the
+  // image as it is (turned or mirrored by a filter); none: the plain rule.
+  [[nodiscard]] virtual std::optional<PixelPosition> shownImagePixel(QPoint point) const;
+
+  // --- What such a window uses ---
+
+  [[nodiscard]] document::PrintDocument& document() const { return m_document; }
+  [[nodiscard]] document::ui::Commands& commands() const { return m_commands; }
+  [[nodiscard]] const document::ui::PictureSource& pictures() const { return m_pictures; }
+  [[nodiscard]] std::string currentFile() const;
   void showIndex(int index);
+  // Shows `picture` (turned as the viewing turns say).
+  void setShownPicture(const QImage& picture);
+  // The picture is turned for viewing only.
+  [[nodiscard]] bool viewTurned() const { return m_viewTurns != 0; }
+  // The "Pixel pos." readouts.
+  void showPixel(int x, int y);
+  void setRightClickText(const QString& text);
+  // The slide show's own choices ("Thumbs", "Images", "Soft proof") do not
+  // show.
+  void hideSlideChoices();
+  // The window's row: the picture with its caption, then the buttons.
+  [[nodiscard]] QHBoxLayout* windowLayout() const { return m_layout; }
+  // The arrows, Space and the page keys edit in `widget` instead of
+  // stepping the show.
+  void keepEditingKeys(QWidget* widget);
+
+ private:
   [[nodiscard]] SlideRequest requestFor(int index, QSize wanted) const;
   [[nodiscard]] QImage slide(const SlideRequest& request);
   [[nodiscard]] QRect screenPlacement(QSize imageSize) const;
   [[nodiscard]] double screenAspect() const;
   void addStepKeys();
   void prefetchAfter(int index);
-  void showInWindow();
   void showOnScreen(bool stepsOpen);
   void updateCaption();
   void turnView(int quarterTurns);
@@ -119,38 +142,16 @@ class SlideShowWindow : public QDialog {
   void advanceOnTimer();
   void finish();
   void restoreSelectionBefore();
-  [[nodiscard]] std::string currentFile() const;
   [[nodiscard]] QRect screenArea() const;
-
-  // The editing mode.
-  void buildEditorMenus();
-  void loadEditor(bool readFilter);
-  // Shows what the session's notice says changed.
-  void followSession(enhance::EditChanges changes);
-  void refilter();
-  void compose();
-  [[nodiscard]] QPoint picturePoint(QPoint widgetPoint) const;
-  [[nodiscard]] PixelPosition editorImagePixel(QPoint picturePixel) const;
-  void editorMousePressed(QPoint point, Qt::MouseButton button);
-  void editorMouseMoved(QPoint point, Qt::MouseButtons buttons);
-  void editorMouseReleased(QPoint point, Qt::MouseButton button);
-  void settleChanges();
-  void openApplication(std::optional<TransformCode> transform);
-  void chooseTransform(TransformCode code);
-  void loadFilterFromFile();
-  void saveFilterToFile();
-  // Right click at `widgetPoint` of the picture.
-  void openMagnifier(QPoint widgetPoint);
-  void endEditing();
 
   document::ui::Commands& m_commands;
   document::PrintDocument& m_document;
   const document::ui::PictureSource& m_pictures;
   ScreenColour m_shownColour;
   QCheckBox* m_softProof = nullptr;
-  Mode m_mode = Mode::SlideShow;
   int m_index = 0;
   bool m_fullScreenShow = false;
+  bool m_autoAdvance = false;
   int m_viewTurns = 0;
   QImage m_shown;     // the picture as loaded, before viewing turns
   QSize m_imageSize;  // the image's own size, for the caption and readouts
@@ -161,6 +162,8 @@ class SlideShowWindow : public QDialog {
   std::mt19937 m_generator{std::random_device{}()};
   std::unique_ptr<SlidePrefetch> m_prefetch;
 
+  QHBoxLayout* m_layout = nullptr;
+  QObject* m_keepKeys = nullptr;
   imaging::ui::ImageView* m_picture = nullptr;
   QLabel* m_caption = nullptr;
   QPushButton* m_previous = nullptr;
@@ -179,19 +182,6 @@ class SlideShowWindow : public QDialog {
   QLabel* m_rightClick = nullptr;
   FullScreenView* m_fullScreen = nullptr;
 
-  // The editing mode: the filter being edited, the unfiltered picture at
-  // the size shown, the same filtered, and the image's own size.
-  enhance::FilterEditSession m_session;
-  FilterPanel* m_panel = nullptr;
-  QMenuBar* m_menuBar = nullptr;
-  enhance::ui::FilterApplicationWindow* m_application = nullptr;
-  enhance::ui::BlemishMagnifier* m_magnifier = nullptr;
-  enhance::ui::BlemishListWindow* m_blemishList = nullptr;
-  imaging::Image m_reference;
-  imaging::Image m_filtered;
-  queue::ImageSize m_editorImageSize;
-  bool m_folderChanged = false;
-  bool m_applicationRan = false;  // filter or image files may have changed
   // The queue's selection when the show began, given back unless Done removes.
   std::vector<bool> m_selectionBefore;
   bool m_leaving = false;
