@@ -14,6 +14,7 @@
 #include "files/file_grid.h"
 #include "files/file_transfer.h"
 #include "files/temporary_files.h"
+#include "imaging/codec_backend.h"
 
 namespace lumora::cli {
 
@@ -32,7 +33,8 @@ std::string runRenameSample(const std::vector<std::string>& arguments) {
   if (args.size() == 2) {
     const fs::path image = args[1];
     requireInputFile(image.string());
-    const std::string date = files::fileDateText(image);
+    imaging::CodecBackend codec;
+    const std::string date = files::fileDateText(image, &codec);
     if (date.empty()) throw UsageError(fileFailure(image.string(), "its date cannot be read"));
     json.key("date").value(date);
     // The name it would take in its own folder, were that folder empty.
@@ -88,8 +90,9 @@ std::string runTransfer(const std::vector<std::string>& args) {
                        " exists (give --overwrite or --rename)");
     }
   }
+  imaging::CodecBackend codec;
   const files::TransferRun run =
-      files::transferFiles(sources, to, mode, renameTemplate ? &*renameTemplate : nullptr, consent, {});
+      files::transferFiles(sources, to, mode, renameTemplate ? &*renameTemplate : nullptr, consent, {}, {}, &codec);
   JsonWriter json;
   json.beginObject();
   json.key("mode").value(mode == files::TransferMode::Copy ? "copy" : "move");

@@ -125,7 +125,19 @@ void applyFilterStep(Image& image, const FilterStep& step, const FilterParams& p
 
 void applyFilter(Image& image, const FilterParams& params, FilterScope scope) {
   if (image.empty()) return;
-  for (const FilterStep& step : filterPlan(params, scope)) applyFilterStep(image, step, params);
+  const std::vector<FilterStep> plan = filterPlan(params, scope);
+  for (size_t i = 0; i < plan.size(); ++i) {
+    if (plan[i].op != FilterOp::Channels) {
+      applyFilterStep(image, plan[i], params);
+      continue;
+    }
+    // The channel calls change each pixel by itself: one pass serves them all.
+    std::vector<HueCall> calls;
+    for (; i < plan.size() && plan[i].op == FilterOp::Channels; ++i)
+      calls.push_back({plan[i].selection, plan[i].first});
+    --i;
+    adjustHueRanges(image, calls);
+  }
 }
 
 FilteredImage loadFilteredDib(imaging::ImageCodec& codec, const std::string& imagePath, const GlobalFilter& global) {
@@ -155,7 +167,9 @@ FilteredImage loadFilteredDib(imaging::ImageCodec& codec, const std::string& ima
   if (serves && imaging::readsReduced(info.typeText) && info.width > 0 && info.height > 0) {
     const queue::ImageSize header{info.width, info.height};
     const queue::ImageSize full = params ? filteredSize(header, *params) : header;
-    for (const int scale : {8, 4, 2}) {
+    // Beyond 8 only where an embedded thumbnail or preview may give it.
+    for (const int scale : {32, 16, 8, 4, 2}) {
+      if (scale > imaging::largestReduction(info.typeText)) continue;
       // The decoder rounds reduced sides up.
       const queue::ImageSize decoded{(info.width + scale - 1) / scale, (info.height + scale - 1) / scale};
       if (!serves(full, params ? filteredSize(decoded, *params) : decoded)) continue;
@@ -209,6 +223,12 @@ imaging::ReadResult readForDisplay(imaging::ImageCodec& codec, const std::string
   decodeScale = 1;
   if (!imaging::readsReduced(info.typeText)) return codec.readImage(imagePath);
   decodeScale = jpegDecodeScale({info.width, info.height}, wanted, fitToView);
+  // An embedded thumbnail or preview serves pictures smaller still.
+  const int largest = imaging::largestReduction(info.typeText);
+  while (decodeScale >= 8 && decodeScale * 2 <= largest && info.width / wanted.width >= decodeScale * 2 &&
+         info.height / wanted.height >= decodeScale * 2) {
+    decodeScale *= 2;
+  }
   return codec.readScaled(imagePath, decodeScale);
 }
 

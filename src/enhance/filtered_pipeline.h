@@ -95,10 +95,12 @@ using ReducedSizeCheck = std::function<bool(queue::ImageSize full, queue::ImageS
 [[nodiscard]] FilteredImage loadFilteredDib(imaging::ImageCodec& codec, const std::string& imagePath,
                                             const GlobalFilter& global);
 
-// The DIB form for a picture wanted at a known size: a JPEG file is
-// decoded at the smallest scale (1/8, 1/4, 1/2) whose filtered size
-// `serves` accepts, and filtered there with its blemish spots moved to that
-// scale; other files, and JPEG files no scale serves, as loadFilteredDib.
+// The DIB form for a picture wanted at a known size: a file the codec reads
+// reduced is read at the smallest scale (1/8, 1/4, 1/2; down to 1/32 for
+// types with embedded thumbnails or previews, imaging::largestReduction)
+// whose filtered size `serves` accepts, and filtered there with its blemish
+// spots moved to that scale; other files, and files no scale serves, as
+// loadFilteredDib.
 [[nodiscard]] FilteredImage loadFilteredDib(imaging::ImageCodec& codec, const std::string& imagePath,
                                             const GlobalFilter& global, const ReducedSizeCheck& serves);
 
@@ -126,9 +128,12 @@ using ReducedSizeCheck = std::function<bool(queue::ImageSize full, queue::ImageS
 // view, or when a wanted side is not positive.
 [[nodiscard]] int jpegDecodeScale(queue::ImageSize image, queue::ImageSize wanted, bool fitToView);
 
-// The picture of a display load: a JPEG file ("JPEG" or "JPG" by `info`)
-// decoded at jpegDecodeScale(image, wanted, fitToView), any other read
-// whole. `decodeScale` receives the scale used (1 for other files).
+// The picture of a display load: a file the codec reads reduced (a JPEG,
+// HEIF, AVIF or camera raw file by `info`) read at jpegDecodeScale(image,
+// wanted, fitToView), or where that is 8, at 16 or 32 while the ratio
+// allows and the type's largestReduction reaches (embedded thumbnails and
+// previews), any other read whole. `decodeScale` receives the scale used
+// (1 for other files).
 [[nodiscard]] imaging::ReadResult readForDisplay(imaging::ImageCodec& codec, const std::string& imagePath,
                                                  const imaging::ImageFileInfo& info, queue::ImageSize wanted,
                                                  bool fitToView, int& decodeScale);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "imaging/image_codec.h"
 #include "info/camera_info.h"
 
 namespace lumora::files {
@@ -100,7 +101,16 @@ std::string renameSample(std::string_view renameTemplate, std::time_t now) {
   return expandRenameTemplate(renameTemplate, localDateTimeText(now), "oldname");
 }
 
-std::string fileDateText(const fs::path& file) {
+std::string fileDateText(const fs::path& file, imaging::ImageCodec* codec) {
+  if (codec != nullptr) {
+    // HEIF and camera raw files keep the date where only a codec library
+    // reads it; other files give no facts and go on to their own reader.
+    const std::optional<imaging::CameraFacts> facts = codec->readCameraFacts(file);
+    if (facts) {
+      const std::string date = info::readCameraInfo(file, {}, facts).dateTime;
+      if (isDigitDate(date)) return date;
+    }
+  }
   // A JPEG keeps its Exif block in one APP1 segment of at most 64 KiB that
   // starts within its first 50 bytes, so this much of the file gives the
   // date without reading the whole photo; the whole file is read only when
@@ -129,11 +139,12 @@ std::string_view fileExtension(std::string_view fileName) {
   return dot == std::string_view::npos ? std::string_view() : fileName.substr(dot + 1);
 }
 
-RenameTarget findRenameTarget(const fs::path& source, const fs::path& folder, std::string_view renameTemplate) {
+RenameTarget findRenameTarget(const fs::path& source, const fs::path& folder, std::string_view renameTemplate,
+                              imaging::ImageCodec* codec) {
   const std::string sourceName = source.filename().string();
   const auto none = [&](const std::string& why) { return RenameTarget{{}, source.string() + ": " + why}; };
   if (!isValidRenameTemplate(renameTemplate)) return none("the rename template is invalid (Formatting error)");
-  const std::string date = fileDateText(source);
+  const std::string date = fileDateText(source, codec);
   if (date.empty()) return none("its date cannot be read");
   const std::string name = expandRenameTemplate(renameTemplate, date, stemOf(sourceName));
   if (name.empty()) return none("the rename template gives it an empty name");
@@ -175,8 +186,9 @@ RenameTarget findRenameTarget(const fs::path& source, const fs::path& folder, st
   return none("no free name in " + folder.string() + " (" + first + " and its 9999 numbered names are taken)");
 }
 
-fs::path autoRenameTarget(const fs::path& source, const fs::path& folder, std::string_view renameTemplate) {
-  return findRenameTarget(source, folder, renameTemplate).path;
+fs::path autoRenameTarget(const fs::path& source, const fs::path& folder, std::string_view renameTemplate,
+                          imaging::ImageCodec* codec) {
+  return findRenameTarget(source, folder, renameTemplate, codec).path;
 }
 
 }  // namespace lumora::files

@@ -16,6 +16,10 @@
 #include <string>
 #include <string_view>
 
+namespace lumora::imaging {
+class ImageCodec;
+}
+
 namespace lumora::files {
 
 // A file's modification time as "yyyy:mm:dd hh:nn:ss" in local time, the
@@ -50,7 +54,12 @@ inline constexpr std::string_view kFormattingError = "Formatting error";
 // date with anything but digits in its fields is not trusted, so a file
 // cannot smuggle a "/" or ".." into a name. Empty when the file cannot be
 // read at all.
-[[nodiscard]] std::string fileDateText(const std::filesystem::path& file);
+//
+// With a `codec`, the camera date of the files whose information only a
+// codec library reaches (imaging::ImageCodec::readCameraFacts: a HEIC or
+// AVIF file's Exif block, a camera raw file's shot facts) is asked of it
+// first; without one, those files are dated by their own reader alone.
+[[nodiscard]] std::string fileDateText(const std::filesystem::path& file, imaging::ImageCodec* codec = nullptr);
 
 // The target of a file, or why it has none.
 struct RenameTarget {
@@ -65,13 +74,15 @@ struct RenameTarget {
 // empty or would be hidden (starts with "." where the source's own name
 // does not), the name is longer than a file name may be, or no name is
 // free.
+// The date is fileDateText's (with `codec` when given).
 [[nodiscard]] RenameTarget findRenameTarget(const std::filesystem::path& source, const std::filesystem::path& folder,
-                                            std::string_view renameTemplate);
+                                            std::string_view renameTemplate, imaging::ImageCodec* codec = nullptr);
 
 // findRenameTarget's path alone.
 [[nodiscard]] std::filesystem::path autoRenameTarget(const std::filesystem::path& source,
                                                      const std::filesystem::path& folder,
-                                                     std::string_view renameTemplate);
+                                                     std::string_view renameTemplate,
+                                                     imaging::ImageCodec* codec = nullptr);
 
 // The extension of a bare file name: the text after its last "."; empty
 // when it has none.

@@ -73,8 +73,8 @@ RenameResult renameImage(const fs::path& file, std::string_view newName, const T
   return RenameResult::Renamed;
 }
 
-int autoRenameInPlace(const std::vector<fs::path>& files, std::string_view renameTemplate,
-                      const ThumbnailCache& cache) {
+int autoRenameInPlace(const std::vector<fs::path>& files, std::string_view renameTemplate, const ThumbnailCache& cache,
+                      imaging::ImageCodec* codec) {
   int renamed = 0;
   for (const fs::path& file : files) {
     // A name taken between the look and the rename (by another program)
@@ -82,7 +82,7 @@ int autoRenameInPlace(const std::vector<fs::path>& files, std::string_view renam
     fs::path target;
     TransferStatus moved;
     for (int attempt = 0; attempt < 100; ++attempt) {
-      target = autoRenameTarget(file, file.parent_path(), renameTemplate);
+      target = autoRenameTarget(file, file.parent_path(), renameTemplate, codec);
       if (target.empty()) break;
       moved = transferFile(file, target, TransferMode::Move, false);
       if (!moved.targetTaken) break;

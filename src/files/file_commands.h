@@ -13,6 +13,10 @@
 
 #include "common/status.h"
 
+namespace lumora::imaging {
+class ImageCodec;
+}
+
 namespace lumora::files {
 
 class ThumbnailCache;
@@ -60,11 +64,11 @@ enum class RenameResult {
 [[nodiscard]] RenameResult renameImage(const std::filesystem::path& file, std::string_view newName,
                                        const ThumbnailCache& cache);
 
-// Auto-renames each file in its own folder (autoRenameTarget), in order; a
-// file that cannot be renamed keeps its name. The cached thumbnail follows.
-// Returns how many were renamed.
+// Auto-renames each file in its own folder (autoRenameTarget, dated with
+// `codec` when given), in order; a file that cannot be renamed keeps its
+// name. The cached thumbnail follows. Returns how many were renamed.
 int autoRenameInPlace(const std::vector<std::filesystem::path>& files, std::string_view renameTemplate,
-                      const ThumbnailCache& cache);
+                      const ThumbnailCache& cache, imaging::ImageCodec* codec = nullptr);
 
 // Deletes an image, its filter file and its cached thumbnail (all three stay
 // when the image cannot be deleted); the result is

@@ -287,7 +287,7 @@ namespace {
 // One file of a batch into `folder`.
 TransferredFile transferOne(const fs::path& source, const fs::path& folder, TransferMode mode,
                             const std::string* renameTemplate, const OverwriteConsent& consent,
-                            const TransferSeam& seam) {
+                            const TransferSeam& seam, imaging::ImageCodec* codec) {
   TransferredFile file{source, {}, {}};
   struct stat info {};
   if (const std::optional<std::string> problem = notARegularFile(source)) {
@@ -301,7 +301,7 @@ TransferredFile transferOne(const fs::path& source, const fs::path& folder, Tran
     // this folder) sends the photo on to the next free number.
     constexpr int kAttempts = 100;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-      const RenameTarget target = findRenameTarget(source, folder, *renameTemplate);
+      const RenameTarget target = findRenameTarget(source, folder, *renameTemplate, codec);
       file.target = target.path;
       if (target.path.empty()) {
         file.status = Status::failure(target.problem);
@@ -323,11 +323,11 @@ TransferredFile transferOne(const fs::path& source, const fs::path& folder, Tran
 
 TransferRun transferFiles(const std::vector<fs::path>& sources, const fs::path& folder, TransferMode mode,
                           const std::string* renameTemplate, const OverwriteConsent& consent,
-                          const TransferProgress& progress, const TransferSeam& seam) {
+                          const TransferProgress& progress, const TransferSeam& seam, imaging::ImageCodec* codec) {
   TransferRun run;
   run.total = static_cast<int>(sources.size());
   for (const fs::path& source : sources) {
-    TransferredFile file = transferOne(source, folder, mode, renameTemplate, consent, seam);
+    TransferredFile file = transferOne(source, folder, mode, renameTemplate, consent, seam, codec);
     if (file.status.ok()) {
       carryFilterFile(source, file.target, mode);
       ++run.done;
@@ -437,7 +437,7 @@ TransferCommandResult runTransferCommand(const TransferCommand& command, Transfe
         dialogue.showStatus(transferProgressText(done, total, mode));
         return dialogue.keepGoing();
       },
-      seam);
+      seam, command.codec);
   if (command.thumbnails) {
     dialogue.showStatus(std::string(kUpdatingThumbnailsText));
     carryThumbnails(*command.thumbnails, result.run, mode);

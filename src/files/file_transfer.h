@@ -35,6 +35,10 @@
 
 #include "common/status.h"
 
+namespace lumora::imaging {
+class ImageCodec;
+}
+
 namespace lumora::files {
 
 class ThumbnailCache;
@@ -111,7 +115,8 @@ struct TransferRun {
 using TransferProgress = std::function<bool(int done, int total)>;
 
 // Transfers `sources` into `folder`, in order. With a rename template each
-// file goes to its findRenameTarget, never over a file: should that name be
+// file goes to its findRenameTarget (dated with `codec` when given), never
+// over a file: should that name be
 // taken before the photo is in place, the next free number is taken.
 // Without one it keeps its name and replaces a file of that name only with
 // `consent` for it. Files of 0 bytes, and entries that are not files or
@@ -119,7 +124,8 @@ using TransferProgress = std::function<bool(int done, int total)>;
 [[nodiscard]] TransferRun transferFiles(const std::vector<std::filesystem::path>& sources,
                                         const std::filesystem::path& folder, TransferMode mode,
                                         const std::string* renameTemplate, const OverwriteConsent& consent,
-                                        const TransferProgress& progress, const TransferSeam& seam = {});
+                                        const TransferProgress& progress, const TransferSeam& seam = {},
+                                        imaging::ImageCodec* codec = nullptr);
 
 // The status line after each file and at the end:
 // "3/10 files copied..." and "10/10 file(s) moved (operation complete).".
@@ -200,6 +206,9 @@ struct TransferCommand {
   // Each file named by the template, never over a file; without one, files
   // keep their names and replace only those the user agreed to.
   std::optional<std::string> renameTemplate;
+  // Reads the date the template names HEIF and camera raw files by, when
+  // set (fileDateText).
+  imaging::ImageCodec* codec = nullptr;
   // The cache whose thumbnails go along with the files, when set.
   const ThumbnailCache* thumbnails = nullptr;
 };

@@ -73,10 +73,14 @@ bool CodecBackend::readRawFileInfo(const fs::path& file, ImageFileInfo& info) co
 }
 
 ReadResult CodecBackend::readScaled(const fs::path& file, int scale) {
-  if (scale != 1 && scale != 2 && scale != 4 && scale != 8) {
-    return unreadable<ReadResult>("reduction must be 1, 2, 4 or 8 (was " + std::to_string(scale) + ")");
+  if (scale != 1 && scale != 2 && scale != 4 && scale != 8 && scale != 16 && scale != 32) {
+    return unreadable<ReadResult>("reduction must be 1, 2, 4, 8, 16 or 32 (was " + std::to_string(scale) + ")");
   }
   const ImageFileInfo info = readFileInfo(file);
+  if (scale > largestReduction(info.typeText) && scale > 8) {
+    return unreadable<ReadResult>(file.string() + ": " + info.typeText + " files are read reduced by 8 at most (was " +
+                                  std::to_string(scale) + ")");
+  }
   if (info.typeText == "JPEG") return decodeJpeg(file, scale);
   if (info.width <= 0 || info.height <= 0) return readImage(file);
   const int32_t width = (info.width + scale - 1) / scale;

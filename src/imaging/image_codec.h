@@ -111,10 +111,11 @@ class ImageCodec {
   // rounds up as the decoder's scaling does).
   [[nodiscard]] virtual ReadResult decodeJpeg(const std::filesystem::path& file, int scale) = 0;
 
-  // The picture at 1/scale of readFileInfo's size (scale 1, 2, 4 or 8,
-  // sides rounded up), from the cheapest source that gives it: a JPEG
-  // decoded reduced, a camera raw file's embedded preview or a HEIF file's
-  // thumbnail when one is that large, else the whole picture reduced.
+  // The picture at 1/scale of readFileInfo's size (scale 1, 2, 4 or 8, and
+  // 16 or 32 up to largestReduction of its type; sides rounded up), from
+  // the cheapest source that gives it: a JPEG decoded reduced, a camera raw
+  // file's embedded preview or a HEIF file's thumbnail when one is that
+  // large, else the whole picture reduced.
   [[nodiscard]] virtual ReadResult readScaled(const std::filesystem::path& file, int scale) {
     return decodeJpeg(file, scale);
   }

@@ -95,6 +95,11 @@ bool readsReduced(std::string_view typeText) {
   return false;
 }
 
+int largestReduction(std::string_view typeText) {
+  if (!readsReduced(typeText)) return 1;
+  return typeText == "JPEG" || typeText == "JPG" ? 8 : 32;
+}
+
 std::string_view typeText(ImageType type) {
   switch (type) {
     case ImageType::Bmp: return "BMP";

@@ -34,6 +34,13 @@ enum class ImageType { Bmp, Gif, Jpeg, Pcd, Pcx, Png, Tga, Tif, WebP, Heif, Avif
 // thumbnails) and camera raw files (embedded previews).
 [[nodiscard]] bool readsReduced(std::string_view typeText);
 
+// The largest reduction readScaled gives files of this type text: 32 for
+// HEIF, AVIF and camera raw files, whose embedded thumbnails and previews
+// are far smaller than the picture (a phone's 320 x 240 thumbnail of a
+// 4032 x 3024 photo); 8 for JPEG, whose decoder reduces by 8 at most; 1
+// for types read whole.
+[[nodiscard]] int largestReduction(std::string_view typeText);
+
 // "BMP", "GIF", "JPEG", "PCD", "PCX", "PNG", "TGA", "TIF", "WEBP", "HEIF",
 // "AVIF", "JXL", "RAW".
 [[nodiscard]] std::string_view typeText(ImageType type);

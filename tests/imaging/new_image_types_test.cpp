@@ -5,16 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "common/line_file.h"
+#include "enhance/filtered_pipeline.h"
+#include "files/auto_rename.h"
 #include "imaging/codec_backend.h"
 #include "imaging/dng_file.h"
 #include "info/camera_info.h"
+#include "support/file_contents.h"
 #include "support/temp_dir.h"
+#include "viewer/slide_show.h"
 
 namespace lumora::imaging {
 namespace {
@@ -185,6 +190,83 @@ TEST(CameraInformation, HeicExifAndRawFactsFillTheWindowsTexts) {
   EXPECT_EQ(camera.resolution, "64 x 48");
   EXPECT_EQ(camera.name, "shot.dng");
 }
+
+// A small picture of a HEIF file comes from its embedded thumbnail, reduced
+// by more than the 8 a JPEG decoder stops at: thumbnails of phone photos
+// and the slide show's small views skip decoding the whole photo.
+TEST(ReducedReads, HeifGoesBeyondAnEighthWhereJpegStops) {
+  CodecBackend codec;
+  const fs::path heic = kFixtures / "photo.heic";  // 64 x 48 with a 32 x 24 thumbnail
+  const ReadResult tiny = codec.readScaled(heic, 32);
+  ASSERT_TRUE(tiny.ok()) << tiny.message;
+  EXPECT_EQ(tiny.image.width(), 2);
+  EXPECT_EQ(tiny.image.height(), 2);
+  const enhance::DisplayImage shown = enhance::loadDisplayImage(codec, heic.string(), {2, 1}, true, 1.0, {});
+  ASSERT_TRUE(shown.picture.width() > 0) << shown.message;
+  EXPECT_EQ(shown.decodeScale, 32);
+  EXPECT_EQ(enhance::loadDisplayImage(codec, heic.string(), {8, 6}, true, 1.0, {}).decodeScale, 8);
+
+  const fs::path jpeg = fs::path(LUMORA_FIXTURES_DIR) / "exif" / "kodak-dc240.jpg";
+  const ReadResult refused = codec.readScaled(jpeg, 16);
+  EXPECT_EQ(refused.failure, FailureKind::Unreadable);
+  EXPECT_NE(refused.message.find("JPEG files are read reduced by 8 at most (was 16)"), std::string::npos)
+      << refused.message;
+  EXPECT_EQ(enhance::loadDisplayImage(codec, jpeg.string(), {2, 1}, true, 1.0, {}).decodeScale, 8);
+}
+
+// The date the slide show stamps and auto-rename names a photo by: the
+// camera's, from a HEIC's Exif block and a raw file's shot facts, which only
+// the codec reaches; the file's modification time where the camera gave none.
+struct CaptureDateCase {
+  std::string file;      // a fixture, or a DNG made by the test
+  std::string dateTime;  // written into the DNG; empty: none
+  std::string camera;    // the camera date expected; empty: the file's time
+};
+void PrintTo(const CaptureDateCase& c, std::ostream* out) {
+  *out << c.file << " " << c.dateTime;
+}
+
+class CaptureDate : public testing::TestWithParam<CaptureDateCase> {};
+
+TEST_P(CaptureDate, StampsAndNamesThePhotoByTheCamerasDate) {
+  TempDir temp;
+  CodecBackend codec;
+  const fs::path file = temp.path() / GetParam().file;
+  if (GetParam().file == "photo.dng") {
+    writeDng(file, {.dateTime = GetParam().dateTime});
+  } else {
+    fs::copy_file(kFixtures / GetParam().file, file);
+  }
+  const std::time_t touched = 1'600'000'000;
+  ASSERT_TRUE(test_support::setFileTime(file, touched));
+  const std::string fileTime = files::localDateTimeText(touched);
+  ASSERT_EQ(files::modificationTimeText(file), fileTime);
+  const std::string expected = GetParam().camera.empty() ? fileTime : GetParam().camera;
+
+  // The slide show's stamp: the camera's date, else the file's time.
+  const info::CameraInfo camera = info::readCameraInfo(file, codec.readFileInfo(file), codec.readCameraFacts(file));
+  EXPECT_EQ(camera.dateTime, GetParam().camera.empty() ? "N/A" : GetParam().camera);
+  EXPECT_EQ(viewer::slideStamp(2, true, true, camera.dateTime, viewer::slideFileTime(file)), "3  " + expected);
+
+  // Auto-rename and the flash card copy.
+  EXPECT_EQ(files::fileDateText(file, &codec), expected);
+  const fs::path target = files::autoRenameTarget(file, temp.path(), "?y-?m-?d ?h.?n.?s", &codec);
+  EXPECT_EQ(target.filename().string(), expected.substr(0, 10).replace(4, 1, "-").replace(7, 1, "-") + " " +
+                                            expected.substr(11).replace(2, 1, ".").replace(5, 1, ".") +
+                                            file.extension().string());
+  // Without a codec the own reader dates the file: it does not reach these.
+  EXPECT_EQ(files::fileDateText(file), fileTime);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, CaptureDate,
+                         testing::Values(CaptureDateCase{"photo.heic", "", "2024:05:06 07:08:09"},
+                                         CaptureDateCase{"photo.dng", "2023:01:02 03:04:05", "2023:01:02 03:04:05"},
+                                         CaptureDateCase{"photo.dng", "", ""},
+                                         CaptureDateCase{"photo.avif", "", "2024:05:06 07:08:09"}),
+                         [](const testing::TestParamInfo<CaptureDateCase>& param) {
+                           return fs::path(param.param.file).extension().string().substr(1) +
+                                  (param.param.camera.empty() ? "WithoutCameraDate" : "WithCameraDate");
+                         });
 
 }  // namespace
 }  // namespace lumora::imaging

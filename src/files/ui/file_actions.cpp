@@ -119,6 +119,7 @@ void FileActions::transferSelected(TransferMode mode) {
   command.targetFolder = (source / chosen->toStdString()).lexically_normal();
   command.targetShown = folderText(command.targetFolder);
   command.texts = kFileCommandCheckTexts;
+  command.codec = &m_commands.document().codec();
   for (const QString& file : m_panel.selectedFiles()) command.files.emplace_back(file.toStdString());
   command.thumbnails = &m_cache;
 
@@ -185,7 +186,7 @@ void FileActions::autoRenameSelected() {
   if (!askYesNo(qs(autoRenameQuestion(static_cast<int>(selected.size()))))) return;
   std::vector<fs::path> files;
   for (const QString& file : selected) files.emplace_back(file.toStdString());
-  (void)autoRenameInPlace(files, renameTemplate, m_cache);
+  (void)autoRenameInPlace(files, renameTemplate, m_cache, &m_commands.document().codec());
   m_panel.refresh();
 }
 

@@ -19,6 +19,7 @@
 #include "files/ui/folder_list.h"
 #include "files/ui/transfer_prompts.h"
 #include "files/user_paths.h"
+#include "imaging/codec_backend.h"
 
 namespace lumora::files::ui {
 
@@ -214,6 +215,9 @@ void FlashCardWindow::transfer(TransferMode mode) {
   command.texts = kFlashCardCheckTexts;
   command.pattern = m_filePattern->text().toStdString();
   if (m_autoRename->isChecked()) command.renameTemplate = m_template->text().toStdString();
+  // The camera dates of HEIF and camera raw files are read by the codec.
+  imaging::CodecBackend codec;
+  command.codec = &codec;
 
   TransferPrompts prompts(this, windowTitle());
   prompts.onStatus = [this](const QString& text) { m_status->showMessage(text); };
