@@ -140,69 +140,130 @@ std::vector<HueCall> channelCalls(const FilterWorking& working) {
   return calls;
 }
 
-void adjustHueRange(Image& image, HueSelection selection, int amount) {
-  amount = std::clamp(amount, -100, 100);
-  if (amount == 0 || selection == HueSelection{}) return;
-  // Channel order in memory is blue, green, red. For each brightest channel
-  // (index into b, g, r) and middle channel, the pure colours between which
-  // the hue lies: the primary of the brightest channel and the secondary of
-  // the brightest and middle ones.
-  const int primary[3] = {selection.blue, selection.green, selection.red};
-  // secondary[max][mid]
-  int secondary[3][3] = {};
-  secondary[0][1] = secondary[1][0] = selection.cyan;     // blue and green
-  secondary[0][2] = secondary[2][0] = selection.magenta;  // blue and red
-  secondary[1][2] = secondary[2][1] = selection.yellow;   // green and red
+namespace {
 
-  // Exact division by 100 x chroma through a multiply: for numerators below
-  // 2^25 and divisors below 2^15, (n x ceil(2^40 / d)) >> 40 is n div d.
-  std::array<uint64_t, 256> reciprocal{};
-  for (uint64_t chroma = 1; chroma < 256; ++chroma) {
-    reciprocal[chroma] = ((uint64_t{1} << 40) + 100 * chroma - 1) / (100 * chroma);
+// One call of the channel operation made ready for a pixel loop. For a
+// pixel whose brightest channel is `max`, weakest `max - chroma` and
+// middle `max - chroma + t`, the scale numerator is
+//   n = 100 chroma + amount x weight,  weight = P (chroma - t) + S t
+// with P whether the brightest channel's primary range is selected and S
+// whether the secondary of the brightest and middle ones is. Unless n
+// exceeds 100 max (raising stops where the weakest channel reaches 0),
+// the weakest channel moves to max - round(n / 100) and the middle one to
+// max - round((chroma - t) n / (100 chroma)): both depend on chroma and t
+// alone, so they are looked up, once per kind of weight (P, S).
+class HueCallTables {
+ public:
+  HueCallTables(HueSelection selection, int amount) : m_amount(std::clamp(amount, -100, 100)) {
+    // Channel order in memory is blue, green, red.
+    m_primary = {selection.blue, selection.green, selection.red};
+    m_secondary[0][1] = m_secondary[1][0] = selection.cyan;     // blue and green
+    m_secondary[0][2] = m_secondary[2][0] = selection.magenta;  // blue and red
+    m_secondary[1][2] = m_secondary[2][1] = selection.yellow;   // green and red
+    if (m_amount == 0 || selection == HueSelection{}) return;
+    for (int hi = 0; hi < 3; ++hi) {
+      for (int mid = 0; mid < 3; ++mid) {
+        if (mid == hi) continue;
+        const int kind = m_primary[hi] | (m_secondary[hi][mid] << 1);
+        if (kind != 0 && m_tables[kind].empty()) build(kind);
+      }
+    }
   }
-  const auto divideRounded = [&](uint32_t numerator, int chroma) {
-    const uint32_t denominator = 100u * static_cast<uint32_t>(chroma);
-    auto quotient = static_cast<uint32_t>((uint64_t{numerator} * reciprocal[static_cast<size_t>(chroma)]) >> 40);
-    const uint32_t twiceRemainder = 2 * (numerator - quotient * denominator);
-    if (twiceRemainder > denominator || (twiceRemainder == denominator && (quotient & 1u))) ++quotient;
-    return static_cast<int>(quotient);
+
+  [[nodiscard]] bool changesNothing() const {
+    return m_tables[1].empty() && m_tables[2].empty() && m_tables[3].empty();
+  }
+
+  void apply(uint8_t* p) const {
+    // The brightest, middle and weakest channel (indices). When two
+    // channels tie for brightest the hue sits on their secondary colour,
+    // which either order finds.
+    int hi = 0;
+    if (p[1] >= p[hi]) hi = 1;
+    if (p[2] >= p[hi]) hi = 2;
+    const int a = hi == 2 ? 0 : hi + 1;
+    const int b = hi == 0 ? 2 : hi - 1;
+    const int mid = p[a] >= p[b] ? a : b;
+    const int lo = a + b - mid;
+    const int maxValue = p[hi];
+    const int chroma = maxValue - p[lo];
+    if (chroma == 0) return;
+    const int kind = m_primary[hi] | (m_secondary[hi][mid] << 1);
+    if (kind == 0) return;
+    const int t = p[mid] - p[lo];
+    const Entry& e = m_tables[kind][static_cast<size_t>(chroma) * 256 + static_cast<size_t>(t)];
+    if (e.numerator <= 100 * maxValue) {
+      p[lo] = static_cast<uint8_t>(maxValue - e.weakest);
+      p[mid] = static_cast<uint8_t>(maxValue - e.middle);
+      return;
+    }
+    // Held where the weakest channel reaches 0.
+    p[lo] = 0;
+    p[mid] = static_cast<uint8_t>(maxValue - scaledDistance(chroma - t, 100 * maxValue, chroma));
+  }
+
+ private:
+  struct Entry {
+    uint16_t numerator = 0;  // n, at most 100 x 255 x 2
+    uint16_t weakest = 0;    // round(n / 100)
+    uint16_t middle = 0;     // round((chroma - t) n / (100 chroma))
   };
 
+  // round(distance x numerator / (100 x chroma)), halves to even.
+  static int scaledDistance(int distance, int numerator, int chroma) {
+    return static_cast<int>(divideRoundHalfEven(int64_t{distance} * numerator, int64_t{100} * chroma));
+  }
+
+  void build(int kind) {
+    std::vector<Entry>& table = m_tables[kind];
+    table.resize(256 * 256);
+    for (int chroma = 1; chroma < 256; ++chroma) {
+      for (int t = 0; t <= chroma; ++t) {
+        const int weight = (kind & 1) * (chroma - t) + (kind >> 1) * t;
+        const int numerator = 100 * chroma + m_amount * weight;
+        Entry& e = table[static_cast<size_t>(chroma) * 256 + static_cast<size_t>(t)];
+        e.numerator = static_cast<uint16_t>(numerator);
+        e.weakest = static_cast<uint16_t>(roundedQuotient(numerator, 100));
+        e.middle = static_cast<uint16_t>(scaledDistance(chroma - t, numerator, chroma));
+      }
+    }
+  }
+
+  int m_amount;
+  std::array<int, 3> m_primary{};
+  int m_secondary[3][3] = {};
+  // By kind: 1 primary only, 2 secondary only, 3 both (index 0 unused).
+  std::array<std::vector<Entry>, 4> m_tables;
+};
+
+}  // namespace
+
+void adjustHueRange(Image& image, HueSelection selection, int amount) {
+  adjustHueRanges(image, {HueCall{selection, amount}});
+}
+
+void adjustHueRanges(Image& image, const std::vector<HueCall>& calls) {
+  std::vector<HueCallTables> tables;
+  for (const HueCall& call : calls) {
+    HueCallTables made(call.selection, call.amount);
+    if (!made.changesNothing()) tables.push_back(std::move(made));
+  }
+  if (tables.empty() || image.empty()) return;
+  // Each call changes every pixel by itself alone, so the calls run one
+  // after the other on each pixel in a single pass over the picture.
   const int32_t width = image.width();
   parallelFor(image.height(), kRowsPerRange, [&](int32_t begin, int32_t end) {
     for (int32_t y = begin; y < end; ++y) {
       uint8_t* p = image.row(y);
       for (int32_t x = 0; x < width; ++x, p += 3) {
-        // The brightest, middle and weakest channel (indices). When two
-        // channels tie for brightest the hue sits on their secondary colour,
-        // which either order finds.
-        int hi = 0;
-        if (p[1] >= p[hi]) hi = 1;
-        if (p[2] >= p[hi]) hi = 2;
-        const int a = hi == 2 ? 0 : hi + 1;
-        const int b = hi == 0 ? 2 : hi - 1;
-        const int mid = p[a] >= p[b] ? a : b;
-        const int lo = a + b - mid;
-        const int maxValue = p[hi];
-        const int chroma = maxValue - p[lo];
-        if (chroma == 0) continue;
-        const int towardSecondary = p[mid] - p[lo];
-        const int weight = primary[hi] * (chroma - towardSecondary) + secondary[hi][mid] * towardSecondary;
-        if (weight == 0) continue;
-        // The scale factor as a fraction over 100 x chroma, held where the
-        // weakest channel reaches 0; the weakest channel's distance is the
-        // chroma itself, so it divides by 100 only.
-        const int numerator = std::min(100 * chroma + amount * weight, 100 * maxValue);
-        p[lo] = static_cast<uint8_t>(maxValue - roundedQuotient(numerator, 100));
-        p[mid] = static_cast<uint8_t>(maxValue -
-                                      divideRounded(static_cast<uint32_t>((maxValue - p[mid]) * numerator), chroma));
+        for (const HueCallTables& call : tables) call.apply(p);
       }
     }
   });
 }
 
 void applyColourChannels(Image& image, const FilterWorking& working) {
-  for (const HueCall& call : channelCalls(working)) adjustHueRange(image, call.selection, call.amount);
+  adjustHueRanges(image, channelCalls(working));
 }
 
 }  // namespace lumora::enhance

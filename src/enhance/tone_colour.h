@@ -70,6 +70,9 @@ struct HueCall {
 // grey. Rounded halves to even.
 void adjustHueRange(imaging::Image& image, HueSelection selection, int amount);
 
+// adjustHueRange for each call in order, in one pass over the picture.
+void adjustHueRanges(imaging::Image& image, const std::vector<HueCall>& calls);
+
 // channelCalls(working), each applied with adjustHueRange in order.
 void applyColourChannels(imaging::Image& image, const FilterWorking& working);
 

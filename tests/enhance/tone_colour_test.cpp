@@ -188,5 +188,118 @@ TEST(HueRange, RaisesOrLowersOnlyTheSelectedColours) {
   }
 }
 
+// The channel operation as its contract states it, computed directly for
+// one pixel: the selected ranges' summed weight w at the pixel's hue, each
+// channel's distance from the brightest one scaled by 1 + amount/100 x w,
+// held where the weakest channel reaches 0, rounded halves to even. Ties
+// for the brightest channel take the first one, which must not matter.
+Image::Bgr hueByContract(Image::Bgr pixel, HueSelection selection, int amount) {
+  const int v[3] = {pixel.b, pixel.g, pixel.r};  // blue, green, red
+  const bool primary[3] = {selection.blue, selection.green, selection.red};
+  const auto secondary = [&](int a, int b) {
+    if (a + b == 1) return selection.cyan;     // blue and green
+    if (a + b == 2) return selection.magenta;  // blue and red
+    return selection.yellow;                   // green and red
+  };
+  int hi = 0;
+  for (int k = 1; k < 3; ++k) {
+    if (v[k] > v[hi]) hi = k;
+  }
+  const int a = (hi + 1) % 3;
+  const int b = (hi + 2) % 3;
+  const int mid = v[a] >= v[b] ? a : b;
+  const int lo = a + b - mid;
+  const int64_t chroma = v[hi] - v[lo];
+  if (chroma == 0) return pixel;
+  // Hue position between the brightest channel's primary (0) and the
+  // secondary of the brightest and middle ones (chroma).
+  const int64_t toward = v[mid] - v[lo];
+  const int64_t weight = (primary[hi] ? chroma - toward : 0) + (secondary(hi, mid) ? toward : 0);
+  int64_t numerator = 100 * chroma + int64_t{std::clamp(amount, -100, 100)} * weight;  // over 100 x chroma
+  numerator = std::min<int64_t>(numerator, 100 * v[hi]);
+  const auto scaled = [&](int value) {
+    const int64_t distance = int64_t{v[hi] - value} * numerator;
+    const int64_t denominator = 100 * chroma;
+    int64_t quotient = distance / denominator;
+    const int64_t twice = 2 * (distance - quotient * denominator);
+    if (twice > denominator || (twice == denominator && (quotient & 1))) ++quotient;
+    return static_cast<uint8_t>(v[hi] - quotient);
+  };
+  int out[3] = {v[0], v[1], v[2]};
+  out[mid] = scaled(v[mid]);
+  out[lo] = scaled(v[lo]);
+  return {static_cast<uint8_t>(out[0]), static_cast<uint8_t>(out[1]), static_cast<uint8_t>(out[2])};
+}
+
+// Colours across the whole cube (every fifth level of each channel, ties
+// among them) and a noisy photo-like patch.
+Image manyColours() {
+  std::vector<Image::Bgr> colours;
+  for (int b = 0; b < 256; b += 5) {
+    for (int g = 0; g < 256; g += 5) {
+      for (int r = 0; r < 256; r += 5) {
+        colours.push_back({static_cast<uint8_t>(b), static_cast<uint8_t>(g), static_cast<uint8_t>(r)});
+      }
+    }
+  }
+  const Image noise = noiseImage(97, 61, 11);
+  for (int32_t y = 0; y < noise.height(); ++y) {
+    for (int32_t x = 0; x < noise.width(); ++x) colours.push_back(noise.pixel(x, y));
+  }
+  const int32_t width = 509;
+  Image image(width, static_cast<int32_t>((colours.size() + width - 1) / width));
+  for (size_t i = 0; i < colours.size(); ++i) {
+    image.setPixel(static_cast<int32_t>(i % width), static_cast<int32_t>(i / width), colours[i]);
+  }
+  return image;
+}
+
+TEST(HueRange, EveryColourMovesAsTheContractSays) {
+  const Image original = manyColours();
+  std::vector<HueCall> calls;
+  bool HueSelection::*const ranges[6] = {&HueSelection::red,    &HueSelection::green,   &HueSelection::blue,
+                                         &HueSelection::yellow, &HueSelection::magenta, &HueSelection::cyan};
+  for (bool HueSelection::*range : ranges) {
+    for (int amount : {-100, -55, -1, 1, 20, 63, 100}) calls.push_back({only(range), amount});
+  }
+  for (int amount : {-100, -37, 37, 100}) calls.push_back({HueSelection::all(), amount});
+  HueSelection warm;
+  warm.red = warm.yellow = warm.magenta = true;
+  calls.push_back({warm, 80});
+  for (const HueCall& call : calls) {
+    SCOPED_TRACE(testing::Message() << "amount " << call.amount << " red " << call.selection.red << " green "
+                                    << call.selection.green << " blue " << call.selection.blue << " yellow "
+                                    << call.selection.yellow << " magenta " << call.selection.magenta << " cyan "
+                                    << call.selection.cyan);
+    Image image = original.clone();
+    adjustHueRange(image, call.selection, call.amount);
+    Image expected = original.clone();
+    for (int32_t y = 0; y < expected.height(); ++y) {
+      for (int32_t x = 0; x < expected.width(); ++x) {
+        expected.setPixel(x, y, hueByContract(original.pixel(x, y), call.selection, call.amount));
+      }
+    }
+    ASSERT_TRUE(sameImage(image, expected));
+  }
+}
+
+// The six channels of a filter in one pass give what their calls give one
+// after the other.
+TEST(HueRange, AllChannelsAtOnceAsOneCallAfterTheOther) {
+  const Image original = manyColours();
+  FilterWorking w;
+  w.red = 20;
+  w.blue = -10;
+  w.yellow = 15;
+  w.cyan = 100;
+  w.magenta = -70;
+  Image together = original.clone();
+  applyColourChannels(together, w);
+  Image oneByOne = original.clone();
+  for (const HueCall& call : channelCalls(w)) adjustHueRange(oneByOne, call.selection, call.amount);
+  EXPECT_FALSE(sameImage(together, original));
+  EXPECT_TRUE(sameImage(together, oneByOne));
+}
+
 }  // namespace
 }  // namespace lumora::enhance
