@@ -63,7 +63,7 @@ void FilterEditSession::notify(EditChanges changes) {
   const std::vector<std::pair<int, Listener>> listeners = m_listeners;
   for (const auto& [id, listener] : listeners) {
     const bool stillListening =
-        std::any_of(m_listeners.begin(), m_listeners.end(), [id](const auto& entry) { return entry.first == id; });
+        std::any_of(m_listeners.begin(), m_listeners.end(), [id = id](const auto& entry) { return entry.first == id; });
     if (stillListening) listener(changes);
   }
 }
