@@ -173,7 +173,8 @@ void FilterEditSession::markApplied(const FilterParams& applied) {
 }
 
 void FilterEditSession::endEditing() {
-  m_params.texts.rotation = "0";
+  // Built, not assigned from a literal: GCC 12 warns falsely about the latter.
+  m_params.texts.rotation = std::string(1, '0');
   parseFilterParams(m_params);
   setCrop({});
   m_frame = {};
@@ -265,7 +266,9 @@ void FilterEditSession::releaseAt(int32_t x, int32_t y) {
 void FilterEditSession::setSpotRows(std::vector<BlemishSpot> rows) {
   m_params.blemishes = std::move(rows);
   parseFilterParams(m_params);
-  notify(edit_changed::Values | edit_changed::Spots);
+  m_params.blemishCorrector = m_params.spotCount > 0;
+  m_filteredShown = true;
+  notify(edit_changed::Values | edit_changed::Spots | edit_changed::View);
 }
 
 void FilterEditSession::setSpotMode(std::string mode) {

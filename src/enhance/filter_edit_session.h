@@ -137,7 +137,9 @@ class FilterEditSession {
   // --- The blemish spots ---
 
   // The list's rows as typed, gaps included; the spots in force end at the
-  // first row whose x and y are both empty.
+  // first row whose x and y are both empty. As the list's edits always
+  // have, they set the corrector: on exactly when there are spots; and, as
+  // any edit, they show "Filtered".
   void setSpotRows(std::vector<BlemishSpot> rows);
   // "Always" or "Only when bad".
   void setSpotMode(std::string mode);

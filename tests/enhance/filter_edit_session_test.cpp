@@ -66,8 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ControlCase{"magenta", FilterControl::Magenta, "-7", &FilterWorking::magenta, -7},
                       ControlCase{"cyan", FilterControl::Cyan, "1x", &FilterWorking::cyan, 1},
                       ControlCase{"rotation", FilterControl::Rotation, "-370", &FilterWorking::rotation, -370}),
-    [](const auto& info) {
-      std::string name = info.param.name;
+    [](const auto& param) {
+      std::string name = param.param.name;
       std::replace(name.begin(), name.end(), ' ', '_');
       return name;
     });
@@ -189,19 +189,24 @@ INSTANTIATE_TEST_SUITE_P(
                     s.setCropOn(false);
                   },
                   false},
-        // Spots count only while the corrector is on.
-        DirtyCase{"rows typed, corrector off",
+        // Rows typed into the list turn the corrector on: they count.
+        DirtyCase{"rows typed",
                   [](FilterEditSession& s) {
-                    s.setSpotRows({{"5", "5", "2"}});
-                  },
-                  false},
-        DirtyCase{"rows typed, corrector on",
-                  [](FilterEditSession& s) {
-                    s.setSwitch(FilterSwitch::BlemishCorrector, true);
-                    s.markApplied(s.params());
                     s.setSpotRows({{"5", "5", "2"}});
                   },
                   true},
+        // Spots count only while the corrector is on, and only before a gap.
+        DirtyCase{"rows typed, corrector switched off",
+                  [](FilterEditSession& s) {
+                    s.setSpotRows({{"5", "5", "2"}});
+                    s.setSwitch(FilterSwitch::BlemishCorrector, false);
+                  },
+                  false},
+        DirtyCase{"a row typed after a gap",
+                  [](FilterEditSession& s) {
+                    s.setSpotRows({{}, {"5", "5", "2"}});
+                  },
+                  false},
         DirtyCase{"spot clicked in the magnifier", [](FilterEditSession& s) { (void)s.addSpot(40, 30, "", true); },
                   true},
         DirtyCase{"filtered or original shown",
@@ -210,8 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
                     s.showOriginal();
                   },
                   false}),
-    [](const auto& info) {
-      std::string name = info.param.name;
+    [](const auto& param) {
+      std::string name = param.param.name;
       for (char& c : name) {
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
       }
@@ -409,18 +414,24 @@ TEST(Spots, AClickedSpotTakesTheRadiusAboveAndTurnsTheCorrectorOn) {
   EXPECT_FALSE(other.filteredShown());
 }
 
-TEST(Spots, RowsAfterAGapAreKeptButNotInForce) {
+TEST(Spots, TypedRowsSetTheCorrectorAndRowsAfterAGapAreKeptButNotInForce) {
   FilterEditSession session;
   session.setSpotRows({{"1", "1", "4"}, {}, {"9", "9", "2"}});
   EXPECT_EQ(session.params().spotCount, 1);
   EXPECT_EQ(session.params().blemishes.size(), 3u);
-  // Confirmed with a spot, the corrector goes on; a new spot fills the gap.
+  EXPECT_TRUE(session.params().blemishCorrector);
+  EXPECT_TRUE(session.filteredShown());
+  // A new spot fills the gap and brings the rows after it into force.
+  EXPECT_EQ(session.addSpot(5, 5, "", false), 1);
+  EXPECT_EQ(session.params().blemishes[1], (BlemishSpot{"5", "5", "4"}));
+  EXPECT_EQ(session.params().spotCount, 3);
+  // Switched off by hand, the list's closing turns it on again.
+  session.setSwitch(FilterSwitch::BlemishCorrector, false);
   session.confirmSpots();
   EXPECT_TRUE(session.params().blemishCorrector);
-  EXPECT_EQ(session.addSpot(5, 5, "", false), 1);
-  EXPECT_EQ(session.params().spotCount, 3);
-  // Confirmed without spots, it goes off.
-  session.setSpotRows({});
+  // No spot before the first gap: off.
+  session.setSpotRows({{}, {"9", "9", "2"}});
+  EXPECT_FALSE(session.params().blemishCorrector);
   session.confirmSpots();
   EXPECT_FALSE(session.params().blemishCorrector);
   session.setSpotMode("Only when bad");
