@@ -13,6 +13,7 @@
 
 #include "bench_photo.h"
 #include "enhance/filtered_pipeline.h"
+#include "enhance/tone_colour.h"
 #include "imaging/codec_backend.h"
 #include "recording_reporter.h"
 
@@ -120,6 +121,21 @@ void wholeFilter(benchmark::State& state) {
   }
 }
 
+// The three channel steps, which the filter runs in one pass.
+void channelsTogether(benchmark::State& state) {
+  const Stages& s = stages();
+  size_t first = 0;
+  while (first < s.plan.size() && s.plan[first].op != enhance::FilterOp::Channels) ++first;
+  const enhance::FilterParams params = everySwitch();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Image image = s.before.at(first).clone();
+    state.ResumeTiming();
+    enhance::applyColourChannels(image, params.working);
+    benchmark::DoNotOptimize(image.data());
+  }
+}
+
 // The PDF surface's encoding of the filtered picture (quality 92).
 void encodeForPdf(benchmark::State& state) {
   lumora::imaging::CodecBackend codec;
@@ -143,6 +159,7 @@ void registerSteps() {
 
 BENCHMARK(decodeHalf)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(wholeFilter)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(channelsTogether)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(encodeForPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

@@ -151,77 +151,60 @@ namespace {
 // exceeds 100 max (raising stops where the weakest channel reaches 0),
 // the weakest channel moves to max - round(n / 100) and the middle one to
 // max - round((chroma - t) n / (100 chroma)): both depend on chroma and t
-// alone, so they are looked up, once per kind of weight (P, S).
+// alone, so they are looked up, in one table per kind of weight (P, S).
+struct HueEntry {
+  uint16_t numerator = 0;  // n, at most 100 x 255 x 2
+  uint16_t weakest = 0;    // round(n / 100)
+  uint16_t middle = 0;     // round((chroma - t) n / (100 chroma))
+};
+
+// round(distance x numerator / (100 x chroma)), halves to even.
+int scaledDistance(int distance, int numerator, int chroma) {
+  return static_cast<int>(divideRoundHalfEven(int64_t{distance} * numerator, int64_t{100} * chroma));
+}
+
 class HueCallTables {
  public:
   HueCallTables(HueSelection selection, int amount) : m_amount(std::clamp(amount, -100, 100)) {
     // Channel order in memory is blue, green, red.
-    m_primary = {selection.blue, selection.green, selection.red};
-    m_secondary[0][1] = m_secondary[1][0] = selection.cyan;     // blue and green
-    m_secondary[0][2] = m_secondary[2][0] = selection.magenta;  // blue and red
-    m_secondary[1][2] = m_secondary[2][1] = selection.yellow;   // green and red
-    if (m_amount == 0 || selection == HueSelection{}) return;
+    const bool primary[3] = {selection.blue, selection.green, selection.red};
+    bool secondary[3][3] = {};
+    secondary[0][1] = secondary[1][0] = selection.cyan;     // blue and green
+    secondary[0][2] = secondary[2][0] = selection.magenta;  // blue and red
+    secondary[1][2] = secondary[2][1] = selection.yellow;   // green and red
+    if (m_amount == 0) return;
     for (int hi = 0; hi < 3; ++hi) {
       for (int mid = 0; mid < 3; ++mid) {
         if (mid == hi) continue;
-        const int kind = m_primary[hi] | (m_secondary[hi][mid] << 1);
+        const int kind = int{primary[hi]} | (int{secondary[hi][mid]} << 1);
+        m_view.kind[hi][mid] = static_cast<uint8_t>(kind);
         if (kind != 0 && m_tables[kind].empty()) build(kind);
       }
     }
+    for (int kind = 1; kind < 4; ++kind) m_view.table[kind] = m_tables[kind].data();
   }
 
   [[nodiscard]] bool changesNothing() const {
     return m_tables[1].empty() && m_tables[2].empty() && m_tables[3].empty();
   }
 
-  void apply(uint8_t* p) const {
-    // The brightest, middle and weakest channel (indices). When two
-    // channels tie for brightest the hue sits on their secondary colour,
-    // which either order finds.
-    int hi = 0;
-    if (p[1] >= p[hi]) hi = 1;
-    if (p[2] >= p[hi]) hi = 2;
-    const int a = hi == 2 ? 0 : hi + 1;
-    const int b = hi == 0 ? 2 : hi - 1;
-    const int mid = p[a] >= p[b] ? a : b;
-    const int lo = a + b - mid;
-    const int maxValue = p[hi];
-    const int chroma = maxValue - p[lo];
-    if (chroma == 0) return;
-    const int kind = m_primary[hi] | (m_secondary[hi][mid] << 1);
-    if (kind == 0) return;
-    const int t = p[mid] - p[lo];
-    const Entry& e = m_tables[kind][static_cast<size_t>(chroma) * 256 + static_cast<size_t>(t)];
-    if (e.numerator <= 100 * maxValue) {
-      p[lo] = static_cast<uint8_t>(maxValue - e.weakest);
-      p[mid] = static_cast<uint8_t>(maxValue - e.middle);
-      return;
-    }
-    // Held where the weakest channel reaches 0.
-    p[lo] = 0;
-    p[mid] = static_cast<uint8_t>(maxValue - scaledDistance(chroma - t, 100 * maxValue, chroma));
-  }
+  // What the pixel loop reads: plain values and pointers it can keep in
+  // local copies.
+  struct View {
+    uint8_t kind[3][3] = {};                 // [brightest][middle]: 0 none, 1 P, 2 S, 3 both
+    std::array<const HueEntry*, 4> table{};  // by kind
+  };
+  [[nodiscard]] const View& view() const { return m_view; }
 
  private:
-  struct Entry {
-    uint16_t numerator = 0;  // n, at most 100 x 255 x 2
-    uint16_t weakest = 0;    // round(n / 100)
-    uint16_t middle = 0;     // round((chroma - t) n / (100 chroma))
-  };
-
-  // round(distance x numerator / (100 x chroma)), halves to even.
-  static int scaledDistance(int distance, int numerator, int chroma) {
-    return static_cast<int>(divideRoundHalfEven(int64_t{distance} * numerator, int64_t{100} * chroma));
-  }
-
   void build(int kind) {
-    std::vector<Entry>& table = m_tables[kind];
+    std::vector<HueEntry>& table = m_tables[kind];
     table.resize(256 * 256);
     for (int chroma = 1; chroma < 256; ++chroma) {
       for (int t = 0; t <= chroma; ++t) {
         const int weight = (kind & 1) * (chroma - t) + (kind >> 1) * t;
         const int numerator = 100 * chroma + m_amount * weight;
-        Entry& e = table[static_cast<size_t>(chroma) * 256 + static_cast<size_t>(t)];
+        HueEntry& e = table[static_cast<size_t>(chroma) * 256 + static_cast<size_t>(t)];
         e.numerator = static_cast<uint16_t>(numerator);
         e.weakest = static_cast<uint16_t>(roundedQuotient(numerator, 100));
         e.middle = static_cast<uint16_t>(scaledDistance(chroma - t, numerator, chroma));
@@ -230,11 +213,48 @@ class HueCallTables {
   }
 
   int m_amount;
-  std::array<int, 3> m_primary{};
-  int m_secondary[3][3] = {};
-  // By kind: 1 primary only, 2 secondary only, 3 both (index 0 unused).
-  std::array<std::vector<Entry>, 4> m_tables;
+  View m_view;
+  std::array<std::vector<HueEntry>, 4> m_tables;  // by kind; index 0 unused
 };
+
+constexpr size_t kMaxHueCalls = 8;
+
+// The calls on pixels [p, p + 3 count).
+void applyHueCalls(uint8_t* p, int32_t count, const std::array<HueCallTables::View, kMaxHueCalls>& views,
+                   size_t calls) {
+  for (int32_t x = 0; x < count; ++x, p += 3) {
+    // The brightest, middle and weakest channel (indices). When two
+    // channels tie for brightest the hue sits on their secondary colour,
+    // which either order finds. A call keeps the brightest channel and
+    // the order of the other two (ties aside, which either order treats
+    // alike), so the order found here serves every call.
+    int hi = 0;
+    if (p[1] >= p[hi]) hi = 1;
+    if (p[2] >= p[hi]) hi = 2;
+    const int a = hi == 2 ? 0 : hi + 1;
+    const int b = hi == 0 ? 2 : hi - 1;
+    const int mid = p[a] >= p[b] ? a : b;
+    const int lo = a + b - mid;
+    const int maxValue = p[hi];
+    for (size_t call = 0; call < calls; ++call) {
+      const HueCallTables::View& view = views[call];
+      const int chroma = maxValue - p[lo];
+      if (chroma == 0) break;  // grey stays grey
+      const int kind = view.kind[hi][mid];
+      if (kind == 0) continue;
+      const int t = p[mid] - p[lo];
+      const HueEntry& e = view.table[kind][static_cast<size_t>(chroma) * 256 + static_cast<size_t>(t)];
+      if (e.numerator <= 100 * maxValue) {
+        p[lo] = static_cast<uint8_t>(maxValue - e.weakest);
+        p[mid] = static_cast<uint8_t>(maxValue - e.middle);
+      } else {
+        // Held where the weakest channel reaches 0.
+        p[lo] = 0;
+        p[mid] = static_cast<uint8_t>(maxValue - scaledDistance(chroma - t, 100 * maxValue, chroma));
+      }
+    }
+  }
+}
 
 }  // namespace
 
@@ -243,23 +263,25 @@ void adjustHueRange(Image& image, HueSelection selection, int amount) {
 }
 
 void adjustHueRanges(Image& image, const std::vector<HueCall>& calls) {
-  std::vector<HueCallTables> tables;
-  for (const HueCall& call : calls) {
-    HueCallTables made(call.selection, call.amount);
-    if (!made.changesNothing()) tables.push_back(std::move(made));
-  }
-  if (tables.empty() || image.empty()) return;
+  if (image.empty()) return;
   // Each call changes every pixel by itself alone, so the calls run one
-  // after the other on each pixel in a single pass over the picture.
-  const int32_t width = image.width();
-  parallelFor(image.height(), kRowsPerRange, [&](int32_t begin, int32_t end) {
-    for (int32_t y = begin; y < end; ++y) {
-      uint8_t* p = image.row(y);
-      for (int32_t x = 0; x < width; ++x, p += 3) {
-        for (const HueCallTables& call : tables) call.apply(p);
-      }
+  // after the other on each pixel in a single pass over the picture (a few
+  // at a time: a filter makes six at most).
+  for (size_t first = 0; first < calls.size(); first += kMaxHueCalls) {
+    std::vector<HueCallTables> tables;
+    for (size_t i = first; i < std::min(calls.size(), first + kMaxHueCalls); ++i) {
+      HueCallTables made(calls[i].selection, calls[i].amount);
+      if (!made.changesNothing()) tables.push_back(std::move(made));
     }
-  });
+    if (tables.empty()) continue;
+    std::array<HueCallTables::View, kMaxHueCalls> views{};
+    for (size_t i = 0; i < tables.size(); ++i) views[i] = tables[i].view();
+    const size_t count = tables.size();
+    const int32_t width = image.width();
+    parallelFor(image.height(), kRowsPerRange, [&image, views, count, width](int32_t begin, int32_t end) {
+      for (int32_t y = begin; y < end; ++y) applyHueCalls(image.row(y), width, views, count);
+    });
+  }
 }
 
 void applyColourChannels(Image& image, const FilterWorking& working) {
