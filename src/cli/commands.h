@@ -16,6 +16,11 @@ namespace lumora::cli {
 // layout --session FILE.ses --dpi XxY --page WxH [--margins L,R,T,B]
 //        [--metric] [--write OUT.ses]
 [[nodiscard]] std::string runLayout(const std::vector<std::string>& args);
+// package IMAGE... --name NAME [--packages FILE] [--session IN.ses] --dpi XxY
+//         --page WxH [--fit-mode MODE] [--write OUT.ses] | package --list:
+// the photos added as a print package and laid out, or the packages listed
+[[nodiscard]] std::string runPackage(const std::vector<std::string>& args);
+
 
 // settings [FILE] | settings --write-defaults FILE
 [[nodiscard]] std::string runSettings(const std::vector<std::string>& args);

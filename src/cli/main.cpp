@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   const std::map<std::string, Command> commands{
       {"fit", lumora::cli::runFit},
       {"layout", lumora::cli::runLayout},
+      {"package", lumora::cli::runPackage},
       {"settings", lumora::cli::runSettings},
       {"filter-file", lumora::cli::runFilterFile},
       {"info", lumora::cli::runInfo},
