@@ -62,6 +62,11 @@ namespace lumora::cli {
 //          [--rename TEMPLATE] [--overwrite]
 [[nodiscard]] std::string runTransfer(const std::vector<std::string>& args);
 
+// hotfolder --watch DIR --bounds WxH (--printer NAME | --pdf-dir DIR)
+//           [--after SECONDS | --page-full] ...: photos printed as they
+//           come, a JSON line a page, until SIGINT or SIGTERM
+[[nodiscard]] std::string runHotFolder(const std::vector<std::string>& args);
+
 [[nodiscard]] std::string usageText();
 // "usage: lumora-cli " and the lines of usageText for `command`.
 [[nodiscard]] std::string commandUsage(const std::string& command);

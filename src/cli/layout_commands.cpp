@@ -214,7 +214,9 @@ std::string commandLines() {
          "      [--orientation Portrait|Landscape] [--info] [--hairline] [--threshold N]\n"
          "      [--interp bicubic|mitchell] [--prescale]\n"
          "  rename-sample TEMPLATE [IMAGE]\n"
-         "  transfer --copy|--move --pattern PATTERN --from DIR --to DIR [--rename TEMPLATE] [--overwrite]\n";
+         "  transfer --copy|--move --pattern PATTERN --from DIR --to DIR [--rename TEMPLATE] [--overwrite]\n"
+         "  hotfolder --watch DIR --bounds WxH (--printer NAME | --pdf-dir DIR) [--after SECONDS | --page-full]\n"
+         "      [--copies N] [--filter own|global|none] [--settle SECONDS] [--dpi N] [--paper P] [--print-existing]\n";
 }
 
 }  // namespace

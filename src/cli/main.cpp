@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
       {"prepare", lumora::cli::runPrepare},
       {"rename-sample", lumora::cli::runRenameSample},
       {"transfer", lumora::cli::runTransfer},
+      {"hotfolder", lumora::cli::runHotFolder},
   };
   if (argc < 2) {
     std::cerr << "lumora-cli: missing command (try lumora-cli --help)\n";

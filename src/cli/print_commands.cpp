@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -12,9 +11,11 @@
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "cli/output_files.h"
+#include "cli/papers.h"
 #include "common/file_safety.h"
 #include "common/line_file.h"
 #include "common/numeric.h"
+#include "document/page_output.h"
 #include "document/print_document.h"
 #include "imaging/codec_backend.h"
 #include "persist/layout_file.h"
@@ -26,33 +27,6 @@ namespace lumora::cli {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-struct Paper {
-  const char* name;
-  double widthInches;
-  double heightInches;
-};
-
-constexpr std::array<Paper, 7> kPapers{{
-    {"Letter", 8.5, 11},
-    {"Legal", 8.5, 14},
-    {"A4", 210 / 25.4, 297 / 25.4},
-    {"A5", 148 / 25.4, 210 / 25.4},
-    {"A3", 297 / 25.4, 420 / 25.4},
-    {"4x6", 4, 6},
-    {"5x7", 5, 7},
-}};
-
-const Paper& paperNamed(const std::string& name) {
-  for (const Paper& paper : kPapers) {
-    if (name == paper.name) return paper;
-  }
-  throw UsageError("option --paper: unknown paper '" + name + "' (Letter, Legal, A4, A5, A3, 4x6 or 5x7)");
-}
-
-}  // namespace
-
 std::string runPrint(const std::vector<std::string>& args) {
   const Options options(args, {"--pdf", "--dpi", "--paper", "--orientation", "--threshold", "--interp", "--printer"},
                         {"--info", "--hairline", "--prescale", "--overwrite"});
@@ -62,7 +36,7 @@ std::string runPrint(const std::vector<std::string>& args) {
   if (!pdf && !printer) throw UsageError("give --pdf OUT.pdf or --printer NAME");
   int32_t dpi = 300;
   if (auto text = options.value("--dpi")) dpi = parseIntPair("--dpi", *text + "x" + *text, 1).first;
-  const Paper& paper = paperNamed(options.value("--paper").value_or("Letter"));
+  const Paper& paper = paperNamed("--paper", options.value("--paper").value_or("Letter"));
 
   const bool overwrite = options.has("--overwrite");
   requireInputFile(sessionPath);
@@ -118,11 +92,10 @@ std::string runPrint(const std::vector<std::string>& args) {
   // complete, never over a file that appeared meanwhile unless asked.
   const fs::path output = pdf ? temporaryPathBeside(*pdf)
                               : fs::temp_directory_path() / ("lumora-print-" + std::to_string(::getpid()) + ".pdf");
-  // The encoder runs beside the job on a codec of its own: a decoder is
-  // never shared between threads.
-  print::PdfSurface surface(output, metrics.pageWidth, metrics.pageHeight, metrics.dpiX, metrics.dpiY, font.pointSize,
-                            print::printJpegEncoder(imaging::CodecBackend::factory()()));
-  const std::optional<print::PrintJobResult> printed = doc.print(surface, {});
+  // The same surface as the hot folder's pages.
+  const std::unique_ptr<print::PdfSurface> surface = document::pdfSurfaceFor(doc, output);
+  if (!surface) throw std::runtime_error("no codec to encode the pictures with");
+  const std::optional<print::PrintJobResult> printed = doc.print(*surface, {});
   const print::PrintJobResult result = printed.value_or(print::PrintJobResult{});
   for (const std::string& file : result.damaged) {
     std::cerr << "lumora-cli print: warning: " << file << ": damaged, printed as far as it could be decoded\n";
@@ -133,7 +106,7 @@ std::string runPrint(const std::vector<std::string>& args) {
     for (const std::string& file : result.unreadable) files += (files.empty() ? "" : ", ") + file;
     throw std::runtime_error("nothing could be printed: no picture could be read (" + files + ")");
   }
-  const Status saved = surface.finish();
+  const Status saved = surface->finish();
   if (!saved.ok())
     throw UsageError(pdf ? fileFailure(*pdf, namingOutput(saved.message(), output, *pdf)) : saved.message());
   if (pdf) {
@@ -158,7 +131,7 @@ std::string runPrint(const std::vector<std::string>& args) {
 
   JsonWriter json;
   json.beginObject();
-  json.key("pages").value(surface.pageCount());
+  json.key("pages").value(surface->pageCount());
   json.key("status").value(result.finalStatus);
   json.key("pageWidth").value(metrics.pageWidth);
   json.key("pageHeight").value(metrics.pageHeight);
