@@ -15,7 +15,6 @@
 #include "enhance/filtered_pipeline.h"
 #include "enhance/ui/blemish_windows.h"
 #include "enhance/ui/filter_application_window.h"
-#include "imaging/codec_backend.h"
 #include "imaging/ui/image_view.h"
 #include "viewer/ui/filter_panel.h"
 
@@ -233,7 +232,7 @@ void FilterEditorWindow::openApplication(std::optional<TransformCode> transform)
   setup.context.startupFolder = document().startupFolder();
   setup.context.cache = &pictures().cache();
   setup.context.codec = &document().codec();
-  setup.context.makeCodec = [] { return std::make_unique<imaging::CodecBackend>(); };
+  setup.context.makeCodec = document().codecFactory();
   setup.context.workers = 2;
   setup.transform = transform;
   const enhance::FilterParams applied = setup.context.params;
