@@ -38,6 +38,10 @@ namespace lumora::cli {
 [[nodiscard]] std::string runThumbnail(const std::vector<std::string>& args);
 // check IMAGE...: shown or excluded by the file panel, and why
 [[nodiscard]] std::string runCheck(const std::vector<std::string>& args);
+// contact-sheet FOLDER|FILE... --columns N --pdf OUT.pdf [--date] [--paper P]
+//               [--dpi N] [--orientation O] [--cache-dir DIR]: the photos
+//               as a contact sheet, file names under the pictures
+[[nodiscard]] std::string runContactSheet(const std::vector<std::string>& args);
 
 // filter IMAGE -o OUT.(bmp|png|tif) [--filter FILE.flt] [--no-filter]
 [[nodiscard]] std::string runFilter(const std::vector<std::string>& args);

@@ -205,6 +205,8 @@ std::string commandLines() {
          "  check IMAGE...\n"
          "  thumb IMAGE... --cell WxH -o OUT.bmp|-|DIR [--cache-dir DIR] [--overwrite]\n"
          "      with several IMAGEs -o names a folder: DIR/NAME.bmp for each\n"
+         "  contact-sheet FOLDER|FILE... --columns N --pdf OUT.pdf [--overwrite] [--date] [--paper Letter|A4|...]\n"
+         "      [--dpi N] [--orientation Portrait|Landscape] [--cache-dir DIR]\n"
          "  filter IMAGE -o OUT.(bmp|png|tif) [--filter FILE.flt] [--no-filter] [--overwrite]\n"
          "  apply IMAGE... --filter FILE.flt [--tif] [--quality N] [--workers N]\n"
          "  resample IN -o OUT --size WxH [--filter bicubic|mitchell] [--overwrite]\n"

@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
       {"xform", lumora::cli::runTransform},
       {"check", lumora::cli::runCheck},
       {"thumb", lumora::cli::runThumbnail},
+      {"contact-sheet", lumora::cli::runContactSheet},
       {"print", lumora::cli::runPrint},
       {"filter", lumora::cli::runFilter},
       {"apply", lumora::cli::runApply},

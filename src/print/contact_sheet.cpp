@@ -58,7 +58,7 @@ std::optional<ContactSheetLayout> contactSheetLayout(PixelSize page, int32_t dpi
   layout.cellWidth = static_cast<int32_t>(std::max<int64_t>(across / options.columns, 0));
   if (layout.cellWidth < std::max(kSmallestBox, captionHeight)) return std::nullopt;
   layout.captionLines = options.dateTaken ? 2 : 1;
-  layout.captionGap = std::max(1, captionHeight / 4);
+  layout.captionGap = std::max(1, captionHeight / 2);
   layout.lineHeight = captionHeight + std::max(1, captionHeight / 8);
   const int32_t captions = layout.captionGap + layout.captionLines * layout.lineHeight;
   // Square on paper, unless the page is too low for one row of squares.
