@@ -48,6 +48,27 @@ void horizontalSums(const uint8_t* row, int32_t width, uint16_t* sums) {
   for (size_t k = 0; k < 3; ++k) sums[last + k] = static_cast<uint16_t>(row[last - 3 + k] + row[last + k] * 3);
 }
 
+// Sharpening of one row: v + round(amount x d / 64), d = 16 v - blur16,
+// halves to even, clamped. Kept to 16-bit values so the loop runs on
+// eight channel values at a time: with d = 64 high + low (0 <= low < 64),
+// amount x d / 64 is amount x high plus (amount x low) / 64.
+void sharpenRow(const uint8_t* __restrict current, const uint16_t* __restrict up, const uint16_t* __restrict mid,
+                const uint16_t* __restrict down, uint8_t* __restrict row, size_t count, int amount) {
+  const auto factor = static_cast<int16_t>(amount);
+  for (size_t i = 0; i < count; ++i) {
+    const auto v = static_cast<int16_t>(current[i]);
+    const auto blur16 = static_cast<int16_t>(up[i] + 2 * mid[i] + down[i]);
+    const auto d = static_cast<int16_t>(16 * v - blur16);
+    const auto high = static_cast<int16_t>(d >> 6);  // rounds down, negative values too
+    const auto lowProduct = static_cast<int16_t>(factor * static_cast<int16_t>(d & 63));
+    auto quotient = static_cast<int16_t>(factor * high + (lowProduct >> 6));
+    const auto remainder = static_cast<int16_t>(lowProduct & 63);
+    quotient = static_cast<int16_t>(quotient + ((remainder > 32) | ((remainder == 32) & quotient)));
+    const auto sharpened = static_cast<int16_t>(v + quotient);
+    row[i] = static_cast<uint8_t>(sharpened < 0 ? 0 : sharpened > 255 ? 255 : sharpened);
+  }
+}
+
 }  // namespace
 
 void adjustBrightnessContrast(Image& image, int brightness, int contrast) {
@@ -66,14 +87,15 @@ void adjustBrightnessContrast(Image& image, int brightness, int contrast) {
 void sharpenOrSmooth(Image& image, int amount) {
   amount = std::clamp(amount, -9, 9);
   if (amount == 0 || image.empty()) return;
-  // Change of a channel for every d = 16 v - blur16 (blur16: the sixteenfold
-  // blurred value, 0..4080).
+  // Smoothing's change of a channel for every d = 16 v - blur16 (blur16:
+  // the sixteenfold blurred value, 0..4080).
   constexpr int kSpan = 4080;
-  std::vector<int16_t> change(2 * kSpan + 1);
-  for (int d = -kSpan; d <= kSpan; ++d) {
-    const int64_t delta =
-        amount > 0 ? divideRoundHalfEven(int64_t{amount} * d, 64) : divideRoundHalfEven(int64_t{-amount} * -d, 144);
-    change[d + kSpan] = static_cast<int16_t>(delta);
+  std::vector<int16_t> change;
+  if (amount < 0) {
+    change.resize(2 * kSpan + 1);
+    for (int d = -kSpan; d <= kSpan; ++d) {
+      change[d + kSpan] = static_cast<int16_t>(divideRoundHalfEven(int64_t{-amount} * -d, 144));
+    }
   }
 
   const int32_t width = image.width();
@@ -108,10 +130,14 @@ void sharpenOrSmooth(Image& image, int amount) {
         horizontalSums(next, width, down);
         uint8_t* row = image.row(y);
         std::memcpy(current.data(), row, rowBytes);
-        for (size_t i = 0; i < rowBytes; ++i) {
-          const int blur16 = up[i] + 2 * mid[i] + down[i];
-          const int v = current[i];
-          row[i] = clampToByte(v + change[16 * v - blur16 + kSpan]);
+        if (amount > 0) {
+          sharpenRow(current.data(), up, mid, down, row, rowBytes, amount);
+        } else {
+          for (size_t i = 0; i < rowBytes; ++i) {
+            const int blur16 = up[i] + 2 * mid[i] + down[i];
+            const int v = current[i];
+            row[i] = clampToByte(v + change[16 * v - blur16 + kSpan]);
+          }
         }
         std::swap(up, mid);
         std::swap(mid, down);

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "common/numeric.h"
 #include "support/image_fixtures.h"
 
 namespace lumora::enhance {
@@ -102,6 +103,48 @@ TEST(ToneColour, SharpenRaisesAnEdgeAndSmoothLowersIt) {
   EXPECT_EQ(dot.pixel(1, 2).r, 20);
   EXPECT_EQ(dot.pixel(3, 3).r, 10);
   EXPECT_EQ(dot.pixel(0, 0).r, 0);
+}
+
+// Sharpen or smooth as its contract states it, pixel by pixel: the 3 x 3
+// blur (1 2 1 / 2 4 2 / 1 2 1, edge pixels repeated), then v + s/4 (v -
+// blur) or v + s/9 (blur - v), rounded halves to even and clamped.
+Image sharpenByContract(const Image& image, int amount) {
+  Image out = image.clone();
+  const auto at = [&](int32_t x, int32_t y, int k) {
+    x = std::clamp(x, 0, image.width() - 1);
+    y = std::clamp(y, 0, image.height() - 1);
+    return int64_t{image.row(y)[3 * x + k]};
+  };
+  const int64_t weights[3] = {1, 2, 1};
+  for (int32_t y = 0; y < image.height(); ++y) {
+    for (int32_t x = 0; x < image.width(); ++x) {
+      for (int k = 0; k < 3; ++k) {
+        int64_t blur16 = 0;
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) blur16 += weights[dx + 1] * weights[dy + 1] * at(x + dx, y + dy, k);
+        }
+        const int64_t v = at(x, y, k);
+        const int64_t change = amount > 0 ? divideRoundHalfEven(amount * (16 * v - blur16), 64)
+                                          : divideRoundHalfEven(-amount * (blur16 - 16 * v), 144);
+        out.row(y)[3 * x + k] = static_cast<uint8_t>(std::clamp<int64_t>(v + change, 0, 255));
+      }
+    }
+  }
+  return out;
+}
+
+TEST(ToneColour, SharpenAndSmoothAsTheContractSays) {
+  // Taller than a band of rows the operation splits the picture into, and
+  // a single column.
+  const Image pictures[] = {noiseImage(37, 300, 3), noiseImage(1, 9, 4), noiseImage(5, 1, 6)};
+  for (const Image& original : pictures) {
+    for (int amount = -9; amount <= 9; ++amount) {
+      SCOPED_TRACE(testing::Message() << original.width() << " x " << original.height() << ", amount " << amount);
+      Image image = original.clone();
+      sharpenOrSmooth(image, amount);
+      ASSERT_TRUE(sameImage(image, sharpenByContract(original, amount)));
+    }
+  }
 }
 
 HueSelection only(bool HueSelection::*range) {
