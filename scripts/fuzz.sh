@@ -22,7 +22,8 @@ run_one() {
   if [[ $target == camera_info || $target == image_decode ]]; then
     seeds+=(tests/fixtures/exif)
   fi
-  if build-fuzz/fuzz/"${target}"_fuzz -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3500 \
+  # Leaks inside system libraries that no caller can free are listed there.
+  if LSAN_OPTIONS=suppressions="$here/tests/lsan.supp" build-fuzz/fuzz/"${target}"_fuzz -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3500 \
       -artifact_prefix="$artifacts" "$work" "${seeds[@]}" > "build-fuzz/$target.log" 2>&1; then
     echo "fuzz $target: $(grep -o 'Done [0-9]* runs' "build-fuzz/$target.log" | tail -1), no failure"
   else
@@ -33,7 +34,7 @@ run_one() {
 }
 
 status=0
-targets=(settings layout session filter printer_setup camera_info image_decode icc_profile)
+targets=(settings layout session filter printer_setup camera_info image_decode icc_profile heif_decode raw_decode)
 for ((i = 0; i < ${#targets[@]}; i += 2)); do
   pids=()
   for target in "${targets[@]:i:2}"; do

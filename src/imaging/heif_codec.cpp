@@ -131,6 +131,8 @@ CodecResult readInfo(std::string_view bytes, ImageFileInfo& info) {
     const Opened opened = open(bytes);
     if (!opened.error.empty()) return unreadable<CodecResult>(opened.error);
     const heif_image_handle* handle = opened.primary.get();
+    // A picture of no pixels (its size box missing or zero) is no picture.
+    if (const std::optional<std::string> refusal = sizeRefusal(handle)) return unreadable<CodecResult>(*refusal);
     const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
     const int bits = std::max(heif_image_handle_get_luma_bits_per_pixel(handle), 8);
     info.typeText = imageTypeOfSignature(bytes) == ImageType::Avif ? "AVIF" : "HEIF";

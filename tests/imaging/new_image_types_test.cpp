@@ -191,6 +191,21 @@ TEST(CameraInformation, HeicExifAndRawFactsFillTheWindowsTexts) {
   EXPECT_EQ(camera.name, "shot.dng");
 }
 
+// Found by fuzzing: an AVIF file whose picture has no pixels (0 x 0) was
+// read as a picture of that size.
+TEST(HeifRegressions, APictureOfNoPixelsIsRefused) {
+  CodecBackend codec;
+  const fs::path file = fs::path(LUMORA_TEST_SOURCE_DIR) / "imaging" / "regressions" / "avif-zero-size.avif";
+  const ImageFileInfo info = codec.readFileInfo(file);
+  // As any unreadable file: no type, no size, only its length.
+  EXPECT_EQ(info.typeText, "ERR");
+  EXPECT_EQ(info.width, -1);
+  EXPECT_GT(info.fileSize, 0);
+  const ReadResult read = codec.readImage(file);
+  EXPECT_EQ(read.failure, FailureKind::Unreadable);
+  EXPECT_EQ(read.message, file.string() + ": image too large or empty (0 x 0 pixels)");
+}
+
 // A small picture of a HEIF file comes from its embedded thumbnail, reduced
 // by more than the 8 a JPEG decoder stops at: thumbnails of phone photos
 // and the slide show's small views skip decoding the whole photo.
