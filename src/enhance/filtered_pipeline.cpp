@@ -125,18 +125,33 @@ void applyFilterStep(Image& image, const FilterStep& step, const FilterParams& p
 
 void applyFilter(Image& image, const FilterParams& params, FilterScope scope) {
   if (image.empty()) return;
+  // Steps that change each pixel by itself share one pass over the
+  // picture where they follow one another; the result is the same as
+  // step by step.
   const std::vector<FilterStep> plan = filterPlan(params, scope);
   for (size_t i = 0; i < plan.size(); ++i) {
-    if (plan[i].op != FilterOp::Channels) {
-      applyFilterStep(image, plan[i], params);
+    const FilterStep& step = plan[i];
+    if (step.op == FilterOp::Exposure && i + 1 < plan.size() && plan[i + 1].op == FilterOp::BrightnessContrast) {
+      // The exposure's table is found on the picture as it is; the
+      // brightness and contrast table then maps what it gives.
+      const std::optional<std::array<uint8_t, 256>> exposure = exposureTable(image);
+      const std::array<uint8_t, 256> toned = brightnessContrastTable(plan[i + 1].first, plan[i + 1].second);
+      std::array<uint8_t, 256> table{};
+      for (size_t v = 0; v < table.size(); ++v) table[v] = toned[exposure ? (*exposure)[v] : v];
+      applyChannelTable(image, table);
+      ++i;
       continue;
     }
-    // The channel calls change each pixel by itself: one pass serves them all.
+    if (step.op != FilterOp::Channels) {
+      applyFilterStep(image, step, params);
+      continue;
+    }
     std::vector<HueCall> calls;
     for (; i < plan.size() && plan[i].op == FilterOp::Channels; ++i)
       calls.push_back({plan[i].selection, plan[i].first});
-    --i;
-    adjustHueRanges(image, calls);
+    const bool mirror = i < plan.size() && plan[i].op == FilterOp::Mirror;
+    if (!mirror) --i;
+    adjustHueRanges(image, calls, mirror);
   }
 }
 

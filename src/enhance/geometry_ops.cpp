@@ -213,15 +213,16 @@ Image cropImage(const Image& image, PixelRect rect) {
   return out;
 }
 
+void mirrorRow(uint8_t* row, int32_t width) {
+  for (int32_t left = 0, right = width - 1; left < right; ++left, --right) {
+    std::swap_ranges(row + 3 * left, row + 3 * left + 3, row + 3 * right);
+  }
+}
+
 void mirrorImage(Image& image) {
   const int32_t w = image.width();
   parallelFor(image.height(), kRowsPerRange, [&](int32_t begin, int32_t end) {
-    for (int32_t y = begin; y < end; ++y) {
-      uint8_t* row = image.row(y);
-      for (int32_t left = 0, right = w - 1; left < right; ++left, --right) {
-        std::swap_ranges(row + 3 * left, row + 3 * left + 3, row + 3 * right);
-      }
-    }
+    for (int32_t y = begin; y < end; ++y) mirrorRow(image.row(y), w);
   });
 }
 

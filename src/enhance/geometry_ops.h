@@ -47,6 +47,9 @@ struct CropSpan {
 // Left-right mirror in place.
 void mirrorImage(imaging::Image& image);
 
+// The `width` pixels of one row in reverse order, in place.
+void mirrorRow(uint8_t* row, int32_t width);
+
 // Largest picture rotateImage makes, in pixels; a larger result throws
 // std::length_error before anything is allocated.
 inline constexpr int64_t kMaxRotatedPixels = 400'000'000;

@@ -328,11 +328,18 @@ int exposureLevel(const Image& image) {
   return 255;
 }
 
-bool correctExposure(Image& image) {
+std::optional<std::array<uint8_t, 256>> exposureTable(const Image& image) {
   const int level = exposureLevel(image);
-  if (level >= 250 || level < 6) return false;
+  if (level >= 250 || level < 6) return std::nullopt;
   std::array<uint8_t, 256> table{};
   for (int c = 0; c < 256; ++c) table[c] = static_cast<uint8_t>(std::min(255, c * 255 / level));
+  return table;
+}
+
+bool correctExposure(Image& image) {
+  const std::optional<std::array<uint8_t, 256>> found = exposureTable(image);
+  if (!found) return false;
+  const std::array<uint8_t, 256>& table = *found;
   const size_t rowBytes = 3 * static_cast<size_t>(image.width());
   parallelFor(image.height(), kRowsPerRange, [&](int32_t begin, int32_t end) {
     for (int32_t y = begin; y < end; ++y) {

@@ -5,7 +5,9 @@
 // size, on integers only, divisions truncating. Results do not depend on
 // the number of cores used.
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "imaging/image.h"
@@ -22,6 +24,10 @@ namespace lumora::enhance {
 // min(255, c x 255 div L), unless L >= 250 (already bright) or L < 6 (empty
 // or uniformly dark). Returns whether the picture was changed.
 bool correctExposure(imaging::Image& image);
+
+// The channel table correctExposure applies to `image`; std::nullopt when
+// it leaves the picture alone.
+[[nodiscard]] std::optional<std::array<uint8_t, 256>> exposureTable(const imaging::Image& image);
 
 // High ISO noise filter, radius 4 (9 x 9 windows, 81 pixels); only pixels
 // with 4 <= x <= W - 5 and 4 <= y <= H - 5 change, so pictures with fewer

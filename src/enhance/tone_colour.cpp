@@ -5,6 +5,7 @@
 
 #include "common/numeric.h"
 #include "common/parallel.h"
+#include "enhance/geometry_ops.h"
 
 namespace lumora::enhance {
 
@@ -71,16 +72,26 @@ void sharpenRow(const uint8_t* __restrict current, const uint16_t* __restrict up
 
 }  // namespace
 
-void adjustBrightnessContrast(Image& image, int brightness, int contrast) {
+std::array<uint8_t, 256> brightnessContrastTable(int brightness, int contrast) {
   brightness = std::clamp(brightness, -255, 255);
   contrast = std::clamp(contrast, -255, 255);
-  if (brightness == 0 && contrast == 0) return;
   const int64_t numerator = int64_t{259} * (contrast + 255);
   const int64_t denominator = int64_t{255} * (259 - contrast);
   std::array<uint8_t, 256> table{};
   for (int v = 0; v < 256; ++v) {
     table[v] = clampToByte(128 + divideRoundHalfEven((v - 128) * numerator, denominator) + brightness);
   }
+  return table;
+}
+
+void adjustBrightnessContrast(Image& image, int brightness, int contrast) {
+  brightness = std::clamp(brightness, -255, 255);
+  contrast = std::clamp(contrast, -255, 255);
+  if (brightness == 0 && contrast == 0) return;
+  applyTable(image, brightnessContrastTable(brightness, contrast));
+}
+
+void applyChannelTable(Image& image, const std::array<uint8_t, 256>& table) {
   applyTable(image, table);
 }
 
@@ -285,10 +296,10 @@ void applyHueCalls(uint8_t* p, int32_t count, const std::array<HueCallTables::Vi
 }  // namespace
 
 void adjustHueRange(Image& image, HueSelection selection, int amount) {
-  adjustHueRanges(image, {HueCall{selection, amount}});
+  adjustHueRanges(image, {HueCall{selection, amount}}, false);
 }
 
-void adjustHueRanges(Image& image, const std::vector<HueCall>& calls) {
+void adjustHueRanges(Image& image, const std::vector<HueCall>& calls, bool mirror) {
   if (image.empty()) return;
   // Each call changes every pixel by itself alone, so the calls run one
   // after the other on each pixel in a single pass over the picture (a few
@@ -304,10 +315,17 @@ void adjustHueRanges(Image& image, const std::vector<HueCall>& calls) {
     for (size_t i = 0; i < tables.size(); ++i) views[i] = tables[i].view();
     const size_t count = tables.size();
     const int32_t width = image.width();
-    parallelFor(image.height(), kRowsPerRange, [&image, views, count, width](int32_t begin, int32_t end) {
-      for (int32_t y = begin; y < end; ++y) applyHueCalls(image.row(y), width, views, count);
+    // The last group mirrors too: each row is still in the cache.
+    const bool mirrorHere = mirror && first + kMaxHueCalls >= calls.size();
+    parallelFor(image.height(), kRowsPerRange, [&image, views, count, width, mirrorHere](int32_t begin, int32_t end) {
+      for (int32_t y = begin; y < end; ++y) {
+        applyHueCalls(image.row(y), width, views, count);
+        if (mirrorHere) mirrorRow(image.row(y), width);
+      }
     });
+    mirror = mirror && !mirrorHere;
   }
+  if (mirror) mirrorImage(image);
 }
 
 void applyColourChannels(Image& image, const FilterWorking& working) {

@@ -24,6 +24,13 @@ namespace lumora::enhance {
 // added. Integer arithmetic, rounded halves to even.
 void adjustBrightnessContrast(imaging::Image& image, int brightness, int contrast);
 
+// The channel table adjustBrightnessContrast applies (values clamped as
+// there); the identity at 0 and 0.
+[[nodiscard]] std::array<uint8_t, 256> brightnessContrastTable(int brightness, int contrast);
+
+// Every channel value v of the picture becomes table[v].
+void applyChannelTable(imaging::Image& image, const std::array<uint8_t, 256>& table);
+
 // Sharpen (1..9) or smooth (-9..-1) against a 3 x 3 Gaussian blur of the
 // picture (weights 1 2 1 / 2 4 2 / 1 2 1, sixteenths; edge pixels repeat
 // outward):
@@ -70,8 +77,9 @@ struct HueCall {
 // grey. Rounded halves to even.
 void adjustHueRange(imaging::Image& image, HueSelection selection, int amount);
 
-// adjustHueRange for each call in order, in one pass over the picture.
-void adjustHueRanges(imaging::Image& image, const std::vector<HueCall>& calls);
+// adjustHueRange for each call in order, in one pass over the picture;
+// with `mirror` the picture is also mirrored left to right in that pass.
+void adjustHueRanges(imaging::Image& image, const std::vector<HueCall>& calls, bool mirror = false);
 
 // channelCalls(working), each applied with adjustHueRange in order.
 void applyColourChannels(imaging::Image& image, const FilterWorking& working);

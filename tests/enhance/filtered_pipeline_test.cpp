@@ -114,6 +114,60 @@ TEST(FilterOrder, TheCropIsTakenFromTheTurnedPicture) {
   }
 }
 
+// Steps that share a pass over the picture give what the steps give one
+// after the other: the exposure with brightness and contrast, the colour
+// channels with each other and with the mirror.
+TEST(FilterOrder, StepsSharingAPassGiveWhatTheyGiveOneByOne) {
+  const auto with = [](auto change) {
+    FilterParams p;
+    change(p);
+    return parsed(p);
+  };
+  struct Case {
+    const char* name;
+    FilterParams params;
+    FilterScope scope;
+  };
+  const Case cases[] = {
+      {"every switch", everything(), FilterScope::Whole},
+      {"every switch, corrections only", everything(), FilterScope::CorrectionsOnly},
+      {"exposure, brightness and contrast", with([](FilterParams& p) {
+         p.exposureCorrection = true;
+         p.texts.brightness = "-30";
+         p.texts.contrast = "45";
+       }),
+       FilterScope::Whole},
+      {"exposure alone", with([](FilterParams& p) { p.exposureCorrection = true; }), FilterScope::Whole},
+      {"six equal channels and the mirror", with([](FilterParams& p) {
+         p.texts.red = p.texts.green = p.texts.blue = p.texts.yellow = p.texts.magenta = p.texts.cyan = "40";
+         p.mirror = true;
+       }),
+       FilterScope::Whole},
+      {"six different channels and the mirror", with([](FilterParams& p) {
+         p.texts.red = "10";
+         p.texts.green = "-20";
+         p.texts.blue = "30";
+         p.texts.yellow = "-40";
+         p.texts.magenta = "50";
+         p.texts.cyan = "-60";
+         p.mirror = true;
+       }),
+       FilterScope::Whole},
+      {"the mirror alone", with([](FilterParams& p) { p.mirror = true; }), FilterScope::Whole},
+  };
+  // Dark enough that the exposure stretches it.
+  const Image original = test_support::noiseImage(61, 43, 8, 0, 180);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Image together = original.clone();
+    applyFilter(together, c.params, c.scope);
+    Image oneByOne = original.clone();
+    for (const FilterStep& step : filterPlan(c.params, c.scope)) applyFilterStep(oneByOne, step, c.params);
+    EXPECT_FALSE(sameImage(together, original));
+    EXPECT_TRUE(sameImage(together, oneByOne));
+  }
+}
+
 class PipelineFiles : public testing::Test {
  protected:
   std::string imagePath(const std::string& name) const { return (m_dir.path() / name).string(); }
