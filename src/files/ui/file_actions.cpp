@@ -37,7 +37,7 @@ FileActions::FileActions(document::ui::Commands& commands, FilePanel& panel, con
     return QProcess::startDetached(program, arguments);
   };
   m_browse = new BrowseFoldersWindow(window);
-  m_flashCard = new FlashCardWindow(*m_browse, window);
+  m_flashCard = new FlashCardWindow(*m_browse, commands.document().codecFactory(), window);
   m_userPrompt = new UserPrompt(QStringLiteral("User Prompt"), window);
   m_userPrompt->setObjectName(QStringLiteral("userPrompt"));
   m_fileManagerWindow = new UserPrompt(QStringLiteral("Location of File Manager"), window);

@@ -19,7 +19,6 @@
 #include "files/ui/folder_list.h"
 #include "files/ui/transfer_prompts.h"
 #include "files/user_paths.h"
-#include "imaging/codec_backend.h"
 
 namespace lumora::files::ui {
 
@@ -46,8 +45,8 @@ QLineEdit* addBox(QGridLayout* grid, int row, const QString& caption, const char
 
 }  // namespace
 
-FlashCardWindow::FlashCardWindow(BrowseFoldersWindow& browse, QWidget* parent)
-    : QDialog(parent, Qt::Tool), m_browse(browse) {
+FlashCardWindow::FlashCardWindow(BrowseFoldersWindow& browse, imaging::CodecFactory makeCodec, QWidget* parent)
+    : QDialog(parent, Qt::Tool), m_browse(browse), m_makeCodec(std::move(makeCodec)) {
   setObjectName(QStringLiteral("flashCardWindow"));
   setWindowTitle(QStringLiteral("Flash card copy/move"));
   auto* layout = new QVBoxLayout(this);
@@ -216,8 +215,8 @@ void FlashCardWindow::transfer(TransferMode mode) {
   command.pattern = m_filePattern->text().toStdString();
   if (m_autoRename->isChecked()) command.renameTemplate = m_template->text().toStdString();
   // The camera dates of HEIF and camera raw files are read by the codec.
-  imaging::CodecBackend codec;
-  command.codec = &codec;
+  const std::unique_ptr<imaging::ImageCodec> codec = m_makeCodec();
+  command.codec = codec.get();
 
   TransferPrompts prompts(this, windowTitle());
   prompts.onStatus = [this](const QString& text) { m_status->showMessage(text); };

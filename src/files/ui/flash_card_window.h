@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "files/file_transfer.h"
+#include "imaging/image_codec.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -33,7 +34,8 @@ class FlashCardWindow : public QDialog {
   Q_OBJECT
 
  public:
-  FlashCardWindow(BrowseFoldersWindow& browse, QWidget* parent = nullptr);
+  // `makeCodec` gives each transfer the codec that reads camera dates.
+  FlashCardWindow(BrowseFoldersWindow& browse, imaging::CodecFactory makeCodec, QWidget* parent = nullptr);
 
   struct Outcome {
     FlashCardTexts texts;  // as the boxes held them when the window closed
@@ -59,6 +61,7 @@ class FlashCardWindow : public QDialog {
   [[nodiscard]] FlashCardTexts texts() const;
 
   BrowseFoldersWindow& m_browse;
+  imaging::CodecFactory m_makeCodec;
   QLineEdit* m_filePattern = nullptr;
   QLineEdit* m_from = nullptr;
   QLineEdit* m_to = nullptr;

@@ -345,7 +345,9 @@ void SlideShowWindow::showIndex(int index) {
   m_imageSize = QSize(info.width, info.height);
   const persist::Settings settings = m_document.settings();
   std::string cameraTime = "N/A";
-  if (settings.stampDateTime) cameraTime = info::readCameraInfo(file, info).dateTime;
+  if (settings.stampDateTime) {
+    cameraTime = info::readCameraInfo(file, info, m_document.codec().readCameraFacts(file)).dateTime;
+  }
   m_stamp = qs(slideStamp(m_index, settings.stampSlideNumber, settings.stampDateTime, cameraTime,
                           settings.stampDateTime ? slideFileTime(file) : std::string()));
   const SlideSteps steps = slideSteps(m_index, count);
