@@ -147,6 +147,8 @@ TEST_F(MainWindowTest, EveryWindowNamesItsControlsAndGivesItsCaptionsMnemonics) 
       {"Contents", "Lumora Help"},
       {"Display Full Screen (current thumb)", ""},
       {"Display Image Info (current thumb)", "Embedded Image Information"},
+      {"Hot Folder Printing...", "Hot Folder Printing"},
+      {"Printer Queue...", "Printer Queue"},
   };
   for (const auto& [caption, title] : items) {
     SCOPED_TRACE(caption);

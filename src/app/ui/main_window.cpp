@@ -29,6 +29,7 @@
 #include "files/ui/file_panel.h"
 #include "info/camera_info.h"
 #include "info/ui/information_window.h"
+#include "print/ui/printer_services.h"
 #include "print/ui/qt_print_device.h"
 #include "queue/page_setup.h"
 #include "queue/ui/drop_box_window.h"
@@ -98,7 +99,10 @@ MainWindow::MainWindow(imaging::ImageCodec& codec, imaging::CodecFactory makeCod
   m_status->setMinimumHeight(20);
   rightLayout->addWidget(m_previewPanel, 1);
   rightLayout->addWidget(m_optionsTabs);
-  rightLayout->addWidget(m_status);
+  // The status line: the document's text, and the chosen printer's state.
+  auto* statusLine = new QHBoxLayout;
+  statusLine->addWidget(m_status, 1);
+  rightLayout->addLayout(statusLine);
   columns->addWidget(m_splitter, 449);
   columns->addWidget(right, 217);
   setCentralWidget(central);
@@ -114,6 +118,9 @@ MainWindow::MainWindow(imaging::ImageCodec& codec, imaging::CodecFactory makeCod
   });
 
   m_printCommands = new print::PrintCommands(*m_commands, dynamic_cast<print::QtPrintDevice*>(&device), this);
+  m_printerServices = new print::ui::PrinterServices(*m_commands, *m_printCommands,
+                                                     dynamic_cast<print::QtPrintDevice*>(&device), folders.state, this);
+  statusLine->addWidget(m_printerServices->statusLabel());
   m_marginsDialog = new queue::ui::MarginsDialog(this);
   // Files dropped on a drop box size become the file selection and are
   // appended as "Add to Queue" would, with the bounds the size just set.
@@ -189,6 +196,7 @@ MainWindow::~MainWindow() {
   delete m_slideShow;
   delete m_filterEditor;
   delete centralWidget();
+  delete m_printerServices;
   delete m_printCommands;
   delete m_commands;
   delete m_signals;
@@ -286,6 +294,9 @@ void MainWindow::buildMenus() {
   for (Command command : {Command::FlashCardCopy, Command::RunFileManager, Command::ThumbnailManager}) {
     add(utilities, command);
   }
+  utilities->addSeparator();
+  add(utilities, Command::HotFolderPrinting);
+  add(utilities, Command::PrinterQueue);
 
   QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
   for (Command command : {Command::PrintInterpolation, Command::HairlineBorder, Command::PrintPrescaling,

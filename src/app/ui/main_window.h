@@ -45,6 +45,9 @@ class FilterEditorWindow;
 namespace lumora::info::ui {
 class InformationWindow;
 }
+namespace lumora::print::ui {
+class PrinterServices;
+}
 namespace lumora::document::ui {
 class Commands;
 class DocumentSignals;
@@ -79,6 +82,8 @@ class MainWindow : public QMainWindow {
 
   void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
   [[nodiscard]] print::PrintCommands& printCommands() const { return *m_printCommands; }
+  // The printer's state in the status line, the hot folder and the printer queue.
+  [[nodiscard]] print::ui::PrinterServices& printerServices() const { return *m_printerServices; }
   void setSurfaceFactory(print::PrintCommands::SurfaceFactory factory) {
     m_printCommands->setSurfaceFactory(std::move(factory));
   }
@@ -144,6 +149,7 @@ class MainWindow : public QMainWindow {
   document::ui::DocumentSignals* m_signals = nullptr;
   document::ui::Commands* m_commands = nullptr;
   print::PrintCommands* m_printCommands = nullptr;
+  print::ui::PrinterServices* m_printerServices = nullptr;
   bool m_noSaveOnExit = false;
   FileChooser m_chooseFile;
   // One help window a page: asked again, it comes to the front.

@@ -172,6 +172,12 @@ const std::array<Definition, static_cast<size_t>(Command::Count_)>& definitions(
        Rule::CanUndo},
       {C::Redo, "Re&do", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), "Make the change taken back again",
        Rule::CanRedo},
+      {C::HotFolderPrinting,
+       "&Hot Folder Printing...",
+       {},
+       "Print the photos that arrive in a folder as they come",
+       Rule::Always},
+      {C::PrinterQueue, "Printer &Queue...", {}, "The printer's state and the jobs sent to it", Rule::Always},
   }};
   return all;
 }

@@ -86,6 +86,9 @@ enum class Command {
   // Edit: the document's history, in every window that edits the queue
   Undo,
   Redo,
+  // Utilities: printing beside the queue
+  HotFolderPrinting,
+  PrinterQueue,
   Count_
 };
 

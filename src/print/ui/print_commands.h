@@ -59,6 +59,9 @@ class PrintCommands : public QObject {
   // What a job that printed tells of the pictures it could not print whole.
   [[nodiscard]] static QString partlyPrintedMessage(const PrintJobResult& result);
 
+  // The printer's paper, printable area and resolution for our PDF pages.
+  [[nodiscard]] CairoPageGeometry pageGeometry(const QPrinter& printer) const;
+
  signals:
   void pageJobStatus(const QString& text);
 
@@ -72,8 +75,6 @@ class PrintCommands : public QObject {
   [[nodiscard]] std::unique_ptr<PrintSurface> surfaceForJob(std::optional<int32_t> onlyPage);
   // A printer (not a file): our PDF pages sent to its queue.
   [[nodiscard]] std::unique_ptr<PrintSurface> queueSurface(QPrinter& printer, std::optional<int32_t> onlyPage);
-  // The printer's paper, printable area and resolution for our PDF pages.
-  [[nodiscard]] CairoPageGeometry pageGeometry(const QPrinter& printer) const;
 
   document::ui::Commands& m_commands;
   document::PrintDocument& m_document;
