@@ -144,6 +144,8 @@ TEST_F(MainWindowTest, EveryWindowNamesItsControlsAndGivesItsCaptionsMnemonics) 
       {"Batch Filter", "Batch Filter"},
       {"Edit", "Full Page Editor (page 1 of 1)"},
       {"Drop Box", "Bound Drop Box"},
+      {"Print Packages...", "Print Packages"},
+      {"Print Contact Sheet...", "Print Contact Sheet"},
       {"Contents", "Lumora Help"},
       {"Display Full Screen (current thumb)", ""},
       {"Display Image Info (current thumb)", "Embedded Image Information"},

@@ -29,14 +29,17 @@
 #include "files/ui/file_panel.h"
 #include "info/camera_info.h"
 #include "info/ui/information_window.h"
+#include "print/ui/contact_sheet_window.h"
 #include "print/ui/printer_services.h"
 #include "print/ui/qt_print_device.h"
 #include "queue/page_setup.h"
 #include "queue/ui/drop_box_window.h"
+#include "queue/ui/package_menu.h"
 #include "queue/ui/page_editor_window.h"
 #include "queue/ui/page_options_tabs.h"
 #include "queue/ui/page_preview_panel.h"
 #include "queue/ui/page_setup_dialogs.h"
+#include "queue/ui/print_packages_window.h"
 #include "queue/ui/queue_panel.h"
 #include "viewer/display_rules.h"
 #include "viewer/ui/calibration_windows.h"
@@ -160,6 +163,30 @@ MainWindow::MainWindow(imaging::ImageCodec& codec, imaging::CodecFactory makeCod
   });
   m_fullScreen = new viewer::ui::FullScreenView(this);
   new files::ui::FileActions(*m_commands, *m_filePanel, *m_thumbnailCache, this);
+  // Print packages: edited in their window, added from the file area's
+  // pop-up menu or the drop box, the files selected or dropped.
+  m_packagesWindow = new queue::ui::PrintPackagesWindow(this);
+  m_packageMenu = new queue::ui::PackageMenu(
+      m_startupFolder / queue::kPrintPackagesFileName, [this] { return m_document->layout().unit; },
+      m_commands->action(Command::PrintPackages), this);
+  m_commands->action(Command::AddAsPackage)->setMenu(m_packageMenu);
+  connect(m_packageMenu, &queue::ui::PackageMenu::packageChosen, this,
+          [this](const queue::PrintPackage& package) { addPackage(m_filePanel->selectedFiles(), package); });
+  connect(m_packageMenu, &queue::ui::PackageMenu::problemsFound, this, [this](const QStringList& problems) {
+    m_document->setStatus("Lines of the packages file were passed over: " + problems.first().toStdString());
+  });
+  connect(m_dropBox, &queue::ui::DropBoxWindow::packageRequested, this,
+          [this](const QStringList& dropped, const queue::PrintPackage& package) {
+            addPackage(dropped.isEmpty() ? m_filePanel->selectedFiles() : filesOfDrop(dropped), package);
+          });
+  // Contact sheets of the files selected, or of the folder.
+  m_contactSheet = new print::ContactSheetWindow(*m_document, *m_printCommands, *m_thumbnailCache, this);
+  connect(m_filePanel, &files::ui::FilePanel::contactSheetRequested, this,
+          [this](const QStringList& selected, const QStringList& folder) {
+            fs::path shown = m_filePanel->folder();
+            if (!shown.has_filename()) shown = shown.parent_path();
+            m_contactSheet->open(selected, folder, qs(shown.filename().string()));
+          });
   m_chooseFile = [this](FileChoice choice) {
     const QString filter = QStringLiteral("Lumora Layout (*.lay);;Lumora Session (*.ses);;All Files (*)");
     const bool session = choice == FileChoice::SaveSession || choice == FileChoice::LoadSession;
@@ -253,6 +280,9 @@ void MainWindow::serveCommands() {
   c.setRule(Command::MarkGamut, [this] { return m_document->printerColour().managed(); });
   c.serve(Command::DropBox, [this] { m_dropBox->openAt(QCursor::pos()); });
   c.serve(Command::PageMargins, [this] { editMargins(); });
+  c.serve(Command::PrintPackages, [this] { editPackages(); });
+  // Its items do the adding; the command itself shows them.
+  c.serve(Command::AddAsPackage, [this] { m_packageMenu->popup(QCursor::pos()); });
   c.serve(Command::GlobalFilter,
           [this] { m_document->changeSettings([](persist::Settings& s) { s.globalFilter = !s.globalFilter; }); });
   c.serve(Command::CameraOrientation, [this] {
@@ -311,6 +341,8 @@ void MainWindow::buildMenus() {
   options->addSeparator();
   add(options, Command::ThumbnailFont);
   add(options, Command::RefreshThumbs);
+  options->addSeparator();
+  add(options, Command::PrintPackages);
   options->addSeparator();
   QMenu* interface = options->addMenu(QStringLiteral("Int&erface"));
   for (Command command : {Command::ViewThumbnails, Command::ViewNamesOnly, Command::SaveThumbnails}) {
@@ -526,6 +558,28 @@ void MainWindow::measureAspect() {
 
 void MainWindow::showInformation(const QString& file) {
   info::ui::showFileInformation(*m_information, *m_document, file);
+}
+
+void MainWindow::addPackage(const QStringList& files, const queue::PrintPackage& package) {
+  if (files.isEmpty()) {
+    m_document->setStatus("Select the photos to add as the package \"" + package.name + "\" first");
+    return;
+  }
+  // In "Freehand" every print of the package lands at the same point.
+  if (!confirmFreehandAdd(static_cast<int>(files.size()) * queue::packagePrintCount(package))) return;
+  const queue::AddOutcome outcome = m_document->addPackage(toPaths(files), package);
+  if (!outcome.unreadable.empty()) {
+    QString text = QStringLiteral("These files could not be read and were not added:");
+    for (const std::string& file : outcome.unreadable) text += QLatin1Char('\n') + qs(file);
+    QMessageBox::warning(this, windowTitle(), text);
+  }
+  reportAdd(outcome);
+}
+
+void MainWindow::editPackages() {
+  if (m_packagesWindow->edit(m_startupFolder / queue::kPrintPackagesFileName, m_document->layout().unit)) {
+    m_dropBox->reloadPackages();
+  }
 }
 
 void MainWindow::showError(const QString& text) {

@@ -26,12 +26,17 @@ class ThumbnailCache;
 namespace lumora::files::ui {
 class FilePanel;
 }
+namespace lumora::print {
+class ContactSheetWindow;
+}
 namespace lumora::queue::ui {
 class PagePreviewPanel;
 class PageOptionsTabs;
 class QueuePanel;
 class MarginsDialog;
 class DropBoxWindow;
+class PackageMenu;
+class PrintPackagesWindow;
 }  // namespace lumora::queue::ui
 namespace lumora::viewer::ui {
 class AspectWindow;
@@ -135,6 +140,9 @@ class MainWindow : public QMainWindow {
   void calibrateGamma();
   void measureAspect();
   void showError(const QString& text);
+  // The files added as the package; nothing without files.
+  void addPackage(const QStringList& files, const queue::PrintPackage& package);
+  void editPackages();
   // The status line shows the document's status text, and tells it to
   // screen readers.
   void showStatus();
@@ -170,6 +178,9 @@ class MainWindow : public QMainWindow {
   viewer::ui::GammaWindow* m_gammaWindow = nullptr;
   viewer::ui::AspectWindow* m_aspectWindow = nullptr;
   info::ui::InformationWindow* m_information = nullptr;
+  queue::ui::PrintPackagesWindow* m_packagesWindow = nullptr;
+  queue::ui::PackageMenu* m_packageMenu = nullptr;
+  print::ContactSheetWindow* m_contactSheet = nullptr;
 };
 
 // The end of the run: the settings file is written in the start-up folder

@@ -52,6 +52,7 @@ enum class Command {
   UnitEnglish,
   UnitMetric,
   CameraOrientation,
+  PrintPackages,
   // Help
   QuickStart,
   HelpContents,
@@ -79,6 +80,8 @@ enum class Command {
   FullScreenThumb,
   ImageInfoThumb,
   RefreshFolder,
+  AddAsPackage,
+  PrintContactSheet,
   // Queue list
   SelectAllQueue,
   RemoveFromQueue,

@@ -195,13 +195,22 @@ FilePanel::FilePanel(document::ui::Commands& commands, const document::ui::Pictu
   // The file area's pop-up menu, on the names and on the grid.
   for (QWidget* view : std::initializer_list<QWidget*>{m_names, m_grid}) {
     view->setContextMenuPolicy(Qt::ActionsContextMenu);
-    for (Command command : {Command::SelectAllFiles, Command::AddToQueue, Command::CopyImages, Command::MoveImages,
-                            Command::RenameImages, Command::AutoRenameImages, Command::DeleteImages,
-                            Command::RecycleImages, Command::FullScreenThumb, Command::ImageInfoThumb}) {
+    for (Command command :
+         {Command::SelectAllFiles, Command::AddToQueue, Command::CopyImages, Command::MoveImages, Command::RenameImages,
+          Command::AutoRenameImages, Command::DeleteImages, Command::RecycleImages, Command::FullScreenThumb,
+          Command::ImageInfoThumb, Command::AddAsPackage, Command::PrintContactSheet}) {
       view->addAction(m_commands.action(command));
     }
   }
   const auto anySelected = [this] { return !m_names->selectedItems().isEmpty(); };
+  m_commands.setRule(Command::AddAsPackage, anySelected);
+  // The selected files, or with none selected the whole folder.
+  m_commands.setRule(Command::PrintContactSheet, [this] { return m_names->count() > 0; });
+  m_commands.serve(Command::PrintContactSheet, [this] {
+    QStringList all;
+    for (int row = 0; row < m_names->count(); ++row) all << m_names->item(row)->data(kPathRole).toString();
+    emit contactSheetRequested(selectedFiles(), all);
+  });
   m_commands.setRule(Command::AddToQueue, anySelected);
   m_commands.setRule(Command::PreviewAdd, anySelected);
   m_commands.setRule(Command::RefreshThumbs, [this] {

@@ -61,6 +61,9 @@ class FilePanel : public QGroupBox {
   void addRequested(QStringList files, bool preview);
   // The current file of the list or grid changed.
   void currentFileChanged(const QString& file);
+  // "Print Contact Sheet...": the files selected and all the folder's files
+  // listed, in list order.
+  void contactSheetRequested(const QStringList& selected, const QStringList& folder);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -91,7 +91,12 @@ std::string PrintCommands::currentPrinterName() const {
   return m_printer ? m_printer->printer().printerName().toStdString() : std::string();
 }
 
-std::unique_ptr<PrintSurface> PrintCommands::surfaceForJob(std::optional<int32_t> onlyPage) {
+std::unique_ptr<PrintSurface> PrintCommands::openSurface(const std::string& title, int32_t pageCount) {
+  return surfaceForJob(title, 1, pageCount);
+}
+
+std::unique_ptr<PrintSurface> PrintCommands::surfaceForJob(const std::string& title, int32_t firstPage,
+                                                           int32_t pageCount) {
   if (m_makeSurface) return m_makeSurface();
   if (!m_printer) return nullptr;
   QPrinter& printer = m_printer->printer();
@@ -123,7 +128,22 @@ std::unique_ptr<PrintSurface> PrintCommands::surfaceForJob(std::optional<int32_t
     return std::make_unique<CairoPdfSurface>(file.toStdString(), pageGeometry(printer), m_document.printerFont(),
                                              printJpegEncoder(m_document.codecFactory()()));
   }
-  return queueSurface(printer, onlyPage);
+  return queueSurface(printer, title, firstPage, pageCount);
+}
+
+QString PrintCommands::closeSurface(std::unique_ptr<PrintSurface> surface, bool printed) {
+  QString failure;
+  if (auto* file = dynamic_cast<CairoPdfSurface*>(surface.get())) {
+    if (printed) {
+      const Status written = file->finish();
+      if (!written.ok()) failure = qs(written.message());
+    }
+  }
+  if (auto* queued = dynamic_cast<PrinterQueueSurface*>(surface.get())) {
+    if (!queued->failure().empty())
+      failure = QStringLiteral("A page could not be sent to the printer: %1").arg(qs(queued->failure()));
+  }
+  return failure;
 }
 
 CairoPageGeometry PrintCommands::pageGeometry(const QPrinter& printer) const {
@@ -167,13 +187,14 @@ PrinterQueueJob PrintCommands::queueJob(const QPrinter& printer, bool coloursMan
   return job;
 }
 
-std::unique_ptr<PrintSurface> PrintCommands::queueSurface(QPrinter& printer, std::optional<int32_t> onlyPage) {
+std::unique_ptr<PrintSurface> PrintCommands::queueSurface(QPrinter& printer, const std::string& title,
+                                                          int32_t firstPage, int32_t pageCount) {
   // Our own PDF pages, one job each, with what the print dialog chose,
   // titled by what they hold so the queue's jobs can be told apart.
   PrinterQueueJob job = queueJob(printer, m_document.printerColour().managed());
-  job.title = jobTitle(m_document.printQueue());
-  job.firstPage = onlyPage.value_or(1);
-  job.pageCount = m_document.printQueue().pageCount();
+  job.title = title;
+  job.firstPage = firstPage;
+  job.pageCount = pageCount;
   return std::make_unique<PrinterQueueSurface>(job, pageGeometry(printer), m_document.printerFont(),
                                                printJpegEncoder(m_document.codecFactory()()));
 }
@@ -196,7 +217,8 @@ void PrintCommands::printQueue(std::optional<int32_t> onlyPage) {
     m_stopRequested = true;
     return;
   }
-  std::unique_ptr<PrintSurface> surface = surfaceForJob(onlyPage);
+  std::unique_ptr<PrintSurface> surface =
+      surfaceForJob(jobTitle(m_document.printQueue()), onlyPage.value_or(1), m_document.printQueue().pageCount());
   if (!surface) return;
   m_stopRequested = false;
   PrintJobEvents events;
@@ -210,19 +232,8 @@ void PrintCommands::printQueue(std::optional<int32_t> onlyPage) {
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   };
   const std::optional<PrintJobResult> result = m_document.print(*surface, events, onlyPage);
-  QString failure;
-  if (auto* file = dynamic_cast<CairoPdfSurface*>(surface.get())) {
-    // A file is kept only when something was printed into it.
-    if (result && result->documents > 0) {
-      const Status written = file->finish();
-      if (!written.ok()) failure = qs(written.message());
-    }
-  }
-  if (auto* queued = dynamic_cast<PrinterQueueSurface*>(surface.get())) {
-    if (!queued->failure().empty())
-      failure = QStringLiteral("A page could not be sent to the printer: %1").arg(qs(queued->failure()));
-  }
-  surface.reset();
+  // A file is kept only when something was printed into it.
+  const QString failure = closeSurface(std::move(surface), result && result->documents > 0);
   if (!failure.isEmpty()) {
     // The job did not finish: the status line must not say it did.
     const std::string failed = "Printing Failed: " + failure.toStdString();

@@ -42,6 +42,16 @@ class PrintCommands : public QObject {
   // Asks for the PDF file of a job; `suggested` is the file offered first.
   void setPdfFileChooser(std::function<QString(const QString& suggested)> chooser) { m_choosePdf = std::move(chooser); }
 
+  // Where a job of another kind than the queue's (a contact sheet) prints,
+  // as "Print" has it: the surface factory's when one is set, else the
+  // current printer's queue, or the PDF file the user chooses where no
+  // printer is installed or a file was chosen before. `title` names the job
+  // in the printer queue, `pageCount` its pages. Null when the user cancelled.
+  [[nodiscard]] std::unique_ptr<PrintSurface> openSurface(const std::string& title, int32_t pageCount);
+  // Ends a job on a surface: a PDF file is kept only when `printed` and
+  // then finished. What went wrong, as the user reads it; empty when all went.
+  [[nodiscard]] static QString closeSurface(std::unique_ptr<PrintSurface> surface, bool printed);
+
   // "Print Page" of the page editor: the printer setup first (Cancel prints
   // nothing), then only page `page` of the laid-out queue; its status texts
   // go out as pageJobStatus, not to the main window. While a job runs it
@@ -72,9 +82,11 @@ class PrintCommands : public QObject {
   void editInterpolation();
   void choosePrinterFont();
   [[nodiscard]] std::string currentPrinterName() const;
-  [[nodiscard]] std::unique_ptr<PrintSurface> surfaceForJob(std::optional<int32_t> onlyPage);
+  [[nodiscard]] std::unique_ptr<PrintSurface> surfaceForJob(const std::string& title, int32_t firstPage,
+                                                            int32_t pageCount);
   // A printer (not a file): our PDF pages sent to its queue.
-  [[nodiscard]] std::unique_ptr<PrintSurface> queueSurface(QPrinter& printer, std::optional<int32_t> onlyPage);
+  [[nodiscard]] std::unique_ptr<PrintSurface> queueSurface(QPrinter& printer, const std::string& title,
+                                                           int32_t firstPage, int32_t pageCount);
 
   document::ui::Commands& m_commands;
   document::PrintDocument& m_document;

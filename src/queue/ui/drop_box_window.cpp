@@ -1,10 +1,12 @@
 #include "queue/ui/drop_box_window.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontMetrics>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -12,8 +14,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "document/print_document.h"
 #include "document/ui/document_signals.h"
@@ -35,6 +39,30 @@ QStringList localFiles(const QMimeData* mime) {
   }
   return files;
 }
+
+// "Add as Package": clicked, it adds the files selected; files dropped on
+// it are added instead.
+class PackageButton : public QPushButton {
+ public:
+  PackageButton(const QString& text, QWidget* parent, std::function<void(const QStringList&)> dropped)
+      : QPushButton(text, parent), m_dropped(std::move(dropped)) {
+    setAcceptDrops(true);
+  }
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override {
+    if (isEnabled() && !localFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  }
+  void dropEvent(QDropEvent* event) override {
+    const QStringList files = localFiles(event->mimeData());
+    if (!isEnabled() || files.isEmpty()) return;
+    event->acceptProposedAction();
+    m_dropped(files);
+  }
+
+ private:
+  std::function<void(const QStringList&)> m_dropped;
+};
 
 }  // namespace
 
@@ -85,7 +113,37 @@ DropBoxWindow::DropBoxWindow(document::ui::DocumentSignals& documentSignals, QWi
   setWindowTitle(QStringLiteral("Bound Drop Box"));
   setAccessibleName(QStringLiteral("Bound Drop Box"));
   setAccessibleDescription(QStringLiteral("Nine print sizes to choose as bounds or to drop images on"));
-  setFixedSize(kDropGridSize, kDropGridSize);
+  // Below the sizes, a print package to add the files with.
+  auto* packageRow = new QWidget(this);
+  auto* rowLayout = new QHBoxLayout(packageRow);
+  rowLayout->setContentsMargins(2, 2, 2, 2);
+  auto* packageLabel = new QLabel(QStringLiteral("Pac&kage:"), packageRow);
+  m_packageBox = new QComboBox(packageRow);
+  m_packageBox->setObjectName(QStringLiteral("dropBoxPackage"));
+  m_packageBox->setAccessibleName(QStringLiteral("Package"));
+  m_packageBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  m_packageBox->setMinimumContentsLength(6);
+  packageLabel->setBuddy(m_packageBox);
+  m_addPackage = new PackageButton(QStringLiteral("&Add as Package"), packageRow, [this](const QStringList& files) {
+    const int chosen = m_packageBox->currentIndex();
+    if (chosen >= 0 && chosen < static_cast<int>(m_packages.size())) {
+      emit packageRequested(files, m_packages[static_cast<size_t>(chosen)]);
+    }
+  });
+  m_addPackage->setObjectName(QStringLiteral("dropBoxAddPackage"));
+  m_addPackage->setToolTip(QStringLiteral("Drop thumbnails here, or click, to add them in every size of the package"));
+  connect(m_addPackage, &QPushButton::clicked, this, [this] {
+    const int chosen = m_packageBox->currentIndex();
+    if (chosen >= 0 && chosen < static_cast<int>(m_packages.size())) {
+      emit packageRequested({}, m_packages[static_cast<size_t>(chosen)]);
+    }
+  });
+  rowLayout->addWidget(packageLabel);
+  rowLayout->addWidget(m_packageBox, 1);
+  rowLayout->addWidget(m_addPackage);
+  const int rowHeight = packageRow->sizeHint().height();
+  packageRow->setGeometry(0, kDropGridSize, kDropGridSize, rowHeight);
+  setFixedSize(kDropGridSize, kDropGridSize + rowHeight);
   setAcceptDrops(true);
   setMouseTracking(true);
   m_font.setFamily(QStringLiteral("Sans Serif"));
@@ -108,6 +166,26 @@ DropBoxWindow::DropBoxWindow(document::ui::DocumentSignals& documentSignals, QWi
   });
   describeSizes();
   document::ui::keepOnScreen(*this);
+}
+
+void DropBoxWindow::reloadPackages() {
+  const QString chosen = m_packageBox->currentText();
+  m_packages = readPrintPackages(m_signals.document().startupFolder() / kPrintPackagesFileName).packages;
+  m_packageBox->clear();
+  const Unit unit = m_signals.document().layout().unit;
+  for (const PrintPackage& package : m_packages) {
+    m_packageBox->addItem(qs(package.name));
+    m_packageBox->setItemData(m_packageBox->count() - 1, qs(packageSummary(package, unit)), Qt::ToolTipRole);
+  }
+  // The package chosen before stays chosen while it is there.
+  m_packageBox->setCurrentIndex(std::max(0, m_packageBox->findText(chosen)));
+  m_addPackage->setEnabled(!m_packages.empty());
+  m_packageBox->setEnabled(!m_packages.empty());
+}
+
+void DropBoxWindow::showEvent(QShowEvent* event) {
+  reloadPackages();
+  QWidget::showEvent(event);
 }
 
 void DropBoxWindow::describeSizes() {

@@ -10,10 +10,14 @@
 #include <QFont>
 #include <QStringList>
 #include <QWidget>
+#include <vector>
 
 #include "queue/drop_box.h"
+#include "queue/print_packages.h"
 
+class QComboBox;
 class QLineEdit;
+class QPushButton;
 
 namespace lumora::document::ui {
 class DocumentSignals;
@@ -47,11 +51,17 @@ class DropBoxWindow : public QWidget {
   // The y offset inside a cell between the portrait and landscape symbols.
   [[nodiscard]] int splitLine() const { return m_splitLine; }
   [[nodiscard]] CustomizeDropBoxDialog* customizeDialog() const { return m_customize; }
+  // The packages of the "Package" box read again from the packages file
+  // (opening the box does this too).
+  void reloadPackages();
 
  signals:
   // Local files dropped on a size, after the size became the bounds; the
   // main window adds them to the queue.
   void filesDropped(const QStringList& files);
+  // "Add as Package" with the package chosen: files dropped on it, or none
+  // when it was clicked (the main window adds the files selected).
+  void packageRequested(const QStringList& files, const lumora::queue::PrintPackage& package);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -61,6 +71,7 @@ class DropBoxWindow : public QWidget {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   [[nodiscard]] DropCell cellAt(QPoint point) const;
@@ -74,6 +85,10 @@ class DropBoxWindow : public QWidget {
   int m_textHeight = 0;  // t: the height of "(" plus 4
   DropCell m_current;
   CustomizeDropBoxDialog* m_customize;
+  // The row under the sizes: a package, and the button that adds it.
+  QComboBox* m_packageBox = nullptr;
+  QPushButton* m_addPackage = nullptr;
+  std::vector<PrintPackage> m_packages;
 };
 
 }  // namespace lumora::queue::ui
