@@ -34,7 +34,7 @@ run_one() {
 }
 
 status=0
-targets=(settings layout session filter printer_setup camera_info image_decode icc_profile heif_decode raw_decode)
+targets=(settings layout session filter printer_setup camera_info image_decode icc_profile heif_decode raw_decode print_packages)
 for ((i = 0; i < ${#targets[@]}; i += 2)); do
   pids=()
   for target in "${targets[@]:i:2}"; do
