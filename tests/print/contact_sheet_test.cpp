@@ -70,10 +70,10 @@ TEST_P(ContactSheetLayouts, KeepEveryCellOnThePageAndApart) {
   // The room left across is shared by both sides.
   const Placement last = layout->pictureBox(layout->columns - 1);
   EXPECT_LE(std::abs((c.page.width - 1 - last.right) - layout->pictureBox(0).left), 1);
-  // No further row would fit.
+  // No further row would fit with a gap below it.
   const Placement below = layout->captionBand(layout->perPage() - 1);
   EXPECT_LT(c.page.height - 1 - below.bottom,
-            layout->gapY + layout->boxHeight + layout->captionGap + band0Height(*layout));
+            2 * layout->gapY + layout->boxHeight + layout->captionGap + band0Height(*layout));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ContactSheetLayouts,
