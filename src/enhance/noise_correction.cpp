@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 #include "common/numeric.h"
@@ -24,10 +25,11 @@ class PlanarRows {
       : m_width(image.width()), m_first(first), m_rows(end - first) {
     const size_t plane = static_cast<size_t>(m_width) * static_cast<size_t>(m_rows);
     m_bytes.resize(3 * plane);
+    const int32_t width = m_width;  // a local: byte stores could otherwise change it
     for (int32_t y = first; y < end; ++y) {
       const uint8_t* p = image.row(y);
       uint8_t* planes[3] = {row(0, y), row(1, y), row(2, y)};
-      for (int32_t x = 0; x < m_width; ++x, p += 3) {
+      for (int32_t x = 0; x < width; ++x, p += 3) {
         planes[0][x] = p[0];
         planes[1][x] = p[1];
         planes[2][x] = p[2];
@@ -46,21 +48,6 @@ class PlanarRows {
   std::vector<uint8_t> m_bytes;
 };
 
-// Column-wise maximum and minimum of N rows.
-template <int N>
-void verticalMaxMin(const uint8_t* const* rows, int32_t width, uint8_t* maxima, uint8_t* minima) {
-  for (int32_t x = 0; x < width; ++x) {
-    uint8_t hi = rows[0][x];
-    uint8_t lo = rows[0][x];
-    for (int k = 1; k < N; ++k) {
-      hi = std::max(hi, rows[k][x]);
-      lo = std::min(lo, rows[k][x]);
-    }
-    maxima[x] = hi;
-    minima[x] = lo;
-  }
-}
-
 template <int N>
 void verticalMax(const uint8_t* const* rows, int32_t width, uint8_t* maxima) {
   for (int32_t x = 0; x < width; ++x) {
@@ -70,28 +57,29 @@ void verticalMax(const uint8_t* const* rows, int32_t width, uint8_t* maxima) {
   }
 }
 
-template <int N>
-void verticalSum(const uint8_t* const* rows, int32_t width, uint16_t* sums) {
-  for (int32_t x = 0; x < width; ++x) {
-    uint16_t sum = 0;
-    for (int k = 0; k < N; ++k) sum = static_cast<uint16_t>(sum + rows[k][x]);
-    sums[x] = sum;
-  }
-}
-
 // Horizontal windows for x in [N/2, width - 1 - N/2], N columns centred on
-// x; other places are left alone. Each is built one shifted column at a
-// time, so every loop is a plain element-wise one.
+// x; other places are left alone. The extremes of every three neighbours
+// are found first; a window is then the extreme of three of those (two for
+// N = 5), overlapping where N is no multiple of three. Every loop is a
+// plain element-wise one.
 template <int N, typename Pick>
 void horizontalExtreme(const uint8_t* __restrict values, int32_t width, uint8_t* __restrict extremes, Pick pick) {
+  static_assert(N == 5 || N == 7 || N == 9);
   if (width < N) return;
+  thread_local std::vector<uint8_t> scratch;
+  scratch.resize(static_cast<size_t>(width));
+  // three[i]: the extreme of values i, i + 1, i + 2.
+  uint8_t* __restrict three = scratch.data();
+  const size_t threes = static_cast<size_t>(width - 2);
+  for (size_t i = 0; i < threes; ++i) three[i] = pick(pick(values[i], values[i + 1]), values[i + 2]);
+  // Window i (centred on i + N/2) spans values i .. i + N - 1: threes at
+  // i, i + (N - 3) / 2 and i + N - 3.
   const size_t count = static_cast<size_t>(width - (N - 1));
   uint8_t* __restrict out = extremes + N / 2;
-  std::memcpy(out, values, count);
-  for (size_t k = 1; k < N; ++k) {
-    const uint8_t* __restrict shifted = values + k;
-    for (size_t i = 0; i < count; ++i) out[i] = pick(out[i], shifted[i]);
-  }
+  const uint8_t* __restrict first = three;
+  const uint8_t* __restrict middle = three + (N - 3) / 2;
+  const uint8_t* __restrict last = three + (N - 3);
+  for (size_t i = 0; i < count; ++i) out[i] = pick(pick(first[i], middle[i]), last[i]);
 }
 
 template <int N>
@@ -104,16 +92,20 @@ void horizontalMin(const uint8_t* __restrict values, int32_t width, uint8_t* __r
   horizontalExtreme<N>(values, width, minima, [](uint8_t a, uint8_t b) { return std::min(a, b); });
 }
 
+// Horizontal 9-wide sums for x in [4, width - 5], from the sums of every
+// three neighbours.
 template <int N>
 void horizontalSum(const uint16_t* __restrict values, int32_t width, uint16_t* __restrict sums) {
+  static_assert(N == 9);
   if (width < N) return;
+  thread_local std::vector<uint16_t> scratch;
+  scratch.resize(static_cast<size_t>(width));
+  uint16_t* __restrict three = scratch.data();
+  const size_t threes = static_cast<size_t>(width - 2);
+  for (size_t i = 0; i < threes; ++i) three[i] = static_cast<uint16_t>(values[i] + values[i + 1] + values[i + 2]);
   const size_t count = static_cast<size_t>(width - (N - 1));
   uint16_t* __restrict out = sums + N / 2;
-  std::memcpy(out, values, count * sizeof(uint16_t));
-  for (size_t k = 1; k < N; ++k) {
-    const uint16_t* __restrict shifted = values + k;
-    for (size_t i = 0; i < count; ++i) out[i] = static_cast<uint16_t>(out[i] + shifted[i]);
-  }
+  for (size_t i = 0; i < count; ++i) out[i] = static_cast<uint16_t>(three[i] + three[i + 3] + three[i + 6]);
 }
 
 // The range over the N x N window, from the column extremes.
@@ -125,6 +117,95 @@ void horizontalRange(const uint8_t* maxima, const uint8_t* minima, int32_t width
   for (int32_t x = N / 2; x < width - N / 2; ++x) ranges[x] = static_cast<uint8_t>(hiScratch[x] - loScratch[x]);
 }
 
+// Column extremes over 9 rows of one plane for rows y = 4, 5, ... in
+// order: the extremes of every three consecutive rows are found once, and
+// the window at y is the extreme of the threes starting at y - 4, y - 1
+// and y + 2. The seven threes a window needs are kept, by row mod 7.
+class NineRows {
+ public:
+  using RowOf = std::function<const uint8_t*(int32_t)>;
+  NineRows(int32_t width, RowOf rowOf)
+      : m_width(static_cast<size_t>(width)), m_rowOf(std::move(rowOf)), m_max(7 * m_width), m_min(7 * m_width) {
+    m_of.fill(-1);
+  }
+
+  void extremes(int32_t y, uint8_t* __restrict maxima, uint8_t* __restrict minima) {
+    const size_t a = slot(y - 4);
+    const size_t b = slot(y - 1);
+    const size_t c = slot(y + 2);
+    const uint8_t* __restrict hiA = m_max.data() + a;
+    const uint8_t* __restrict hiB = m_max.data() + b;
+    const uint8_t* __restrict hiC = m_max.data() + c;
+    const uint8_t* __restrict loA = m_min.data() + a;
+    const uint8_t* __restrict loB = m_min.data() + b;
+    const uint8_t* __restrict loC = m_min.data() + c;
+    const size_t width = m_width;  // a local: byte stores could otherwise change it
+    for (size_t x = 0; x < width; ++x) {
+      maxima[x] = std::max(std::max(hiA[x], hiB[x]), hiC[x]);
+      minima[x] = std::min(std::min(loA[x], loB[x]), loC[x]);
+    }
+  }
+
+ private:
+  // The offset of the threes starting at row r, made when not kept.
+  size_t slot(int32_t r) {
+    const auto index = static_cast<size_t>(r % 7);
+    const size_t offset = index * m_width;
+    if (m_of[index] == r) return offset;
+    m_of[index] = r;
+    const uint8_t* __restrict row0 = m_rowOf(r);
+    const uint8_t* __restrict row1 = m_rowOf(r + 1);
+    const uint8_t* __restrict row2 = m_rowOf(r + 2);
+    uint8_t* __restrict hi = m_max.data() + offset;
+    uint8_t* __restrict lo = m_min.data() + offset;
+    const size_t width = m_width;
+    for (size_t x = 0; x < width; ++x) {
+      hi[x] = std::max(std::max(row0[x], row1[x]), row2[x]);
+      lo[x] = std::min(std::min(row0[x], row1[x]), row2[x]);
+    }
+    return offset;
+  }
+
+  size_t m_width;
+  RowOf m_rowOf;
+  std::vector<uint8_t> m_max;
+  std::vector<uint8_t> m_min;
+  std::array<int32_t, 7> m_of{};
+};
+
+// Column sums over 9 rows of one plane: the next row's sums from the last
+// ones, one row in and one out; anew when a row is skipped.
+class NineRowSums {
+ public:
+  using RowOf = std::function<const uint8_t*(int32_t)>;
+  NineRowSums(int32_t width, RowOf rowOf)
+      : m_width(static_cast<size_t>(width)), m_rowOf(std::move(rowOf)), m_sums(m_width) {}
+
+  const uint16_t* sums(int32_t y) {
+    uint16_t* __restrict out = m_sums.data();
+    const size_t width = m_width;
+    if (y == m_last + 1) {
+      const uint8_t* __restrict in = m_rowOf(y + 4);
+      const uint8_t* __restrict gone = m_rowOf(y - 5);
+      for (size_t x = 0; x < width; ++x) out[x] = static_cast<uint16_t>(out[x] + in[x] - gone[x]);
+    } else {
+      std::fill(m_sums.begin(), m_sums.end(), uint16_t{0});
+      for (int32_t r = y - 4; r <= y + 4; ++r) {
+        const uint8_t* __restrict row = m_rowOf(r);
+        for (size_t x = 0; x < width; ++x) out[x] = static_cast<uint16_t>(out[x] + row[x]);
+      }
+    }
+    m_last = y;
+    return out;
+  }
+
+ private:
+  size_t m_width;
+  RowOf m_rowOf;
+  std::vector<uint16_t> m_sums;
+  int32_t m_last = -2;
+};
+
 // Window statistics of one row: per channel the column extremes, then the
 // 9-wide ranges, and the 9 x 9 sum of one channel.
 struct WindowRow {
@@ -133,7 +214,6 @@ struct WindowRow {
         minima(width),
         hiScratch(width),
         loScratch(width),
-        sums(width),
         rangeB(width),
         rangeG(width),
         rangeR(width),
@@ -142,20 +222,16 @@ struct WindowRow {
   std::vector<uint8_t> minima;
   std::vector<uint8_t> hiScratch;
   std::vector<uint8_t> loScratch;
-  std::vector<uint16_t> sums;
   std::vector<uint8_t> rangeB;
   std::vector<uint8_t> rangeG;
   std::vector<uint8_t> rangeR;
   std::vector<uint16_t> windowSum;
 
-  void range(const uint8_t* const* rows, int32_t width, std::vector<uint8_t>& out) {
-    verticalMaxMin<9>(rows, width, maxima.data(), minima.data());
+  void range(NineRows& rows, int32_t y, int32_t width, std::vector<uint8_t>& out) {
+    rows.extremes(y, maxima.data(), minima.data());
     horizontalRange<9>(maxima.data(), minima.data(), width, hiScratch.data(), loScratch.data(), out.data());
   }
-  void sum(const uint8_t* const* rows, int32_t width) {
-    verticalSum<9>(rows, width, sums.data());
-    horizontalSum<9>(sums.data(), width, windowSum.data());
-  }
+  void sum(NineRowSums& rows, int32_t y, int32_t width) { horizontalSum<9>(rows.sums(y), width, windowSum.data()); }
 };
 
 // The high ISO filter on rows [first, end) of `out`, reading `source`.
@@ -177,23 +253,20 @@ void highIsoBand(const Image& source, Image& out, int32_t first, int32_t end) {
   std::vector<uint8_t> keptRangeR(static_cast<size_t>(end - first) * w);
   const auto blueRow = [&](int32_t y) { return blue.data() + static_cast<size_t>(y - blueFirst) * w; };
   WindowRow window(width);
-  std::array<const uint8_t*, 9> rows{};
-  const auto rowsAround = [&rows](auto rowOf, int32_t y) {
-    for (int k = 0; k < 9; ++k) rows[k] = rowOf(y - 4 + k);
-  };
+  NineRows sourceB(width, [&](int32_t r) { return planes.row(0, r); });
+  NineRows sourceG(width, [&](int32_t r) { return planes.row(1, r); });
+  NineRows sourceR(width, [&](int32_t r) { return planes.row(2, r); });
+  NineRowSums sumsB(width, [&](int32_t r) { return planes.row(0, r); });
   const int32_t inner = width - 8;  // columns 4 .. width - 5
 
   for (int32_t y = blueFirst; y < blueEnd; ++y) {
     uint8_t* target = blueRow(y);
     std::memcpy(target, planes.row(0, y), w);
     if (y < 4 || y > height - 5) continue;
-    rowsAround([&](int32_t r) { return planes.row(0, r); }, y);
-    window.range(rows.data(), width, window.rangeB);
-    window.sum(rows.data(), width);
-    rowsAround([&](int32_t r) { return planes.row(1, r); }, y);
-    window.range(rows.data(), width, window.rangeG);
-    rowsAround([&](int32_t r) { return planes.row(2, r); }, y);
-    window.range(rows.data(), width, window.rangeR);
+    window.range(sourceB, y, width, window.rangeB);
+    window.sum(sumsB, y, width);
+    window.range(sourceG, y, width, window.rangeG);
+    window.range(sourceR, y, width, window.rangeR);
     if (y >= first && y < end) {
       std::memcpy(keptRangeG.data() + static_cast<size_t>(y - first) * w, window.rangeG.data(), w);
       std::memcpy(keptRangeR.data() + static_cast<size_t>(y - first) * w, window.rangeR.data(), w);
@@ -211,15 +284,15 @@ void highIsoBand(const Image& source, Image& out, int32_t first, int32_t end) {
   }
 
   std::vector<uint8_t> red(w);
+  NineRows passB(width, [&](int32_t r) { return static_cast<const uint8_t*>(blueRow(r)); });
+  NineRowSums sumsR(width, [&](int32_t r) { return planes.row(2, r); });
   for (int32_t y = first; y < end; ++y) {
     const uint8_t* b = blueRow(y);
     const uint8_t* g = planes.row(1, y);
     std::memcpy(red.data(), planes.row(2, y), w);
     if (y >= 4 && y <= height - 5) {
-      rowsAround([&](int32_t row) { return static_cast<const uint8_t*>(blueRow(row)); }, y);
-      window.range(rows.data(), width, window.rangeB);
-      rowsAround([&](int32_t row) { return planes.row(2, row); }, y);
-      window.sum(rows.data(), width);
+      window.range(passB, y, width, window.rangeB);
+      window.sum(sumsR, y, width);
       const uint8_t* rangeB = window.rangeB.data() + 4;
       const uint8_t* rangeG = keptRangeG.data() + static_cast<size_t>(y - first) * w + 4;
       const uint8_t* rangeR = keptRangeR.data() + static_cast<size_t>(y - first) * w + 4;

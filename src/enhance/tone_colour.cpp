@@ -189,11 +189,18 @@ namespace {
 // the weakest channel moves to max - round(n / 100) and the middle one to
 // max - round((chroma - t) n / (100 chroma)): both depend on chroma and t
 // alone, so they are looked up, in one table per kind of weight (P, S).
-struct HueEntry {
-  uint16_t numerator = 0;  // n, at most 100 x 255 x 2
-  uint16_t weakest = 0;    // round(n / 100)
-  uint16_t middle = 0;     // round((chroma - t) n / (100 chroma))
-};
+// One entry, packed so the tables stay in the cache: bits 0-8 the weakest
+// channel's distance round(n / 100), 9-17 the middle one's
+// round((chroma - t) n / (100 chroma)), 18-26 the least brightest value
+// that holds nothing back, ceil(n / 100). Each at most 2 x 255.
+using HueEntry = uint32_t;
+constexpr uint32_t kHueField = 0x1FF;
+
+// Entries for 0 <= t <= chroma, row by row of chroma.
+inline size_t hueIndex(int chroma, int t) {
+  return static_cast<size_t>(chroma * (chroma + 1) / 2 + t);
+}
+constexpr size_t kHueEntries = 256 * 257 / 2;
 
 // round(distance x numerator / (100 x chroma)), halves to even.
 int scaledDistance(int distance, int numerator, int chroma) {
@@ -236,15 +243,15 @@ class HueCallTables {
  private:
   void build(int kind) {
     std::vector<HueEntry>& table = m_tables[kind];
-    table.resize(256 * 256);
+    table.resize(kHueEntries);
     for (int chroma = 1; chroma < 256; ++chroma) {
       for (int t = 0; t <= chroma; ++t) {
         const int weight = (kind & 1) * (chroma - t) + (kind >> 1) * t;
         const int numerator = 100 * chroma + m_amount * weight;
-        HueEntry& e = table[static_cast<size_t>(chroma) * 256 + static_cast<size_t>(t)];
-        e.numerator = static_cast<uint16_t>(numerator);
-        e.weakest = static_cast<uint16_t>(roundedQuotient(numerator, 100));
-        e.middle = static_cast<uint16_t>(scaledDistance(chroma - t, numerator, chroma));
+        const auto weakest = static_cast<uint32_t>(roundedQuotient(numerator, 100));
+        const auto middle = static_cast<uint32_t>(scaledDistance(chroma - t, numerator, chroma));
+        const auto least = static_cast<uint32_t>((numerator + 99) / 100);
+        table[hueIndex(chroma, t)] = weakest | middle << 9 | least << 18;
       }
     }
   }
@@ -280,10 +287,10 @@ void applyHueCalls(uint8_t* p, int32_t count, const std::array<HueCallTables::Vi
       const int kind = view.kind[hi][mid];
       if (kind == 0) continue;
       const int t = p[mid] - p[lo];
-      const HueEntry& e = view.table[kind][static_cast<size_t>(chroma) * 256 + static_cast<size_t>(t)];
-      if (e.numerator <= 100 * maxValue) {
-        p[lo] = static_cast<uint8_t>(maxValue - e.weakest);
-        p[mid] = static_cast<uint8_t>(maxValue - e.middle);
+      const HueEntry e = view.table[kind][hueIndex(chroma, t)];
+      if (static_cast<uint32_t>(maxValue) >= e >> 18) {
+        p[lo] = static_cast<uint8_t>(maxValue - static_cast<int>(e & kHueField));
+        p[mid] = static_cast<uint8_t>(maxValue - static_cast<int>(e >> 9 & kHueField));
       } else {
         // Held where the weakest channel reaches 0.
         p[lo] = 0;
