@@ -1,8 +1,9 @@
 // Hot Folder Printing and the printer in view, as a user meets them: the
 // window opened from the Utilities menu prints photos written into a
 // folder while the main window is in use; the status line shows a stopped
-// printer queue within seconds, and the hot folder holds its pages until
-// the queue is enabled again.
+// printer queue within seconds, the hot folder holds its pages until the
+// queue is resumed from the Printer Queue window, where a job waiting on
+// the stopped queue is cancelled.
 
 #include "print/ui/hot_folder_window.h"
 
@@ -10,6 +11,7 @@
 #include <QTreeWidget>
 
 #include "document/hot_folder.h"
+#include "print/printer_jobs.h"
 #include "print/ui/printer_queue_window.h"
 #include "print/ui/printer_services.h"
 #include "print/ui/printer_watch.h"
@@ -200,7 +202,7 @@ struct QueueEnabledAtEnd {
   }
 };
 
-TEST_F(HotFolderWindowTest, AStoppedQueueShowsInTheStatusLineAndHoldsTheHotFoldersPagesUntilEnabled) {
+TEST_F(HotFolderWindowTest, AStoppedQueueShowsInTheStatusLineAndHoldsTheHotFoldersPagesUntilItIsResumed) {
   // Skipped where nobody set up the test queue; in CI its absence fails.
   const bool required = test_support::cupsRequired();
   if (std::system("lpstat -p LumoraPDF > /dev/null 2>&1") != 0) {
@@ -236,7 +238,11 @@ TEST_F(HotFolderWindowTest, AStoppedQueueShowsInTheStatusLineAndHoldsTheHotFolde
   QTest::mouseClick(part<QPushButton>(shown, "startHotFolder"), Qt::LeftButton);
   ASSERT_TRUE(shown.running());
   const test_support::CupsOutbox jobs(fs::path(home) / "PDF");
-  writeSlowly(incoming / "hfheld.jpg", {40, 200, 40});
+  // Names of this run's own: the queue keeps the jobs of earlier runs.
+  const std::string run = std::to_string(::getpid());
+  const std::string photo = "hfheld" + run;
+  const std::string waiting = "hfpending" + run;
+  writeSlowly(incoming / (photo + ".jpg"), {40, 200, 40});
   auto* status = part<QLabel>(shown, "hotFolderStatus");
   // Taken in, and held rather than sent to the stopped queue.
   QTRY_COMPARE_WITH_TIMEOUT(counters(shown), QStringLiteral("Waiting: 1    Printed: 0    Failed: 0"), 10000);
@@ -245,10 +251,44 @@ TEST_F(HotFolderWindowTest, AStoppedQueueShowsInTheStatusLineAndHoldsTheHotFolde
   EXPECT_TRUE(status->text().startsWith(QStringLiteral("Holding the pages: Printer LumoraPDF: stopped")))
       << status->text().toStdString();
 
-  ASSERT_EQ(std::system("cupsenable LumoraPDF"), 0);
+  // The printer queue window shows the stopped queue and a job waiting on
+  // it; the job is cancelled from there, and the queue resumed.
+  menuAction(QStringLiteral("Printer Queue..."))->trigger();
+  print::ui::PrinterQueueWindow& queueWindow = window->printerServices().printerQueueWindow();
+  queueWindow.setInterval(200);
+  auto* jobList = queueWindow.findChild<QTreeWidget*>(QStringLiteral("printerJobs"));
+  ASSERT_NE(jobList, nullptr);
+  const auto row = [jobList](const std::string& title) -> QTreeWidgetItem* {
+    for (int at = 0; at < jobList->topLevelItemCount(); ++at) {
+      if (jobList->topLevelItem(at)->text(1).contains(QString::fromStdString(title))) return jobList->topLevelItem(at);
+    }
+    return nullptr;
+  };
+  EXPECT_TRUE(queueWindow.findChild<QLabel*>(QStringLiteral("printerQueueState"))
+                  ->text()
+                  .startsWith(QStringLiteral("Printer LumoraPDF: stopped")));
+  const std::string file = (incoming / (photo + ".jpg")).string();
+  ASSERT_EQ(std::system(("lp -s -d LumoraPDF -t " + waiting + " '" + file + "'").c_str()), 0);
+  QTRY_VERIFY_WITH_TIMEOUT(row(waiting) != nullptr, 10000);
+  EXPECT_EQ(row(waiting)->text(2), QStringLiteral("pending"));
+  jobList->setCurrentItem(row(waiting));
+  QTest::mouseClick(queueWindow.findChild<QPushButton*>(QStringLiteral("cancelJob")), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(row(waiting) && row(waiting)->text(2) == QStringLiteral("cancelled"), 10000);
+
+  // Resume Printer for a user who administers printers (as the one who
+  // stopped it here does), else the administrator's command.
+  auto* resume = queueWindow.findChild<QPushButton*>(QStringLiteral("resumePrinter"));
+  if (print::mayAdministerPrinters()) {
+    ASSERT_TRUE(resume->isEnabled());
+    QTest::mouseClick(resume, Qt::LeftButton);
+  } else {
+    EXPECT_FALSE(resume->isEnabled());
+    ASSERT_EQ(std::system("cupsenable LumoraPDF"), 0);
+  }
+  QTRY_VERIFY_WITH_TIMEOUT(!printerStatus->text().contains(QStringLiteral("stopped")), 10000);
   QTRY_COMPARE_WITH_TIMEOUT(counters(shown), QStringLiteral("Waiting: 0    Printed: 1    Failed: 0"), 15000);
   const std::optional<fs::path> printed = jobs.waitForNewJob(
-      [] { QTest::qWait(200); }, [](const std::string& name) { return name.find("hfheld") != std::string::npos; });
+      [] { QTest::qWait(200); }, [&photo](const std::string& name) { return name.find(photo) != std::string::npos; });
   if (!printed) {
     ASSERT_FALSE(required) << "the queue wrote no PDF, and LUMORA_REQUIRE_CUPS=1";
     GTEST_SKIP() << "the queue wrote no PDF";
@@ -256,19 +296,8 @@ TEST_F(HotFolderWindowTest, AStoppedQueueShowsInTheStatusLineAndHoldsTheHotFolde
   EXPECT_GT(pixelsNear(rasterisedPage(*printed, 1, 20), QColor(40, 200, 40)), 8000);
   std::error_code ignored;
   fs::remove(*printed, ignored);
-
-  // The printer queue window lists the job the hot folder sent.
-  menuAction(QStringLiteral("Printer Queue..."))->trigger();
-  print::ui::PrinterQueueWindow& queueWindow = window->printerServices().printerQueueWindow();
-  auto* jobList = queueWindow.findChild<QTreeWidget*>(QStringLiteral("printerJobs"));
-  ASSERT_NE(jobList, nullptr);
-  const auto listed = [jobList] {
-    for (int row = 0; row < jobList->topLevelItemCount(); ++row) {
-      if (jobList->topLevelItem(row)->text(1).contains(QStringLiteral("hfheld"))) return true;
-    }
-    return false;
-  };
-  QTRY_VERIFY_WITH_TIMEOUT(listed(), 10000);
+  // The job the hot folder sent is listed too.
+  QTRY_VERIFY_WITH_TIMEOUT(row(photo) != nullptr, 10000);
   QTest::mouseClick(part<QPushButton>(shown, "stopHotFolder"), Qt::LeftButton);
   window.reset();
 }
