@@ -144,6 +144,10 @@ class HotFolder {
   bool reprint(const std::string& photo, Clock::time_point now, std::string* why = nullptr);
   // Everything waiting prints at the next tick, whatever the trigger says.
   void printWaitingNow() { m_flush = true; }
+  // The pictures printed in the printer profile's colours (a printer that
+  // is told not to manage colour itself); sRGB by default. A profile that
+  // cannot be used is refused with its message.
+  Status setPrinterColour(const print::PrinterColour& colour) { return m_document.setPrinterColour(colour); }
 
   // Photos taken in and not printed yet (each once, whatever the copies).
   [[nodiscard]] int waitingCount() const { return static_cast<int>(m_queued.size()); }

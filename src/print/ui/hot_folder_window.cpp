@@ -275,6 +275,7 @@ void HotFolderWindow::start() {
 
   std::unique_ptr<document::PageOutput> output;
   std::string outputPrinter;
+  PrinterColour colour;
   if (m_toPrinter->isChecked()) {
     const std::optional<PrinterTarget> target = m_printer ? m_printer() : std::nullopt;
     if (!target) {
@@ -282,6 +283,7 @@ void HotFolderWindow::start() {
       return;
     }
     outputPrinter = target->job.printer;
+    colour = target->colour;
     output = std::make_unique<QueuePageOutput>(target->job, target->page, m_document.codecFactory());
   } else {
     const fs::path pdfFolder = m_pdfFolder->text().trimmed().toStdString();
@@ -308,8 +310,10 @@ void HotFolderWindow::start() {
   m_engine = std::make_unique<document::HotFolder>(*m_device, m_document.codec(), m_document.codecFactory(),
                                                    m_document.startupFolder(), m_document.settings(), options, m_log,
                                                    *m_output);
+  // The printer's colours as the main window prints them; PDF files in sRGB.
+  const Status coloured = m_engine->setPrinterColour(colour);
+  m_problem = coloured.ok() ? QString() : qs(coloured.message());
   m_engine->start(look.files, Clock::now());
-  m_problem.clear();
   m_stopRequested = false;
   m_folderWatch.addPath(qs(options.folder.string()));
   printerStateChanged();

@@ -18,6 +18,7 @@
 
 #include "document/hot_folder.h"
 #include "print/cairo_pdf_surface.h"
+#include "print/colour_management.h"
 #include "print/printer_queue_job.h"
 
 class QCheckBox;
@@ -44,6 +45,7 @@ class HotFolderWindow : public QDialog {
   struct PrinterTarget {
     PrinterQueueJob job;
     CairoPageGeometry page;
+    PrinterColour colour;  // the printer's profile, as the main window prints with it
   };
   using PrinterChoice = std::function<std::optional<PrinterTarget>()>;
   // Asks for a folder, starting at `start`; empty when cancelled.

@@ -64,6 +64,9 @@ std::optional<HotFolderWindow::PrinterTarget> PrinterServices::printerTarget() c
   const QPrinter& printer = m_printer->printer();
   HotFolderWindow::PrinterTarget target;
   target.job = PrintCommands::queueJob(printer, m_commands.document().printerColour().managed());
+  // The hot folder's copies are its own: a page is one job of one copy.
+  target.job.copies = 1;
+  target.colour = m_commands.document().printerColour();
   target.page = m_printCommands.pageGeometry(printer);
   return target;
 }
