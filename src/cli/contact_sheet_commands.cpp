@@ -1,6 +1,7 @@
 // contact-sheet: the photos of folders or files as a contact sheet in one
 // PDF file, a page at a time.
 
+#include <charconv>
 #include <filesystem>
 #include <iostream>
 
@@ -48,6 +49,17 @@ std::vector<std::string> photosOf(const std::vector<std::string>& operands) {
   return photos;
 }
 
+// A whole number from `least` to `most`.
+int32_t parseWhole(const std::string& option, const std::string& text, int32_t least, int32_t most) {
+  int32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < least || value > most) {
+    throw UsageError("option " + option + ": expected a whole number from " + std::to_string(least) + " to " +
+                     std::to_string(most) + " (was '" + text + "')");
+  }
+  return value;
+}
+
 void writeRect(JsonWriter& json, const queue::Placement& rect) {
   json.beginArray().value(rect.left).value(rect.top).value(rect.right).value(rect.bottom).endArray();
 }
@@ -59,13 +71,9 @@ std::string runContactSheet(const std::vector<std::string>& args) {
                         {"--date", "--overwrite"});
   const std::vector<std::string> operands = options.files("FOLDER|FILE", 1, SIZE_MAX);
   const std::string pdf = options.required("--pdf");
-  const int columns = parseIntPair("--columns", options.required("--columns") + "x1", 1).first;
-  if (columns > print::kMaxContactColumns) {
-    throw UsageError("option --columns: at most " + std::to_string(print::kMaxContactColumns) + " (was " +
-                     std::to_string(columns) + ")");
-  }
+  const int columns = parseWhole("--columns", options.required("--columns"), 1, print::kMaxContactColumns);
   int32_t dpi = 300;
-  if (auto text = options.value("--dpi")) dpi = parseIntPair("--dpi", *text + "x" + *text, 1).first;
+  if (auto text = options.value("--dpi")) dpi = parseWhole("--dpi", *text, 1, 2400);
   const Paper& paper = paperNamed("--paper", options.value("--paper").value_or("Letter"));
   bool landscape = false;
   if (auto text = options.value("--orientation")) {

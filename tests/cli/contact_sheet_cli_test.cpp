@@ -229,6 +229,14 @@ TEST_F(CliContactSheet, NeverReplacesAFileUnaskedNorWritesAnEmptySheet) {
       runLumoraCli({"contact-sheet", none.string(), "--columns", "4", "--pdf", (folder.path() / "other.pdf").string()});
   EXPECT_EQ(nothing.status, 2);
   EXPECT_NE(nothing.err.find("no image files"), std::string::npos) << nothing.err;
+
+  for (const char* columns : {"0", "21", "three"}) {
+    const test_support::CliResult refused = runLumoraCli(
+        {"contact-sheet", photos.string(), "--columns", columns, "--pdf", (folder.path() / "other.pdf").string()});
+    EXPECT_EQ(refused.status, 2) << columns;
+    EXPECT_NE(refused.err.find("--columns: expected a whole number from 1 to 20"), std::string::npos) << refused.err;
+  }
+  EXPECT_FALSE(fs::exists(folder.path() / "other.pdf"));
 }
 
 }  // namespace
