@@ -231,10 +231,11 @@ TEST_F(CliContactSheet, NeverReplacesAFileUnaskedNorWritesAnEmptySheet) {
   EXPECT_NE(nothing.err.find("no image files"), std::string::npos) << nothing.err;
 
   for (const char* columns : {"0", "21", "three"}) {
-    const test_support::CliResult refused = runLumoraCli(
+    const test_support::CliResult badColumns = runLumoraCli(
         {"contact-sheet", photos.string(), "--columns", columns, "--pdf", (folder.path() / "other.pdf").string()});
-    EXPECT_EQ(refused.status, 2) << columns;
-    EXPECT_NE(refused.err.find("--columns: expected a whole number from 1 to 20"), std::string::npos) << refused.err;
+    EXPECT_EQ(badColumns.status, 2) << columns;
+    EXPECT_NE(badColumns.err.find("--columns: expected a whole number from 1 to 20"), std::string::npos)
+        << badColumns.err;
   }
   EXPECT_FALSE(fs::exists(folder.path() / "other.pdf"));
 }
