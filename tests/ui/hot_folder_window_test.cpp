@@ -124,14 +124,24 @@ TEST_F(HotFolderWindowTest, PrintsNewPhotosToPdfFilesWhileTheMainWindowIsInUse) 
   std::ofstream(incoming / "broken.jpg", std::ios::binary) << "\xFF\xD8\xFF no picture";
   QTRY_COMPARE_WITH_TIMEOUT(counters(shown), QStringLiteral("Waiting: 0    Printed: 2    Failed: 1"), 20000);
 
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(pdfs)) files.push_back(entry.path());
-  ASSERT_EQ(files.size(), 1u);
-  const QImage page = rasterisedPage(files.front(), 1, 20);
-  ASSERT_FALSE(page.isNull());
-  EXPECT_GT(pixelsNear(page, QColor(220, 40, 40)), 8000);
-  EXPECT_GT(pixelsNear(page, QColor(40, 200, 40)), 8000);
-  EXPECT_EQ(pixelsNear(page, QColor(128, 128, 128)), 0);
+  // Whole photos on the pages (one page, unless the main window's work
+  // kept the second photo away longer than the quiet time).
+  int red = 0;
+  int green = 0;
+  int grey = 0;
+  int pages = 0;
+  for (const auto& entry : fs::directory_iterator(pdfs)) {
+    const QImage page = rasterisedPage(entry.path(), 1, 20);
+    ASSERT_FALSE(page.isNull()) << entry.path();
+    ++pages;
+    red += pixelsNear(page, QColor(220, 40, 40));
+    green += pixelsNear(page, QColor(40, 200, 40));
+    grey += pixelsNear(page, QColor(128, 128, 128));
+  }
+  EXPECT_GE(pages, 1);
+  EXPECT_GT(red, 8000);
+  EXPECT_GT(green, 8000);
+  EXPECT_EQ(grey, 0);
 
   // The log names each photo once, the failed one with why.
   auto* log = part<QTreeWidget>(shown, "printLog");
