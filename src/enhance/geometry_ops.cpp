@@ -7,6 +7,10 @@
 #include <string>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/numeric.h"
 #include "common/parallel.h"
 
@@ -114,6 +118,88 @@ double normalTurn(double degrees) {
   return turn;
 }
 
+// The source picture as the row loop reads it: its pixels, row stride and
+// last column and row.
+struct Source {
+  const uint8_t* pixels;
+  size_t stride;
+  uint32_t lastX;
+  uint32_t lastY;
+};
+
+// One pixel inside the source: p0 its top left neighbour, wx and wy the
+// weights of the right and lower neighbours (0..255, of 256). The four are
+// weighted (256 - wx)(256 - wy), wx (256 - wy), (256 - wx) wy and wx wy;
+// the sum is divided by 65536, rounded halves to even.
+inline void bilinearInside(const uint8_t* p0, size_t stride, uint32_t wx, uint32_t wy, uint8_t* target) {
+  const uint8_t* p1 = p0 + stride;
+#if defined(__SSE2__)
+  // Each row's pair across, as 16-bit lanes b0 b1 g0 g1 r0 r1: four bytes
+  // from the left pixel and four ending at the right one (b1 g1 r1 after
+  // its first byte is shifted out), interleaved.
+  const auto pairs = [](const uint8_t* p) {
+    uint32_t left = 0;
+    uint32_t right = 0;
+    std::memcpy(&left, p, 4);
+    std::memcpy(&right, p + 2, 4);
+    const __m128i bytes = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(left)),
+                                            _mm_srli_epi32(_mm_cvtsi32_si128(static_cast<int>(right)), 8));
+    return _mm_unpacklo_epi8(bytes, _mm_setzero_si128());
+  };
+  const __m128i across = _mm_set1_epi32(static_cast<int>((wx << 16) | (256 - wx)));
+  const __m128i top = _mm_madd_epi16(pairs(p0), across);  // per channel, at most 255 x 256
+  const __m128i bottom = _mm_madd_epi16(pairs(p1), across);
+  // Down: top x (256 - wy) + bottom x wy = 256 top + wy (bottom - top),
+  // the product in single precision, exact below 2^24.
+  const __m128i down =
+      _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(bottom, top)), _mm_set1_ps(static_cast<float>(wy))));
+  const __m128i sum = _mm_add_epi32(_mm_slli_epi32(top, 8), down);
+  // Halves to even: 0x7FFF, plus one for an odd quotient, carries.
+  const __m128i odd = _mm_and_si128(_mm_srli_epi32(sum, 16), _mm_set1_epi32(1));
+  const __m128i rounded = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(sum, _mm_set1_epi32(0x7FFF)), odd), 16);
+  const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(rounded, rounded), rounded);
+  const auto value = static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
+  std::memcpy(target, &value, 3);
+#else
+  const uint32_t weights[4] = {(256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy, wx * wy};
+  for (int k = 0; k < 3; ++k) {
+    target[k] = roundShift16(p0[k] * weights[0] + p0[k + 3] * weights[1] + p1[k] * weights[2] + p1[k + 3] * weights[3]);
+  }
+#endif
+}
+
+// One row of the turned picture: `count` pixels from source position
+// (fx, fy), stepping by (dx, dy), 32 fraction bits. Everything arrives by
+// value: a store through a byte pointer may change any memory, so values
+// read through references would be loaded again for every pixel.
+void rotatedRow(const Source from, int64_t fx, int64_t fy, const int64_t dx, const int64_t dy, uint8_t* target,
+                const int64_t count) {
+  for (int64_t x = 0; x < count; ++x, fx += dx, fy += dy, target += 3) {
+    const int64_t x0 = fx >> 32;
+    const int64_t y0 = fy >> 32;
+    const uint32_t wx = static_cast<uint32_t>(fx >> 24) & 0xFFu;
+    const uint32_t wy = static_cast<uint32_t>(fy >> 24) & 0xFFu;
+    if (static_cast<uint64_t>(x0) < from.lastX && static_cast<uint64_t>(y0) < from.lastY) {
+      bilinearInside(from.pixels + static_cast<size_t>(y0) * from.stride + 3 * static_cast<size_t>(x0), from.stride, wx,
+                     wy, target);
+      continue;
+    }
+    if (x0 < -1 || x0 > from.lastX || y0 < -1 || y0 > from.lastY) continue;  // white already
+    // At the picture's edge: neighbours outside the source count as white.
+    const uint32_t weights[4] = {(256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy, wx * wy};
+    uint32_t sum[3] = {0, 0, 0};
+    for (int n = 0; n < 4; ++n) {
+      const int64_t nx = x0 + (n & 1);
+      const int64_t ny = y0 + (n >> 1);
+      const bool inside = nx >= 0 && nx <= from.lastX && ny >= 0 && ny <= from.lastY;
+      const uint8_t* p =
+          inside ? from.pixels + static_cast<size_t>(ny) * from.stride + 3 * static_cast<size_t>(nx) : nullptr;
+      for (int k = 0; k < 3; ++k) sum[k] += (inside ? p[k] : 255u) * weights[n];
+    }
+    for (int k = 0; k < 3; ++k) target[k] = roundShift16(sum[k]);
+  }
+}
+
 Image rotateBilinear(const Image& source, double radians) {
   const int32_t w = source.width();
   const int32_t h = source.height();
@@ -134,42 +220,16 @@ Image rotateBilinear(const Image& source, double radians) {
   const uint32_t lastX = static_cast<uint32_t>(w - 1);
   const uint32_t lastY = static_cast<uint32_t>(h - 1);
 
+  const Source from{source.data(), source.stride(), lastX, lastY};
   parallelFor(static_cast<int32_t>(outH), kRowsPerRange, [&](int32_t begin, int32_t end) {
     for (int32_t y = begin; y < end; ++y) {
       // Where the first pixel of this row comes from, in source pixel
       // indices (pixel k is centred on k + 0.5): the inverse turn of its
       // centre. Each row starts afresh, so no error carries across rows.
       const double v = y + 0.5 - static_cast<double>(outH) / 2;
-      int64_t fx = toFixed(u0 * c + v * s + w / 2.0 - 0.5);
-      int64_t fy = toFixed(-u0 * s + v * c + h / 2.0 - 0.5);
-      uint8_t* target = out.row(y);
-      for (int32_t x = 0; x < outW; ++x, fx += stepX, fy += stepY, target += 3) {
-        const int64_t x0 = fx >> 32;
-        const int64_t y0 = fy >> 32;
-        const uint32_t wx = static_cast<uint32_t>(fx >> 24) & 0xFFu;
-        const uint32_t wy = static_cast<uint32_t>(fy >> 24) & 0xFFu;
-        const uint32_t weights[4] = {(256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy, wx * wy};
-        if (static_cast<uint64_t>(x0) < lastX && static_cast<uint64_t>(y0) < lastY) {
-          const uint8_t* p0 = source.row(static_cast<int32_t>(y0)) + 3 * x0;
-          const uint8_t* p1 = p0 + source.stride();
-          for (int k = 0; k < 3; ++k) {
-            target[k] =
-                roundShift16(p0[k] * weights[0] + p0[k + 3] * weights[1] + p1[k] * weights[2] + p1[k + 3] * weights[3]);
-          }
-          continue;
-        }
-        if (x0 < -1 || x0 > lastX || y0 < -1 || y0 > lastY) continue;  // white already
-        // At the picture's edge: neighbours outside the source count as white.
-        uint32_t sum[3] = {0, 0, 0};
-        for (int n = 0; n < 4; ++n) {
-          const int64_t nx = x0 + (n & 1);
-          const int64_t ny = y0 + (n >> 1);
-          const bool inside = nx >= 0 && nx <= lastX && ny >= 0 && ny <= lastY;
-          const uint8_t* p = inside ? source.row(static_cast<int32_t>(ny)) + 3 * nx : nullptr;
-          for (int k = 0; k < 3; ++k) sum[k] += (inside ? p[k] : 255u) * weights[n];
-        }
-        for (int k = 0; k < 3; ++k) target[k] = roundShift16(sum[k]);
-      }
+      const int64_t fx = toFixed(u0 * c + v * s + w / 2.0 - 0.5);
+      const int64_t fy = toFixed(-u0 * s + v * c + h / 2.0 - 0.5);
+      rotatedRow(from, fx, fy, stepX, stepY, out.row(y), outW);
     }
   });
   return out;

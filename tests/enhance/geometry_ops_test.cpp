@@ -55,6 +55,70 @@ TEST(Rotate, AnyAngleFillsTheBoundingBoxWithWhiteAroundThePicture) {
   EXPECT_EQ(back.width(), 205);
 }
 
+// A turn by any angle as the rule reads, one pixel and one channel at a
+// time: each target pixel's centre turned back onto the source in 32-bit
+// fixed point (stepped along the row from the row's first pixel), the four
+// neighbours weighted by the top eight fraction bits (256 - wx)(256 - wy),
+// wx (256 - wy), (256 - wx) wy and wx wy, neighbours outside the picture
+// white, the sum divided by 65536 rounded halves to even; a target pixel
+// with no neighbour inside stays white.
+Image turnedByRule(const Image& source, double degrees) {
+  const double turn = std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0);  // clockwise, 0 .. 360
+  const double radians = turn * 3.14159265358979323846 / 180.0;
+  const double c = std::cos(radians);
+  const double s = std::sin(radians);
+  const int32_t w = source.width();
+  const int32_t h = source.height();
+  const auto outW = static_cast<int32_t>(std::nearbyint(w * std::fabs(c) + h * std::fabs(s)));
+  const auto outH = static_cast<int32_t>(std::nearbyint(w * std::fabs(s) + h * std::fabs(c)));
+  const auto fixed = [](double v) { return static_cast<int64_t>(std::floor(v * 4294967296.0 + 0.5)); };
+  Image out = filledImage(std::max(outW, 1), std::max(outH, 1), {255, 255, 255});
+  const double u0 = 0.5 - static_cast<double>(out.width()) / 2;
+  for (int32_t y = 0; y < out.height(); ++y) {
+    const double v = y + 0.5 - static_cast<double>(out.height()) / 2;
+    int64_t fx = fixed(u0 * c + v * s + w / 2.0 - 0.5);
+    int64_t fy = fixed(-u0 * s + v * c + h / 2.0 - 0.5);
+    for (int32_t x = 0; x < out.width(); ++x, fx += fixed(c), fy += fixed(-s)) {
+      const int64_t x0 = fx >> 32;
+      const int64_t y0 = fy >> 32;
+      const int64_t wx = (fx >> 24) & 0xFF;
+      const int64_t wy = (fy >> 24) & 0xFF;
+      const int64_t weights[4] = {(256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy, wx * wy};
+      bool any = false;
+      int64_t sum[3] = {0, 0, 0};
+      for (int n = 0; n < 4; ++n) {
+        const int64_t nx = x0 + (n & 1);
+        const int64_t ny = y0 + (n >> 1);
+        const bool inside = nx >= 0 && nx < w && ny >= 0 && ny < h;
+        any = any || inside;
+        for (int k = 0; k < 3; ++k) {
+          sum[k] += (inside ? source.row(static_cast<int32_t>(ny))[3 * nx + k] : 255) * weights[n];
+        }
+      }
+      if (!any) continue;
+      uint8_t* target = out.row(y) + 3 * x;
+      for (int k = 0; k < 3; ++k) {
+        int64_t quotient = sum[k] >> 16;
+        const int64_t remainder = sum[k] & 0xFFFF;
+        if (remainder > 0x8000 || (remainder == 0x8000 && (quotient & 1))) ++quotient;
+        target[k] = static_cast<uint8_t>(quotient);
+      }
+    }
+  }
+  return out;
+}
+
+TEST(Rotate, AnyAngleTurnsEveryPixelAsTheRuleReads) {
+  const Image pictures[] = {test_support::noiseImage(97, 61, 21), test_support::noiseImage(2, 3, 22),
+                            test_support::noiseImage(150, 1, 23)};
+  for (const Image& source : pictures) {
+    for (double degrees : {3.0, -7.0, 45.0, 135.5, 200.0, 359.0}) {
+      SCOPED_TRACE(testing::Message() << source.width() << " x " << source.height() << " by " << degrees);
+      ASSERT_TRUE(sameImage(rotateImage(source, degrees), turnedByRule(source, degrees)));
+    }
+  }
+}
+
 TEST(Rotate, PositiveAnglesTurnClockwise) {
   // A dark mark right of the centre moves down for +20 degrees and up for
   // -20.
