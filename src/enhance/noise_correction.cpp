@@ -6,6 +6,10 @@
 #include <functional>
 #include <mutex>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/numeric.h"
 #include "common/parallel.h"
 
@@ -17,6 +21,80 @@ namespace {
 
 constexpr int32_t kRowsPerRange = 64;
 
+// `count` pixels of a row split into their blue, green and red bytes.
+void splitPixels(const uint8_t* __restrict packed, size_t count, uint8_t* __restrict blue, uint8_t* __restrict green,
+                 uint8_t* __restrict red) {
+  size_t x = 0;
+#if defined(__SSE2__)
+  // Sixteen pixels at a time: four rounds of byte interleaving take 48
+  // packed bytes to 16 of each channel.
+  const auto round = [](__m128i& a, __m128i& b, __m128i& c) {
+    const __m128i u = _mm_unpacklo_epi8(a, _mm_unpackhi_epi64(b, b));
+    const __m128i v = _mm_unpacklo_epi8(_mm_unpackhi_epi64(a, a), c);
+    const __m128i w = _mm_unpacklo_epi8(b, _mm_unpackhi_epi64(c, c));
+    a = u;
+    b = v;
+    c = w;
+  };
+  for (; x + 16 <= count; x += 16) {
+    const uint8_t* p = packed + 3 * x;
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    for (int r = 0; r < 4; ++r) round(a, b, c);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(blue + x), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(green + x), b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(red + x), c);
+  }
+#endif
+  for (; x < count; ++x) {
+    blue[x] = packed[3 * x];
+    green[x] = packed[3 * x + 1];
+    red[x] = packed[3 * x + 2];
+  }
+}
+
+// `count` pixels of a row made from their blue, green and red bytes.
+void joinPixels(const uint8_t* __restrict blue, const uint8_t* __restrict green, const uint8_t* __restrict red,
+                size_t count, uint8_t* __restrict packed) {
+  size_t x = 0;
+#if defined(__SSE2__)
+  // Sixteen pixels at a time: as 32-bit blue, green, red, 0, then each
+  // four squeezed to twelve bytes and stored as eight and four.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lowThree = _mm_set1_epi64x(0x0000000000FFFFFF);
+  const __m128i nextThree = _mm_set1_epi64x(0x0000FFFFFF000000);
+  const auto store = [&](uint8_t* out, __m128i pixels) {
+    // Per 64 bits: b0 g0 r0 0 b1 g1 r1 0 to b0 g0 r0 b1 g1 r1 0 0.
+    const __m128i six =
+        _mm_or_si128(_mm_and_si128(pixels, lowThree), _mm_and_si128(_mm_srli_epi64(pixels, 8), nextThree));
+    const __m128i twelve = _mm_or_si128(_mm_move_epi64(six), _mm_slli_si128(_mm_srli_si128(six, 8), 6));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), twelve);
+    const auto last = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(twelve, 8)));
+    std::memcpy(out + 8, &last, 4);
+  };
+  for (; x + 16 <= count; x += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blue + x));
+    const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(green + x));
+    const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(red + x));
+    const __m128i bgLow = _mm_unpacklo_epi8(b, g);
+    const __m128i bgHigh = _mm_unpackhi_epi8(b, g);
+    const __m128i rLow = _mm_unpacklo_epi8(r, zero);
+    const __m128i rHigh = _mm_unpackhi_epi8(r, zero);
+    uint8_t* out = packed + 3 * x;
+    store(out, _mm_unpacklo_epi16(bgLow, rLow));
+    store(out + 12, _mm_unpackhi_epi16(bgLow, rLow));
+    store(out + 24, _mm_unpacklo_epi16(bgHigh, rHigh));
+    store(out + 36, _mm_unpackhi_epi16(bgHigh, rHigh));
+  }
+#endif
+  for (; x < count; ++x) {
+    packed[3 * x] = blue[x];
+    packed[3 * x + 1] = green[x];
+    packed[3 * x + 2] = red[x];
+  }
+}
+
 // Rows of a picture split into three planes (blue, green, red), so window
 // statistics run over plain byte arrays. Holds rows [first, end).
 class PlanarRows {
@@ -25,15 +103,8 @@ class PlanarRows {
       : m_width(image.width()), m_first(first), m_rows(end - first) {
     const size_t plane = static_cast<size_t>(m_width) * static_cast<size_t>(m_rows);
     m_bytes.resize(3 * plane);
-    const int32_t width = m_width;  // a local: byte stores could otherwise change it
     for (int32_t y = first; y < end; ++y) {
-      const uint8_t* p = image.row(y);
-      uint8_t* planes[3] = {row(0, y), row(1, y), row(2, y)};
-      for (int32_t x = 0; x < width; ++x, p += 3) {
-        planes[0][x] = p[0];
-        planes[1][x] = p[1];
-        planes[2][x] = p[2];
-      }
+      splitPixels(image.row(y), static_cast<size_t>(m_width), row(0, y), row(1, y), row(2, y));
     }
   }
   // channel 0 blue, 1 green, 2 red
@@ -304,12 +375,7 @@ void highIsoBand(const Image& source, Image& out, int32_t first, int32_t end) {
         redOut[i] = flat ? mean : redOut[i];
       }
     }
-    uint8_t* target = out.row(y);
-    for (size_t x = 0; x < w; ++x) {
-      target[3 * x] = b[x];
-      target[3 * x + 1] = g[x];
-      target[3 * x + 2] = red[x];
-    }
+    joinPixels(b, g, red.data(), w, out.row(y));
   }
 }
 
