@@ -28,8 +28,10 @@ namespace lumora::cli {
 namespace fs = std::filesystem;
 
 std::string runPrint(const std::vector<std::string>& args) {
-  const Options options(args, {"--pdf", "--dpi", "--paper", "--orientation", "--threshold", "--interp", "--printer"},
-                        {"--info", "--hairline", "--prescale", "--overwrite"});
+  const Options options(args,
+                        {"--pdf", "--dpi", "--paper", "--orientation", "--threshold", "--interp", "--printer",
+                         "--sharpen", "--gutter", "--bleed"},
+                        {"--info", "--hairline", "--prescale", "--overwrite", "--cut-marks", "--no-cut-marks"});
   const std::string sessionPath = options.file("SESSION.ses");
   const std::optional<std::string> pdf = options.value("--pdf");
   const std::optional<std::string> printer = options.value("--printer");
@@ -51,6 +53,26 @@ std::string runPrint(const std::vector<std::string>& args) {
     }
     session->layout.orientation = *text;
   }
+  // Cut marks, gutter and bleed given here replace the session's own.
+  queue::Finishing finishing = session->layout.finishing.value_or(queue::Finishing{});
+  if (options.has("--cut-marks") && options.has("--no-cut-marks")) {
+    throw UsageError("options --cut-marks and --no-cut-marks: give one of them");
+  }
+  if (options.has("--cut-marks")) finishing.cutMarks = true;
+  if (options.has("--no-cut-marks")) finishing.cutMarks = false;
+  const auto length = [&](const char* option, double most, double& into) {
+    const std::optional<std::string> text = options.value(option);
+    if (!text) return;
+    const double inches = parseReal(option, *text);
+    if (inches < 0 || inches > most) {
+      throw UsageError(std::string("option ") + option + ": expected inches from 0 to " + formatFixed(most, 1) +
+                       " (was '" + *text + "')");
+    }
+    into = inches;
+  };
+  length("--gutter", queue::kMaxGutter, finishing.gutter);
+  length("--bleed", queue::kMaxBleed, finishing.bleed);
+  session->layout.finishing = finishing;
   persist::Settings settings = persist::defaultSettings(fs::current_path());
   // Captions print in the PDF surface's own font.
   const queue::PrinterFont font{"Courier", 7, false};
@@ -58,6 +80,16 @@ std::string runPrint(const std::vector<std::string>& args) {
   settings.globalFilter = false;
   settings.hairlineBorder = options.has("--hairline");
   settings.printPrescaling = options.has("--prescale");
+  if (auto sharpen = options.value("--sharpen")) {
+    const std::optional<persist::SharpeningChoice> choice = persist::sharpeningFromText(*sharpen);
+    if (!choice) {
+      throw UsageError(
+          "option --sharpen: expected off, or glossy or matte and low, standard or high as in glossy:standard "
+          "(was '" +
+          *sharpen + "')");
+    }
+    settings.printSharpening = *choice;
+  }
   if (auto threshold = options.value("--threshold")) {
     settings.interpolationThreshold = parseIntPair("--threshold", *threshold + "x1", -1000000).first;
   }
@@ -135,6 +167,11 @@ std::string runPrint(const std::vector<std::string>& args) {
   json.key("status").value(result.finalStatus);
   json.key("pageWidth").value(metrics.pageWidth);
   json.key("pageHeight").value(metrics.pageHeight);
+  const queue::Finishing& finished = doc.layout().finishing;
+  json.key("cutMarks").value(finished.cutMarks);
+  json.key("gutter").value(finished.gutter);
+  json.key("bleed").value(finished.bleed);
+  json.key("sharpening").value(persist::sharpeningText(settings.printSharpening));
   json.key("unreadable").beginArray();
   for (const std::string& file : result.unreadable) json.value(file);
   json.endArray();

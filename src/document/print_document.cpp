@@ -152,6 +152,10 @@ print::PrintJobSettings PrintDocument::printJobSettings() const {
   settings.dpiX = m_metrics.dpiX;
   settings.dpiY = m_metrics.dpiY;
   settings.captionHeight = m_metrics.captionHeight;
+  settings.sharpening = m_settings.printSharpening;
+  settings.finishing = m_state.finishing;
+  settings.pageWidth = m_metrics.pageWidth;
+  settings.pageHeight = m_metrics.pageHeight;
   return settings;
 }
 
@@ -464,6 +468,17 @@ bool PrintDocument::setMargins(const queue::Margins& margins) {
   m_state.marginTop = margins.top;
   m_state.marginBottom = margins.bottom;
   nameStep("Margins");
+  finish(changed::Options, true);
+  return true;
+}
+
+bool PrintDocument::setFinishing(const queue::Finishing& finishing) {
+  if (refused()) return false;
+  const queue::Finishing held = queue::heldFinishing(finishing);
+  if (held == m_state.finishing) return true;
+  beginStep();
+  m_state.finishing = held;
+  nameStep("Cut Marks and Bleed");
   finish(changed::Options, true);
   return true;
 }

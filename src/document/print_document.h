@@ -115,7 +115,8 @@ class PrintDocument {
   [[nodiscard]] double monitorGamma() const { return m_runningGamma.value_or(m_settings.monitorGamma); }
   // Header size turned and cut by each image's filter, and whether it has one.
   [[nodiscard]] queue::ImageFactsLookup imageFacts() const;
-  // The job's options: fit mode, interpolation, prescaling, captions, border.
+  // The job's options: fit mode, interpolation, prescaling, captions, border,
+  // sharpening, cut marks and bleed.
   [[nodiscard]] print::PrintJobSettings printJobSettings() const;
   // The layout lines of a layout or session file: the bound boxes as shown.
   [[nodiscard]] persist::LayoutLines layoutLines() const;
@@ -185,6 +186,9 @@ class PrintDocument {
   bool setOrientation(queue::Orientation orientation);
   bool setLayoutMode(queue::LayoutMode mode, std::optional<queue::ManualPosition> manual = std::nullopt);
   bool setMargins(const queue::Margins& margins);
+  // Cut marks, gutter and bleed (held to their ranges); one layout, as the
+  // gutter moves the prints apart.
+  bool setFinishing(const queue::Finishing& finishing);
   // The unit of the boxes; the drop box sizes are converted with it.
   bool setUnit(queue::Unit unit);
   // Bounds chosen outside the boxes (the drop box), inches: the boxes are

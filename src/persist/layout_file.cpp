@@ -79,6 +79,56 @@ double boundFromBox(const std::string& text, Unit unit) {
   return unit == Unit::Metric ? value / queue::kMmPerInch : value;
 }
 
+constexpr std::string_view kCutMarksName = "CutMarks=";
+constexpr std::string_view kGutterName = "Gutter=";
+constexpr std::string_view kBleedName = "Bleed=";
+
+bool startsWith(std::string_view text, std::string_view start) {
+  return text.substr(0, start.size()) == start;
+}
+
+bool isFinishingLine(std::string_view line) {
+  return startsWith(line, kCutMarksName) || startsWith(line, kGutterName) || startsWith(line, kBleedName);
+}
+
+// Reads one finishing line into `finishing`; a flag that is neither "TRUE"
+// nor "FALSE" is passed over.
+void readFinishingLine(std::string_view line, std::optional<queue::Finishing>& finishing) {
+  queue::Finishing read = finishing.value_or(queue::Finishing{});
+  if (startsWith(line, kCutMarksName)) {
+    const std::string_view value = line.substr(kCutMarksName.size());
+    if (value != "TRUE" && value != "FALSE") return;
+    read.cutMarks = value == "TRUE";
+  } else if (startsWith(line, kGutterName)) {
+    read.gutter = readLeadingReal(line.substr(kGutterName.size()));
+  } else if (startsWith(line, kBleedName)) {
+    read.bleed = readLeadingReal(line.substr(kBleedName.size()));
+  } else {
+    return;
+  }
+  finishing = queue::heldFinishing(read);
+}
+
+// Takes the finishing lines off the end of a session, so the resolution
+// pair is again the file's last two lines.
+std::optional<queue::Finishing> takeTrailingFinishing(std::string& content) {
+  std::vector<std::string> lines;
+  for (;;) {
+    const size_t end = content.find_last_not_of("\r\n");
+    if (end == std::string::npos) break;
+    const size_t lineEnd = content.find_last_of("\r\n", end);
+    const size_t start = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+    const std::string_view line = std::string_view(content).substr(start, end + 1 - start);
+    if (!isFinishingLine(line)) break;
+    lines.emplace_back(line);
+    content.resize(start);
+  }
+  std::optional<queue::Finishing> finishing;
+  // In file order, so a repeated line's last value counts.
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) readFinishingLine(*line, finishing);
+  return finishing;
+}
+
 }  // namespace
 
 LayoutLines layoutLinesOf(const LayoutState& state) {
@@ -91,6 +141,7 @@ LayoutLines layoutLinesOf(const LayoutState& state) {
   lines.layoutMode = queue::layoutModeText(state.layoutMode);
   lines.manualXText = formatFixed(state.manualX, 2);
   lines.manualYText = formatFixed(state.manualY, 2);
+  lines.finishing = state.finishing;
   return lines;
 }
 
@@ -103,6 +154,7 @@ void applyLayout(const LayoutRead& read, LayoutState& state) {
   if (read.layoutMode) state.layoutMode = queue::layoutModeFromText(*read.layoutMode);
   if (read.manualXText) state.manualX = readLeadingReal(*read.manualXText);
   if (read.manualYText) state.manualY = readLeadingReal(*read.manualYText);
+  state.finishing = read.finishing.value_or(queue::Finishing{});
 }
 
 std::optional<std::string> standardSizeAfterLoad(const LayoutRead& read) {
@@ -154,10 +206,20 @@ void writeLayoutLine(LineWriter& writer, const LayoutLines& lines, LayoutLine li
   layoutFields()[static_cast<size_t>(line)].write(writer, lines);
 }
 
+std::string finishingLinesContent(const queue::Finishing& finishing) {
+  const queue::Finishing held = queue::heldFinishing(finishing);
+  if (held == queue::Finishing{}) return {};
+  LineWriter writer;
+  writer.text(std::string(kCutMarksName) + (held.cutMarks ? "TRUE" : "FALSE"));
+  writer.text(std::string(kGutterName) + formatReal(held.gutter));
+  writer.text(std::string(kBleedName) + formatReal(held.bleed));
+  return writer.content();
+}
+
 std::string layoutFileContent(const LayoutLines& lines) {
   LineWriter writer;
   layoutFields().write(writer, lines);
-  return writer.content();
+  return writer.content() + finishingLinesContent(lines.finishing);
 }
 
 LayoutRead readLayoutLines(LineReader& reader) {
@@ -212,6 +274,8 @@ LayoutFileRead parseLayout(std::string content, std::string_view name) {
   if (read.refusal) return read;
   LineReader reader(std::move(content));
   read.layout = readLayoutLines(reader);
+  std::string line;
+  while (reader.readText(line)) readFinishingLine(line, read.layout.finishing);
   return read;
 }
 
@@ -227,8 +291,10 @@ SessionRead parseSession(std::string content, std::string_view name) {
   session.refusal = refusalOf(content, name, "session");
   if (session.refusal) return session;
   const bool blank = content.find_first_not_of(" \t\r\n") == std::string::npos;
+  const std::optional<queue::Finishing> finishing = takeTrailingFinishing(content);
   LineReader reader(std::move(content));
   session.layout = readLayoutLines(reader);
+  session.layout.finishing = finishing;
   int damaged = 0;
   bool pairRead = false;
   const auto damagedEntry = [&](std::string problem) {
@@ -322,7 +388,9 @@ std::string sessionFileContent(const LayoutLines& lines, const PrintQueue& queue
   }
   writer.integer(dpiX);
   writer.integer(dpiY);
-  return layoutFileContent(lines) + writer.content();
+  LineWriter layout;
+  layoutFields().write(layout, lines);
+  return layout.content() + writer.content() + finishingLinesContent(lines.finishing);
 }
 
 Status writeSessionFile(const std::filesystem::path& path, const LayoutLines& lines, const PrintQueue& queue,

@@ -5,6 +5,11 @@
 // (queue line, annotation, left, top, right, bottom, signed page), then the
 // printer's dpiX and dpiY at saving. A pair of lines followed directly by the
 // end of the file is that resolution pair; any other pair starts an entry.
+//
+// Cut marks, gutter and bleed follow at the very end of either file, as
+// "CutMarks=TRUE", "Gutter=<real>" and "Bleed=<real>" lines, and only when
+// one of them is not at its default: a file without them is one of a page
+// without them, and reads as it always did.
 
 #include <cstdint>
 #include <filesystem>
@@ -31,6 +36,7 @@ struct LayoutLines {
   std::string layoutMode;
   std::string manualXText;  // inches, 2 decimals
   std::string manualYText;
+  queue::Finishing finishing;
 };
 
 // The lines of the current state, bound boxes rewritten from the bounds.
@@ -54,11 +60,16 @@ struct LayoutRead {
   std::optional<std::string> layoutMode;
   std::optional<std::string> manualXText;
   std::optional<std::string> manualYText;
+  // The cut mark, gutter and bleed lines; std::nullopt when the file held
+  // none (a file of a page without them).
+  std::optional<queue::Finishing> finishing;
 };
 
 // Applies the lines read onto the state; lines missing from the file leave
-// their values as they were. Bound numbers are in `state.unit` (the file
-// records none) and become inches; the template step limits them later.
+// their values as they were, except that a file without cut mark, gutter
+// and bleed lines leaves them off. Bound numbers are in `state.unit` (the
+// file records none) and become inches; the template step limits them
+// later.
 void applyLayout(const LayoutRead& read, queue::LayoutState& state);
 
 // The "Std:" box after loading: the standard size equal to the two bound
@@ -66,7 +77,12 @@ void applyLayout(const LayoutRead& read, queue::LayoutState& state);
 [[nodiscard]] std::optional<std::string> standardSizeAfterLoad(const LayoutRead& read);
 
 [[nodiscard]] std::string layoutFileContent(const LayoutLines& lines);
+// The eight lines only.
 [[nodiscard]] LayoutRead readLayoutLines(LineReader& reader);
+
+// The cut mark, gutter and bleed lines as the files end with them; none
+// for the defaults.
+[[nodiscard]] std::string finishingLinesContent(const queue::Finishing& finishing);
 
 // Replaces `path` whole, or leaves it as it was on failure.
 [[nodiscard]] Status writeLayoutFile(const std::filesystem::path& path, const LayoutLines& lines);

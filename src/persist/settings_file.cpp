@@ -142,35 +142,60 @@ const SettingsFields& settingsFields() {
   return fields;
 }
 
-// The values kept after the 81 lines as "Name=TRUE" or "Name=FALSE", in
-// the order they are written.
-struct NamedFlag {
+// A value kept after the 81 lines as "Name=VALUE": how it is written, and
+// how its value text is read (false: not a value of this kind, the
+// setting keeps what it had).
+struct NamedValue {
   std::string name;
-  std::function<bool(const Settings&)> get;
-  std::function<void(Settings&, bool)> set;
+  std::function<std::string(const Settings&)> write;
+  std::function<bool(Settings&, std::string_view)> read;
 };
 
 // `access` returns the flag's reference for a mutable and a const record.
-NamedFlag namedFlag(std::string name, auto access) {
-  return {std::move(name), [access](const Settings& s) { return access(s); },
-          [access](Settings& s, bool value) { access(s) = value; }};
+NamedValue namedFlag(std::string name, auto access) {
+  return {std::move(name), [access](const Settings& s) { return std::string(access(s) ? "TRUE" : "FALSE"); },
+          [access](Settings& s, std::string_view value) {
+            if (value != "TRUE" && value != "FALSE") return false;
+            access(s) = value == "TRUE";
+            return true;
+          }};
 }
 
-const std::vector<NamedFlag>& namedFlags() {
-  static const std::vector<NamedFlag> flags = [] {
-    std::vector<NamedFlag> named{namedFlag(
+// A length in inches, held to its range as a page option is.
+NamedValue namedLength(std::string name, double queue::Finishing::*length) {
+  return {std::move(name), [length](const Settings& s) { return formatReal(s.finishing.*length); },
+          [length](Settings& s, std::string_view value) {
+            s.finishing.*length = readLeadingReal(value);
+            s.finishing = queue::heldFinishing(s.finishing);
+            return true;
+          }};
+}
+
+const std::vector<NamedValue>& namedValues() {
+  static const std::vector<NamedValue> values = [] {
+    std::vector<NamedValue> named{namedFlag(
         "CameraOrientation", [](auto& s) -> auto& { return s.cameraOrientation; })};
     for (size_t i = 0; i < kNewTypeFilterNames.size(); ++i) {
       named.push_back(namedFlag(
           "TypeFilter_" + std::string(kNewTypeFilterNames[i]), [i](auto& s) -> auto& { return s.newTypeFilters[i]; }));
     }
+    named.push_back(namedFlag(
+        "CutMarks", [](auto& s) -> auto& { return s.finishing.cutMarks; }));
+    named.push_back(namedLength("Gutter", &queue::Finishing::gutter));
+    named.push_back(namedLength("Bleed", &queue::Finishing::bleed));
+    named.push_back({"PrintSharpening", [](const Settings& s) { return sharpeningText(s.printSharpening); },
+                     [](Settings& s, std::string_view value) {
+                       const std::optional<SharpeningChoice> choice = sharpeningFromText(value);
+                       if (choice) s.printSharpening = *choice;
+                       return choice.has_value();
+                     }});
     return named;
   }();
-  return flags;
+  return values;
 }
 
 // The "Name=VALUE" lines after the 81: names it does not know are passed
-// over, and a value that is not a flag keeps the default.
+// over, and a value it cannot read keeps the default.
 void readExtraLines(LineReader& reader, Settings& s) {
   std::string line;
   while (reader.readText(line)) {
@@ -178,9 +203,8 @@ void readExtraLines(LineReader& reader, Settings& s) {
     if (equals == std::string::npos) continue;
     const std::string_view name = std::string_view(line).substr(0, equals);
     const std::string_view value = std::string_view(line).substr(equals + 1);
-    if (value != "TRUE" && value != "FALSE") continue;
-    for (const NamedFlag& flag : namedFlags()) {
-      if (name == flag.name) flag.set(s, value == "TRUE");
+    for (const NamedValue& named : namedValues()) {
+      if (name == named.name) (void)named.read(s, value);
     }
   }
 }
@@ -280,7 +304,7 @@ std::vector<std::string> settingsLines(const Settings& s) {
 
 std::vector<std::string> settingsExtraLines(const Settings& s) {
   std::vector<std::string> lines;
-  for (const NamedFlag& flag : namedFlags()) lines.push_back(flag.name + "=" + (flag.get(s) ? "TRUE" : "FALSE"));
+  for (const NamedValue& named : namedValues()) lines.push_back(named.name + "=" + named.write(s));
   return lines;
 }
 
@@ -306,6 +330,7 @@ queue::LayoutState layoutStateOf(const Settings& settings) {
   state.marginBottom = settings.marginBottom;
   state.unit = settings.unit;
   state.printInformation = settings.printInformation;
+  state.finishing = queue::heldFinishing(settings.finishing);
   return state;
 }
 
@@ -323,6 +348,7 @@ void storeLayoutState(const queue::LayoutState& state, Settings& settings) {
   settings.marginBottom = state.marginBottom;
   settings.unit = state.unit;
   settings.printInformation = state.printInformation;
+  settings.finishing = state.finishing;
 }
 
 queue::PrinterFont printerFontOf(const FontSetting& font) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/status.h"
+#include "persist/sharpening_choice.h"
 #include "queue/layout_options.h"
 #include "queue/print_device.h"
 
@@ -113,12 +114,16 @@ struct Settings {
   // files of earlier versions still read and such versions read ours.
   bool cameraOrientation = true;  // "CameraOrientation": pictures turned upright as the camera was held
   std::array<bool, 5> newTypeFilters{true, true, true, true, true};  // "TypeFilter_webp" ... "TypeFilter_raw"
+  // "CutMarks" (flag), "Gutter" and "Bleed" (reals, inches): a page option.
+  queue::Finishing finishing;
+  SharpeningChoice printSharpening;  // "PrintSharpening": "Off" or "Glossy:Standard" ...
 
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 
 // The layout state the settings hold (bounds, modes, manual position,
-// margins, unit, captions), and the way back: the one copy between the two.
+// margins, unit, captions, cut marks and bleed), and the way back: the one
+// copy between the two.
 [[nodiscard]] queue::LayoutState layoutStateOf(const Settings& settings);
 void storeLayoutState(const queue::LayoutState& state, Settings& settings);
 [[nodiscard]] queue::PrinterFont printerFontOf(const FontSetting& font);
@@ -158,9 +163,10 @@ struct SettingsRead {
 [[nodiscard]] std::vector<std::string> settingsLines(const Settings& settings);
 
 // The lines kept after the 81: one "Name=VALUE" line for each value the
-// 81 lines do not hold, flags as "TRUE" or "FALSE". A reader takes the
-// names it knows wherever they stand after line 81 and passes over others;
-// a missing one keeps its default.
+// 81 lines do not hold, flags as "TRUE" or "FALSE", reals in the
+// 23-character form. A reader takes the names it knows wherever they stand
+// after line 81 and passes over others; a missing one, or one whose value
+// it cannot read, keeps its default.
 [[nodiscard]] std::vector<std::string> settingsExtraLines(const Settings& settings);
 
 // Writes "lumora.ini" in `startupFolder` whole, or leaves the previous file

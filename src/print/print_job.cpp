@@ -1,11 +1,13 @@
 #include "print/print_job.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
 
 #include "print/decorations.h"
 #include "print/prepare_ahead.h"
+#include "print/print_sharpening.h"
 
 namespace lumora::print {
 
@@ -32,6 +34,8 @@ struct PreparedEntry {
 // reads the queue.
 struct EntryToPrepare {
   std::string fileName;
+  // Where the picture goes before the caption band: the placement, grown
+  // by the bleed.
   queue::Placement placement;
   bool hasAnnotation = false;
 };
@@ -63,7 +67,8 @@ void decodeInto(PreparedEntry& out, const EntryToPrepare& entry, const PrintJobS
     return;
   }
   imaging::Image& picture = out.working->picture;
-  if (placesJpeg) {
+  // Sharpened pixels are new pixels: the surface cannot turn and cut them.
+  if (placesJpeg && !settings.sharpening.on) {
     out.workingFit = fitWithoutResampling({picture.width(), picture.height()}, entry.placement, settings.dpiX,
                                           settings.dpiY, settings.preparation);
   }
@@ -73,17 +78,21 @@ void decodeInto(PreparedEntry& out, const EntryToPrepare& entry, const PrintJobS
   out.prepared = true;
   out.damaged = !out.working->warning.empty();
   out.bandSize = out.workingFit ? out.workingFit->prepared : queue::ImageSize{picture.width(), picture.height()};
-  if (!settings.prescaling) return;
   // Prescaling resamples for the rectangle of the picture's first drawing;
   // copies drawn from the same picture are not prescaled again.
   const queue::Placement rect = drawnRect(entry, settings, out.bandSize.width, out.bandSize.height);
-  if (out.workingFit) {
-    if (!prescaleSize(out.workingFit->prepared, rect)) return;
-    // The surface cannot turn and cut pixels that must be resampled.
-    (void)preparePrintImage(picture, entry.placement, settings.dpiX, settings.dpiY, settings.preparation);
-    out.workingFit.reset();
+  if (settings.prescaling) {
+    if (!out.workingFit) {
+      (void)prescale(picture, rect, settings.preparation.filter);
+    } else if (prescaleSize(out.workingFit->prepared, rect)) {
+      // The surface cannot turn and cut pixels that must be resampled.
+      (void)preparePrintImage(picture, entry.placement, settings.dpiX, settings.dpiY, settings.preparation);
+      out.workingFit.reset();
+      (void)prescale(picture, rect, settings.preparation.filter);
+    }
   }
-  (void)prescale(picture, rect, settings.preparation.filter);
+  // Last, at the resolution the picture prints at.
+  (void)sharpenForPrint(picture, settings.sharpening, rect, settings.dpiX, settings.dpiY);
 }
 
 // Everything the job does to an entry's file before drawing it. Uses only
@@ -92,7 +101,8 @@ PreparedEntry prepareEntry(const EntryToPrepare& entry, const PrintJobSettings& 
                            const PictureReaders& readers) {
   PreparedEntry out;
   out.fileName = entry.fileName;
-  if (placesJpeg && readers.original) out.original = readers.original(entry.fileName);
+  // A sharpened picture is decoded: its file's data cannot be placed as it is.
+  if (placesJpeg && readers.original && !settings.sharpening.on) out.original = readers.original(entry.fileName);
   if (out.original) {
     const std::optional<PictureFit> fit = fitWithoutResampling(out.original->pictureSize(), entry.placement,
                                                                settings.dpiX, settings.dpiY, settings.preparation);
@@ -114,6 +124,12 @@ PreparedEntry prepareEntry(const EntryToPrepare& entry, const PrintJobSettings& 
   }
   decodeInto(out, entry, settings, placesJpeg, readers);
   return out;
+}
+
+// The part of the picture rectangle inside the cut line.
+queue::Placement cutPart(const queue::Placement& rect, const queue::Placement& cut) {
+  return {std::max(rect.left, cut.left), std::max(rect.top, cut.top), std::min(rect.right, cut.right),
+          std::min(rect.bottom, cut.bottom)};
 }
 
 // How long the job waits for a picture being prepared before it lets
@@ -177,27 +193,66 @@ class EntrySource {
   std::unique_ptr<PrepareAhead<PreparedEntry>> m_ahead;
 };
 
+// Where each entry's picture goes (its placement grown by the bleed) and
+// the cut marks it prints with; without either, the placements and no
+// marks.
+class QueueFinish {
+ public:
+  QueueFinish(const queue::PrintQueue& queue, const PrintJobSettings& settings) : m_queue(queue) {
+    const queue::FinishingFrame frame = finishingFrameOf(settings);
+    if (frame.finishing.cutMarks || (frame.cropImage && frame.finishing.bleed > 0)) {
+      m_prints = queue::queueFinishing(queue, frame);
+    }
+  }
+  [[nodiscard]] const queue::Placement& pictureArea(int position) const {
+    return m_prints.empty() ? m_queue.entry(position).placement : m_prints[static_cast<size_t>(position - 1)].picture;
+  }
+  [[nodiscard]] std::vector<queue::Placement> marks(int position) const {
+    return m_prints.empty() ? std::vector<queue::Placement>{} : m_prints[static_cast<size_t>(position - 1)].marks;
+  }
+
+ private:
+  const queue::PrintQueue& m_queue;
+  std::vector<queue::FinishedPrint> m_prints;
+};
+
 // Whether the entry is printed by this job, and the reuse key walk: the
 // entries in queue order that need a picture of their own (the others are
-// copies of the entry before them, same file and placement size).
+// copies of the entry before them, same file and picture size).
 std::vector<EntryToPrepare> entriesToPrepare(const queue::PrintQueue& queue, const PrintJobSettings& settings,
-                                             std::vector<bool>& reuses) {
+                                             const QueueFinish& finish, std::vector<bool>& reuses) {
   std::vector<EntryToPrepare> entries;
   reuses.assign(static_cast<size_t>(queue.entryCount()) + 1, false);
   const queue::QueueEntry* last = nullptr;
+  queue::Placement lastArea;
   for (int position = 1; position <= queue.entryCount(); ++position) {
     const queue::QueueEntry& entry = queue.entry(position);
     if (settings.onlyPage && entry.pageNumber() != *settings.onlyPage) continue;
-    const bool reuse = last != nullptr && entry.placement.spanX() == last->placement.spanX() &&
-                       entry.placement.spanY() == last->placement.spanY() && entry.fileName == last->fileName;
+    const queue::Placement& area = finish.pictureArea(position);
+    const bool reuse = last != nullptr && area.spanX() == lastArea.spanX() && area.spanY() == lastArea.spanY() &&
+                       entry.fileName == last->fileName;
     reuses[static_cast<size_t>(position)] = reuse;
-    if (!reuse) entries.push_back({entry.fileName, entry.placement, !entry.annotation.empty()});
+    if (!reuse) entries.push_back({entry.fileName, area, !entry.annotation.empty()});
     last = &entry;
+    lastArea = area;
   }
   return entries;
 }
 
 }  // namespace
+
+queue::FinishingFrame finishingFrameOf(const PrintJobSettings& settings) {
+  queue::FinishingFrame frame;
+  frame.finishing = queue::heldFinishing(settings.finishing);
+  frame.cropImage = settings.preparation.fitMode == queue::FitMode::CropImage;
+  frame.printInformation = settings.printInformation;
+  frame.captionHeight = settings.captionHeight;
+  frame.dpiX = settings.dpiX;
+  frame.dpiY = settings.dpiY;
+  frame.pageWidth = settings.pageWidth;
+  frame.pageHeight = settings.pageHeight;
+  return frame;
+}
 
 PrintJobResult runPrintJob(const queue::PrintQueue& queue, const PrintJobSettings& settings, PrintSurface& surface,
                            const PrintJobEvents& events) {
@@ -240,8 +295,9 @@ PrintJobResult runPrintJob(const queue::PrintQueue& queue, const PrintJobSetting
   };
   int32_t currentPage = 1;
 
+  const QueueFinish finish(queue, settings);
   std::vector<bool> reuses;
-  EntrySource source(entriesToPrepare(queue, settings, reuses), settings, surface.placesJpeg(), events);
+  EntrySource source(entriesToPrepare(queue, settings, finish, reuses), settings, surface.placesJpeg(), events);
   // The picture being drawn; copies of its entry draw it again.
   std::optional<PreparedEntry> current;
 
@@ -288,7 +344,7 @@ PrintJobResult runPrintJob(const queue::PrintQueue& queue, const PrintJobSetting
     }
     const CaptionBand band = captionBand(settings.printInformation, !entry.annotation.empty(), settings.captionHeight,
                                          shown.width, shown.height);
-    const queue::Placement rect = pictureRect(entry.placement, band);
+    const queue::Placement rect = pictureRect(finish.pictureArea(position), band);
     if (working || original) {
       // The first begin failing means the printer could not start the job.
       if (!openPage()) return stop(result.documents > 0);
@@ -299,7 +355,9 @@ PrintJobResult runPrintJob(const queue::PrintQueue& queue, const PrintJobSetting
       } else {
         surface.drawPicture(working->picture, rect);
       }
-      if (settings.hairline) surface.drawFrame(rect);
+      // The border frames the picture as cut, without its bleed.
+      if (settings.hairline) surface.drawFrame(cutPart(rect, entry.placement));
+      for (const queue::Placement& mark : finish.marks(position)) surface.drawLine(mark);
     }
     if (settings.printInformation) {
       const int32_t width = working ? working->filteredWidth : original ? original->pictureSize().width : 0;

@@ -13,8 +13,10 @@
 
 #include "imaging/image.h"
 #include "imaging/orientation.h"
+#include "persist/sharpening_choice.h"
 #include "print/print_preparation.h"
 #include "queue/print_device.h"
+#include "queue/print_finishing.h"
 #include "queue/print_queue.h"
 
 namespace lumora::print {
@@ -60,6 +62,10 @@ class PrintSurface {
   [[nodiscard]] virtual int32_t textWidth(const std::string& text) = 0;
   // A one-pixel black frame with these corners.
   virtual void drawFrame(const queue::Placement& rect) = 0;
+  // A black hairline one pixel wide over the pixels from (left, top) to
+  // (right, bottom), horizontal (top == bottom) or vertical (left ==
+  // right): a cut mark. By default the frame of that flat rectangle.
+  virtual void drawLine(const queue::Placement& line) { drawFrame(line); }
 };
 
 struct PrintJobSettings {
@@ -72,7 +78,18 @@ struct PrintJobSettings {
   int32_t captionHeight = 0;
   // Print Page: only the entries of this page, in one document.
   std::optional<int32_t> onlyPage;
+  // Sharpening for the paper, after the pictures are resampled for their
+  // placements; off, pictures print as prepared.
+  persist::SharpeningChoice sharpening;
+  // Cut marks and bleed (queue/print_finishing.h), held within the
+  // printable area of pageWidth x pageHeight (0: not held).
+  queue::Finishing finishing;
+  int32_t pageWidth = 0;
+  int32_t pageHeight = 0;
 };
+
+// What the job's cut marks and bleed depend on, from its settings.
+[[nodiscard]] queue::FinishingFrame finishingFrameOf(const PrintJobSettings& settings);
 
 // A picture loaded with its filter; std::nullopt when it cannot be read.
 struct LoadedPicture {

@@ -5,6 +5,7 @@
 
 #include "common/numeric.h"
 #include "queue/bound_fitting.h"
+#include "queue/print_finishing.h"
 #include "queue/units.h"
 
 namespace lumora::queue {
@@ -50,7 +51,8 @@ void sortByHeight(PrintQueue& queue) {
 }
 
 // Spreads the rows of entries first..last across and down the usable area.
-void centerEntries(PrintQueue& queue, int first, int last, const PrinterMetrics& metrics) {
+// The gutters between them count as taken, so they stay.
+void centerEntries(PrintQueue& queue, int first, int last, const PrinterMetrics& metrics, Point gutter) {
   if (first == 0 || last < first) return;
 
   // Rows are runs of consecutive entries with equal top.
@@ -77,6 +79,7 @@ void centerEntries(PrintQueue& queue, int first, int last, const PrinterMetrics&
     }
     tallest += rowHeight;
     const Px n = row.last - row.first + 1;
+    widths += (n - 1) * gutter.x;
     const Px step = (metrics.usableWidth - widths - 2) / (n + 1);
     for (int i = row.first; i <= row.last; ++i) {
       Placement& p = queue.entry(i).placement;
@@ -84,6 +87,7 @@ void centerEntries(PrintQueue& queue, int first, int last, const PrinterMetrics&
       p = makePlacement(p.left + shift, p.top, p.right + shift, p.bottom);
     }
   }
+  tallest += (static_cast<Px>(rows.size()) - 1) * gutter.y;
   const Px stepY = (metrics.usableHeight - tallest - 2) / (static_cast<Px>(rows.size()) + 1);
   for (size_t r = 0; r < rows.size(); ++r) {
     const Px shift = static_cast<Px>(r + 1) * stepY;
@@ -97,7 +101,7 @@ void centerEntries(PrintQueue& queue, int first, int last, const PrinterMetrics&
 // Centres every page 1..pageCount. A page's entries run from the lowest
 // position whose page is at least p to the highest whose page is at most
 // p; both bounds of all pages are found in one pass each way.
-void centerAllPages(PrintQueue& queue, const PrinterMetrics& metrics) {
+void centerAllPages(PrintQueue& queue, const PrinterMetrics& metrics, Point gutter) {
   const int32_t pages = queue.pageCount();
   const int count = queue.entryCount();
   std::vector<int> first(pages + 2, 0);
@@ -114,17 +118,24 @@ void centerAllPages(PrintQueue& queue, const PrinterMetrics& metrics) {
     for (int32_t p = std::max(magnitude, 1); p < lowest; ++p) last[p] = i;
     lowest = std::min(lowest, std::max(magnitude, 1));
   }
-  for (int32_t p = 1; p <= pages; ++p) centerEntries(queue, first[p], last[p], metrics);
+  for (int32_t p = 1; p <= pages; ++p) centerEntries(queue, first[p], last[p], metrics, gutter);
 }
 
 class FlowPlacer {
  public:
   FlowPlacer(PrintQueue& queue, const LayoutState& state, const PrinterMetrics& metrics)
-      : m_queue(queue), m_state(state), m_metrics(metrics), m_optimize(state.layoutMode == LayoutMode::Optimize) {}
+      : m_queue(queue),
+        m_state(state),
+        m_metrics(metrics),
+        m_optimize(state.layoutMode == LayoutMode::Optimize),
+        m_gutter(gutterPixels(state, metrics)) {}
 
   void run() {
     const Px usableW = m_metrics.usableWidth;
     const Px usableH = m_metrics.usableHeight;
+    // A new row starts a gutter below the last; its room is what is left
+    // under that.
+    const auto newRowTop = [&] { return m_rowBottom + 1 + m_gutter.y; };
     for (int i = 1; i <= m_queue.entryCount(); ++i) {
       Px w = 0;
       Px h = 0;
@@ -141,29 +152,31 @@ class FlowPlacer {
           usableH - m_rowTop > h) {
         // Same row, upright.
         placement = makePlacement(m_cursorX, m_rowTop, m_cursorX + w, m_rowTop + h);
-        m_cursorX += w + 1;
+        m_cursorX += w + 1 + m_gutter.x;
       } else if (sizedUnmarked(m_rowBottom - m_rowTop, usableW - m_cursorX) && usableW - m_cursorX > h &&
                  m_rowTop + w <= m_rowBottom) {
         // Same row, turned on its side within the row's height.
         placement = makePlacement(m_cursorX, m_rowTop, m_cursorX + h, m_rowTop + w);
-        m_cursorX += h + 1;
+        m_cursorX += h + 1 + m_gutter.x;
         turned = true;
-      } else if (sizedUnmarked(usableW, usableH - m_rowBottom) && w < usableW && usableH - m_rowBottom > h) {
+      } else if (sizedUnmarked(usableW, usableH - (newRowTop() - 1)) && w < usableW &&
+                 usableH - (newRowTop() - 1) > h) {
         // New row, upright.
-        placement = makePlacement(0, m_rowBottom + 1, w, m_rowBottom + 1 + h);
-        m_cursorX = w + 1;
-        m_rowTop = m_rowBottom + 1;
-      } else if (sizedUnmarked(usableH - m_rowBottom, usableW) && h < usableW && usableH - m_rowBottom > w) {
+        placement = makePlacement(0, newRowTop(), w, newRowTop() + h);
+        m_cursorX = w + 1 + m_gutter.x;
+        m_rowTop = newRowTop();
+      } else if (sizedUnmarked(usableH - (newRowTop() - 1), usableW) && h < usableW &&
+                 usableH - (newRowTop() - 1) > w) {
         // New row, turned.
-        placement = makePlacement(0, m_rowBottom + 1, h, m_rowBottom + 1 + w);
-        m_cursorX = h + 1;
-        m_rowTop = m_rowBottom + 1;
+        placement = makePlacement(0, newRowTop(), h, newRowTop() + w);
+        m_cursorX = h + 1 + m_gutter.x;
+        m_rowTop = newRowTop();
         turned = true;
       } else {
         // New page; a marked entry always lands here.
         ++m_pageCount;
         placement = makePlacement(0, 0, w, h);
-        m_cursorX = w + 1;
+        m_cursorX = w + 1 + m_gutter.x;
         m_rowTop = 0;
         m_rowBottom = 0;
       }
@@ -199,6 +212,7 @@ class FlowPlacer {
   const LayoutState& m_state;
   const PrinterMetrics& m_metrics;
   const bool m_optimize;
+  const Point m_gutter;
   Px m_pageCount = 1;
   Px m_cursorX = 0;
   Px m_rowTop = 0;
@@ -296,41 +310,63 @@ void keepFreehandPages(PrintQueue& queue) {
 
 }  // namespace
 
-std::optional<PageTemplate> computeGrid(double boundX, double boundY, const PrinterMetrics& metrics, LayoutMode mode) {
+std::optional<PageTemplate> computeGrid(double boundX, double boundY, const PrinterMetrics& metrics, LayoutMode mode,
+                                        Point gutter) {
   PageTemplate grid;
   grid.cellWidth = roundToInt(static_cast<long double>(metrics.dpiX) * boundX);
   grid.cellHeight = roundToInt(static_cast<long double>(metrics.dpiY) * boundY);
   const Px usableW = metrics.usableWidth;
   const Px usableH = metrics.usableHeight;
+  const Px gutterX = std::max<Px>(gutter.x, 0);
+  const Px gutterY = std::max<Px>(gutter.y, 0);
   // Margins may leave less than one cell, or nothing at all.
   if (grid.cellWidth <= 0 || grid.cellHeight <= 0 || usableW <= 0 || usableH <= 0) return std::nullopt;
-  const Px cols = std::min<Px>(usableW / grid.cellWidth, kMaxTemplateCells);
-  const Px rows = std::min<Px>(usableH / grid.cellHeight, kMaxTemplateCells);
+  const Px cols = std::min<Px>((usableW + gutterX) / (grid.cellWidth + gutterX), kMaxTemplateCells);
+  const Px rows = std::min<Px>((usableH + gutterY) / (grid.cellHeight + gutterY), kMaxTemplateCells);
   if (cols == 0 || rows == 0) return std::nullopt;
   grid.cols = static_cast<int32_t>(cols);
   grid.rows = static_cast<int32_t>(rows);
   grid.gapX = saturate((usableW - Px{grid.cellWidth} * cols - 1) / (cols + 1));
   grid.gapY = saturate((usableH - Px{grid.cellHeight} * rows - 1) / (rows + 1));
 
-  const Px heightLeft = usableH - Px{grid.cellHeight} * rows;
+  // The sideways row takes the height left under the rows, a gutter below
+  // the last.
+  const Px heightLeft = usableH - Px{grid.cellHeight} * rows - gutterY * rows;
+  Px columnContent = Px{grid.cellHeight} * rows;
   if (mode != LayoutMode::Template && heightLeft >= grid.cellWidth) {
     const Px normalRows = rows;
     grid.rows = static_cast<int32_t>(rows + 1);
     grid.sidewaysRow = true;
     grid.sidewaysX = saturate((usableW - grid.cellHeight) / 2);
     grid.gapY = saturate((usableH - Px{grid.cellHeight} * normalRows - grid.cellWidth - 1) / (grid.rows + 1));
+    columnContent = Px{grid.cellHeight} * normalRows + grid.cellWidth;
   }
   if (mode == LayoutMode::Compact) {
     grid.gapX = 0;
     grid.gapY = 0;
   }
-  grid.colX.resize(grid.cols + 1);
-  for (int32_t c = 0; c < grid.cols; ++c) grid.colX[c] = saturate(Px{c + 1} * grid.gapX + Px{grid.cellWidth} * c);
-  grid.colX[grid.cols] = metrics.usableWidth;
-  grid.rowY.resize(grid.rows + 1);
-  for (int32_t r = 0; r < grid.rows; ++r) grid.rowY[r] = saturate(Px{r + 1} * grid.gapY + Px{grid.cellHeight} * r);
-  grid.rowY[grid.rows] = metrics.usableHeight;
+  // Cells spread evenly, unless that leaves less than the gutter between
+  // them: then they stand the gutter apart, the rest shared before and after
+  // ("Compact": all of it after).
+  const auto place = [&](std::vector<int32_t>& at, int32_t count, int32_t cell, Px content, Px usable, Px gutterPx,
+                         int32_t& gap) {
+    at.resize(static_cast<size_t>(count) + 1);
+    const bool apart = count > 1 && gap < gutterPx;
+    const Px edge =
+        mode == LayoutMode::Compact ? 0 : std::max<Px>(0, (usable - content - gutterPx * (count - 1) - 1) / 2);
+    for (int32_t k = 0; k < count; ++k) {
+      at[k] = apart ? saturate(edge + Px{k} * (cell + gutterPx)) : saturate(Px{k + 1} * gap + Px{cell} * k);
+    }
+    if (apart) gap = saturate(gutterPx);
+    at[count] = saturate(usable);
+  };
+  place(grid.colX, grid.cols, grid.cellWidth, Px{grid.cellWidth} * grid.cols, usableW, gutterX, grid.gapX);
+  place(grid.rowY, grid.rows, grid.cellHeight, columnContent, usableH, gutterY, grid.gapY);
   return grid;
+}
+
+Point gutterPixels(const LayoutState& state, const PrinterMetrics& metrics) {
+  return finishingPixels(heldFinishing(state.finishing).gutter, metrics.dpiX, metrics.dpiY);
 }
 
 bool computeTemplate(LayoutState& state, PrintDevice& device, const PrinterFont& font, PrinterMetrics& metrics,
@@ -340,7 +376,8 @@ bool computeTemplate(LayoutState& state, PrintDevice& device, const PrinterFont&
   metrics = readPrinterMetrics(device, state, font);
   state.boundX = limitBound(state.boundX, metrics.usableWidth, metrics.dpiX);
   state.boundY = limitBound(state.boundY, metrics.usableHeight, metrics.dpiY);
-  std::optional<PageTemplate> grid = computeGrid(state.boundX, state.boundY, metrics, state.layoutMode);
+  std::optional<PageTemplate> grid =
+      computeGrid(state.boundX, state.boundY, metrics, state.layoutMode, gutterPixels(state, metrics));
   if (!grid) return false;
   pageTemplate = std::move(*grid);
   return true;
@@ -369,7 +406,7 @@ std::string layoutQueue(PrintQueue& queue, const LayoutState& state, const Print
     default:
       FlowPlacer(queue, state, metrics).run();
       if (state.layoutMode == LayoutMode::Center || state.layoutMode == LayoutMode::Optimize) {
-        centerAllPages(queue, metrics);
+        centerAllPages(queue, metrics, gutterPixels(state, metrics));
       }
       break;
   }
@@ -377,7 +414,7 @@ std::string layoutQueue(PrintQueue& queue, const LayoutState& state, const Print
   return statusText(false, queue.pageCount());
 }
 
-void centerPage(PrintQueue& queue, int32_t page, const PrinterMetrics& metrics) {
+void centerPage(PrintQueue& queue, int32_t page, const PrinterMetrics& metrics, Point gutter) {
   int first = 0;
   int last = 0;
   for (int i = 1; i <= queue.entryCount(); ++i) {
@@ -385,7 +422,7 @@ void centerPage(PrintQueue& queue, int32_t page, const PrinterMetrics& metrics) 
     if (first == 0 && magnitude >= page) first = i;
     if (magnitude <= page) last = i;
   }
-  centerEntries(queue, first, last, metrics);
+  centerEntries(queue, first, last, metrics, gutter);
 }
 
 Point marginOffset(const LayoutState& state, const PrinterMetrics& metrics) {

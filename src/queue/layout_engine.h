@@ -51,9 +51,15 @@ struct PageTemplate {
 inline constexpr int32_t kMaxTemplateCells = 1000;
 
 // The grid for already limited bounds: std::nullopt when not one whole cell
-// fits across or down (including a usable area of zero or less).
+// fits across or down (including a usable area of zero or less). A gutter
+// (printer pixels, Finishing) keeps at least that much room between cells:
+// fewer fit, and where the even spread leaves less room they sit the gutter
+// apart, centred ("Compact": from the origin).
 [[nodiscard]] std::optional<PageTemplate> computeGrid(double boundX, double boundY, const PrinterMetrics& metrics,
-                                                      LayoutMode mode);
+                                                      LayoutMode mode, Point gutter = {});
+
+// The gutter of `state` in printer pixels.
+[[nodiscard]] Point gutterPixels(const LayoutState& state, const PrinterMetrics& metrics);
 
 // The template step: sets the device's orientation from `state` and reads it
 // back into `state.previousOrientation`, reads the metrics (caption size in
@@ -65,6 +71,9 @@ bool computeTemplate(LayoutState& state, PrintDevice& device, const PrinterFont&
 
 // The layout step over the queue. Sets the queue's page count, every
 // entry's placement and page (sign kept), and returns the status text.
+// The gutter of `state.finishing` keeps that much room between the prints
+// that flow placement sets side by side and row under row, and centring
+// keeps it.
 //
 // "Freehand" keeps positions and pages as the user set them; its placements
 // are already final (measured from the printable origin), so it gets no
@@ -74,8 +83,8 @@ std::string layoutQueue(PrintQueue& queue, const LayoutState& state, const Print
                         const PageTemplate& pageTemplate);
 
 // Spreads page p's rows across the usable width and its rows down the usable
-// height ("Center" and "Optimize").
-void centerPage(PrintQueue& queue, int32_t page, const PrinterMetrics& metrics);
+// height ("Center" and "Optimize"), keeping `gutter` between them.
+void centerPage(PrintQueue& queue, int32_t page, const PrinterMetrics& metrics, Point gutter = {});
 
 // The margins in printer pixels: (round(dpiX * left), round(dpiY * top)).
 [[nodiscard]] Point marginOffset(const LayoutState& state, const PrinterMetrics& metrics);

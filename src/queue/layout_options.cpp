@@ -49,4 +49,12 @@ Orientation orientationFromText(std::string_view text) {
 
 int clampCopies(int copies) { return std::clamp(copies, 1, 999); }
 
+Finishing heldFinishing(Finishing finishing) {
+  // NaN fails both comparisons and becomes 0 with them.
+  const auto held = [](double value, double most) { return value > 0 ? std::min(value, most) : 0.0; };
+  finishing.gutter = held(finishing.gutter, kMaxGutter);
+  finishing.bleed = held(finishing.bleed, kMaxBleed);
+  return finishing;
+}
+
 }  // namespace lumora::queue

@@ -42,6 +42,22 @@ struct Point {
   friend bool operator==(const Point&, const Point&) = default;
 };
 
+// What a page prints to be cut apart: hairline cut marks at the corners of
+// every print, kept in the gutters between prints, and the bleed, by which
+// the picture of a "Crop Image" print runs on past its cut line. Inches.
+// All at 0 and off, a page prints as it always did.
+struct Finishing {
+  bool cutMarks = false;
+  double gutter = 0.0;  // the least room between prints; 0..kMaxGutter
+  double bleed = 0.0;   // 0..kMaxBleed
+  friend bool operator==(const Finishing&, const Finishing&) = default;
+};
+inline constexpr double kMaxGutter = 2.0;
+inline constexpr double kMaxBleed = 0.5;
+
+// The lengths held to their ranges; a value that is not a number is 0.
+[[nodiscard]] Finishing heldFinishing(Finishing finishing);
+
 // Queue-wide state read by bound fitting, layout, preview and printing.
 // Lengths are inches in both units; only display and entry change with
 // `unit`.
@@ -67,6 +83,7 @@ struct LayoutState {
   int freehandInsertAfter = 0;
   // Caption option ("Print image/file information"), kept with the layout.
   bool printInformation = false;
+  Finishing finishing;
   friend bool operator==(const LayoutState&, const LayoutState&) = default;
 };
 

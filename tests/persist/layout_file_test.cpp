@@ -143,6 +143,48 @@ TEST(SessionFile, RoundTripsEntriesAnnotationsAndPageBreaks) {
   }
 }
 
+// Cut marks, gutter and bleed follow the described lines of both files,
+// only when set: files without them read as they always did, and a file
+// of a page without them turns them off.
+TEST(LayoutFile, CutMarksGutterAndBleedFollowTheDescribedLines) {
+  LayoutState state;
+  state.finishing = {true, 0.25, 0.125};
+  const LayoutLines lines = layoutLinesOf(state);
+  const std::string finishing = "CutMarks=TRUE\r\nGutter= 2.50000000000000E-0001\r\nBleed= 1.25000000000000E-0001\r\n";
+  EXPECT_EQ(layoutFileContent(lines), layoutFileContent(layoutLinesOf(LayoutState{})) + finishing);
+  const std::string session = sessionFileContent(lines, twoEntries(), 300, 300);
+  EXPECT_EQ(session.substr(session.size() - finishing.size() - 10), "300\r\n300\r\n" + finishing);
+
+  struct Case {
+    const char* name;
+    LayoutRead read;
+    queue::Finishing expected;
+  };
+  const Case cases[] = {
+      {"layout", parseLayout(layoutFileContent(lines)).layout, state.finishing},
+      {"session", parseSession(session).layout, state.finishing},
+      {"layout without the lines", parseLayout(layoutFileContent(layoutLinesOf(LayoutState{}))).layout, {}},
+      {"session without the lines",
+       parseSession(sessionFileContent(layoutLinesOf(LayoutState{}), twoEntries(), 300, 300)).layout,
+       {}},
+      {"held to the ranges",
+       parseLayout(layoutFileContent(lines) + "Gutter=5\r\nCutMarks=maybe\r\n").layout,
+       {true, queue::kMaxGutter, 0.125}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayoutState loaded;
+    loaded.finishing = {true, 1, 0.5};
+    applyLayout(c.read, loaded);
+    EXPECT_EQ(loaded.finishing, c.expected);
+  }
+  // The session's entries and resolution are read as without the lines.
+  const SessionRead read = parseSession(session);
+  EXPECT_TRUE(read.problems.empty());
+  EXPECT_EQ(read.entries.size(), 2u);
+  EXPECT_EQ(read.savedDpiY, 300);
+}
+
 TEST(SessionFile, PlacementsFollowTheResolutionOfThePrinter) {
   const std::string content = sessionFileContent(layoutLinesOf(LayoutState{}), twoEntries(), 300, 300);
   PrintQueue queue;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -190,6 +191,8 @@ TEST(Settings, EveryFieldRoundTripsThroughTheFile) {
   s.hairlineBorder = true;
   s.cameraOrientation = false;
   s.newTypeFilters.fill(false);
+  s.finishing = {true, 0.25, 0.125};
+  s.printSharpening = {true, SharpeningPaper::Matte, SharpeningStrength::High};
 
   const Settings first = defaultSettings(dir.path());
   const std::vector<std::string> lines = settingsLines(s);
@@ -350,6 +353,47 @@ TEST(Settings, ValuesBeyondTheEightyOneLinesAreNamedLinesAfterThem) {
       expected.cameraOrientation = c.expected;
       return expected;
     }());
+  }
+}
+
+// Print sharpening and the cut marks, gutter and bleed are named lines
+// after the 81: a file without them (an earlier version's) prints as it
+// always did, and a value that cannot be read keeps the default.
+TEST(Settings, SharpeningAndCutMarksAreNamedLinesThatEarlierFilesLack) {
+  Settings saved = defaultSettings("/p/");
+  saved.finishing = {true, 0.2, 0.1};
+  saved.printSharpening = {true, SharpeningPaper::Glossy, SharpeningStrength::Standard};
+  const std::vector<std::string> extra = settingsExtraLines(saved);
+  for (const char* line : {"CutMarks=TRUE", "Gutter= 2.00000000000000E-0001", "Bleed= 1.00000000000000E-0001",
+                           "PrintSharpening=Glossy:Standard"}) {
+    EXPECT_NE(std::find(extra.begin(), extra.end(), line), extra.end()) << line;
+  }
+  const std::string lines = joinLines(settingsLines(defaultSettings("/p/")));
+  EXPECT_EQ(parseSettings(lines + joinLines(extra), "/p/").settings, saved);
+  // The layout state the document takes carries the page option.
+  EXPECT_EQ(layoutStateOf(saved).finishing, saved.finishing);
+
+  struct Case {
+    const char* extra;
+    queue::Finishing finishing;
+    SharpeningChoice sharpening;
+  };
+  const Case cases[] = {
+      {"", {}, {}},
+      {"CameraOrientation=TRUE\r\n", {}, {}},
+      {"PrintSharpening=matte:low\r\nCutMarks=TRUE\r\n",
+       {true, 0, 0},
+       {true, SharpeningPaper::Matte, SharpeningStrength::Low}},
+      {"PrintSharpening=Glossy:Extra\r\nCutMarks=yes\r\n", {}, {}},
+      // Lengths are held to their ranges; what is no number reads 0.
+      {"Gutter=9\r\nBleed=-1\r\n", {false, queue::kMaxGutter, 0}, {}},
+      {"Gutter=wide\r\nBleed=0.0625\r\n", {false, 0, 0.0625}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extra);
+    const Settings read = parseSettings(lines + c.extra, "/p/").settings;
+    EXPECT_EQ(read.finishing, c.finishing);
+    EXPECT_EQ(read.printSharpening, c.sharpening);
   }
 }
 
