@@ -100,11 +100,14 @@ void joinPixels(const uint8_t* __restrict blue, const uint8_t* __restrict green,
 class PlanarRows {
  public:
   PlanarRows(const Image& image, int32_t first, int32_t end)
-      : m_width(image.width()), m_first(first), m_rows(end - first) {
+      : PlanarRows(image.width(), first, end, [&image](int32_t y) { return image.row(y); }) {}
+  // The packed rows from `rowOf`.
+  PlanarRows(int32_t width, int32_t first, int32_t end, const std::function<const uint8_t*(int32_t)>& rowOf)
+      : m_width(width), m_first(first), m_rows(end - first) {
     const size_t plane = static_cast<size_t>(m_width) * static_cast<size_t>(m_rows);
     m_bytes.resize(3 * plane);
     for (int32_t y = first; y < end; ++y) {
-      splitPixels(image.row(y), static_cast<size_t>(m_width), row(0, y), row(1, y), row(2, y));
+      splitPixels(rowOf(y), static_cast<size_t>(m_width), row(0, y), row(1, y), row(2, y));
     }
   }
   // channel 0 blue, 1 green, 2 red
@@ -306,15 +309,17 @@ struct WindowRow {
 };
 
 // The high ISO filter on rows [first, end) of `out`, reading `source`.
-void highIsoBand(const Image& source, Image& out, int32_t first, int32_t end) {
-  const int32_t width = source.width();
-  const int32_t height = source.height();
+// `sourceRow` gives the picture's rows as they were before any band
+// changed them; the band's own rows are read before they are written.
+void highIsoBand(Image& image, int32_t first, int32_t end, const std::function<const uint8_t*(int32_t)>& sourceRow) {
+  const int32_t width = image.width();
+  const int32_t height = image.height();
   const size_t w = static_cast<size_t>(width);
   // The red pass at row y reads blue-pass rows y - 4 .. y + 4, each of which
   // reads source rows 4 further out.
   const int32_t sourceFirst = std::max(0, first - 8);
   const int32_t sourceEnd = std::min(height, end + 8);
-  PlanarRows planes(source, sourceFirst, sourceEnd);
+  PlanarRows planes(width, sourceFirst, sourceEnd, sourceRow);
   const int32_t blueFirst = std::max(0, first - 4);
   const int32_t blueEnd = std::min(height, end + 4);
   // The blue pass's blue channel; its green and red are the source's, so
@@ -375,7 +380,7 @@ void highIsoBand(const Image& source, Image& out, int32_t first, int32_t end) {
         redOut[i] = flat ? mean : redOut[i];
       }
     }
-    joinPixels(b, g, red.data(), w, out.row(y));
+    joinPixels(b, g, red.data(), w, image.row(y));
   }
 }
 
@@ -491,15 +496,38 @@ bool correctExposure(Image& image) {
 
 void filterHighIsoNoise(Image& image) {
   if (image.width() < 9 || image.height() < 9) return;
-  Image out(image.width(), image.height());
+  // Bands of rows are filtered in place. A band reads the eight rows on
+  // each side of it as well, which its neighbours change: those are kept
+  // as they were before any band starts.
   constexpr int32_t kBand = 64;
-  const int32_t bands = (image.height() + kBand - 1) / kBand;
+  constexpr int32_t kMargin = 8;
+  const int32_t height = image.height();
+  const int32_t bands = (height + kBand - 1) / kBand;
+  const size_t rowBytes = 3 * static_cast<size_t>(image.width());
+  std::vector<uint8_t> kept(static_cast<size_t>(bands) * 2 * kMargin * rowBytes);
+  const auto keptRow = [&](int32_t band, int32_t y) {
+    // Rows above the band in slots 0 .. 7, below it in 8 .. 15.
+    const int32_t first = band * kBand;
+    const int32_t slot = y < first ? y - (first - kMargin) : kMargin + y - std::min(height, first + kBand);
+    return kept.data() + (static_cast<size_t>(band) * 2 * kMargin + static_cast<size_t>(slot)) * rowBytes;
+  };
+  for (int32_t band = 0; band < bands; ++band) {
+    const int32_t first = band * kBand;
+    const int32_t end = std::min(height, first + kBand);
+    for (int32_t y = std::max(0, first - kMargin); y < first; ++y)
+      std::memcpy(keptRow(band, y), image.row(y), rowBytes);
+    for (int32_t y = end; y < std::min(height, end + kMargin); ++y)
+      std::memcpy(keptRow(band, y), image.row(y), rowBytes);
+  }
   parallelFor(bands, 1, [&](int32_t firstBand, int32_t endBand) {
     for (int32_t band = firstBand; band < endBand; ++band) {
-      highIsoBand(image, out, band * kBand, std::min(image.height(), (band + 1) * kBand));
+      const int32_t first = band * kBand;
+      const int32_t end = std::min(height, first + kBand);
+      highIsoBand(image, first, end, [&, band, first, end](int32_t y) -> const uint8_t* {
+        return y >= first && y < end ? image.row(y) : keptRow(band, y);
+      });
     }
   });
-  image = std::move(out);
 }
 
 std::vector<PixelPosition> fixDarkCurrent(Image& image) {
