@@ -21,7 +21,6 @@ namespace lumora::cli {
 // the photos added as a print package and laid out, or the packages listed
 [[nodiscard]] std::string runPackage(const std::vector<std::string>& args);
 
-
 // settings [FILE] | settings --write-defaults FILE
 [[nodiscard]] std::string runSettings(const std::vector<std::string>& args);
 
@@ -54,10 +53,18 @@ namespace lumora::cli {
 //         [--filter bicubic|mitchell] [--prescale] -o OUT.bmp
 [[nodiscard]] std::string runPrepare(const std::vector<std::string>& args);
 
-// print SESSION.ses --pdf OUT.pdf | --printer NAME [--dpi N] [--paper P]
-//       [--orientation O] [--info] [--hairline] [--threshold N]
-//       [--interp bicubic|mitchell] [--prescale]
+// print SESSION.ses --pdf OUT.pdf | --printer NAME [--borderless
+//       [--overspray MM]] [--dpi N] [--paper P] [--orientation O] [--info]
+//       [--hairline] [--threshold N] [--interp bicubic|mitchell] [--prescale]
 [[nodiscard]] std::string runPrint(const std::vector<std::string>& args);
+// printer-papers NAME: the queue's paper sizes, margins and borderless ones
+[[nodiscard]] std::string runPrinterPapers(const std::vector<std::string>& args);
+// calibration-sheet (--printer NAME | --pdf OUT.pdf) [--paper P]
+//                   [--orientation O] [--dpi N]
+[[nodiscard]] std::string runCalibrationSheet(const std::vector<std::string>& args);
+// calibrate --printer NAME [--paper P] [--orientation O]
+//           [--measured AX,AY,AB,AC [--mm] | --forget]
+[[nodiscard]] std::string runCalibrate(const std::vector<std::string>& args);
 
 // rename-sample TEMPLATE [IMAGE]: the "Sample" text, and with IMAGE its
 // date and the name the template gives it

@@ -219,7 +219,15 @@ std::string commandLines() {
          "  rename-sample TEMPLATE [IMAGE]\n"
          "  transfer --copy|--move --pattern PATTERN --from DIR --to DIR [--rename TEMPLATE] [--overwrite]\n"
          "  hotfolder --watch DIR --bounds WxH (--printer NAME | --pdf-dir DIR) [--after SECONDS | --page-full]\n"
-         "      [--copies N] [--filter own|global|none] [--settle SECONDS] [--dpi N] [--paper P] [--print-existing]\n";
+         "      [--copies N] [--filter own|global|none] [--settle SECONDS] [--dpi N] [--paper P] [--print-existing]\n"
+         "  print SESSION.ses --printer NAME --borderless [--overspray MM] [the options above]\n"
+         "      a printer's calibration (see calibrate) applies to every print sent to it, and to the\n"
+         "      copy of it that --pdf keeps\n"
+         "  printer-papers NAME\n"
+         "  calibration-sheet (--printer NAME | --pdf OUT.pdf [--overwrite]) [--paper Letter|A4|...]\n"
+         "      [--orientation Portrait|Landscape] [--dpi N]\n"
+         "  calibrate --printer NAME [--paper Letter|A4|...] [--orientation Portrait|Landscape]\n"
+         "      [--measured AX,AY,AB,AC [--mm] | --forget]\n";
 }
 
 }  // namespace

@@ -29,6 +29,18 @@ void attach(cairo_surface_t* image, const char* mimeType, const std::string& byt
 
 }  // namespace
 
+PageOnPaper pageOnPaper(const CairoPageGeometry& page) {
+  constexpr double kPointsPerInch = 72;
+  PageOnPaper paper;
+  paper.paperWidthInches = page.paperWidthPoints / kPointsPerInch;
+  paper.paperHeightInches = page.paperHeightPoints / kPointsPerInch;
+  paper.originXInches = page.originXPoints / kPointsPerInch;
+  paper.originYInches = page.originYPoints / kPointsPerInch;
+  paper.dpiX = std::max(page.dpiX, 1);
+  paper.dpiY = std::max(page.dpiY, 1);
+  return paper;
+}
+
 CairoPdfSurface::CairoPdfSurface(const std::filesystem::path& file, const CairoPageGeometry& page,
                                  const queue::PrinterFont& font, JpegEncoder encodeJpeg)
     : m_file(file), m_page(page), m_font(font), m_encodeJpeg(std::move(encodeJpeg)) {

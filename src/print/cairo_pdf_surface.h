@@ -18,6 +18,7 @@
 #include "common/line_file.h"
 #include "common/status.h"
 #include "imaging/icc_profile.h"
+#include "print/paper_adjustment.h"
 #include "print/print_job.h"
 #include "queue/print_device.h"
 
@@ -40,6 +41,9 @@ struct CairoPageGeometry {
   int32_t dpiX = 300;
   int32_t dpiY = 300;
 };
+
+// The same page in inches, as a calibration and an overspray take it.
+[[nodiscard]] PageOnPaper pageOnPaper(const CairoPageGeometry& page);
 
 class CairoPdfSurface : public PrintSurface {
  public:

@@ -145,4 +145,8 @@ void AdjustedSurface::drawFrame(const queue::Placement& rect) {
   m_inner.drawFrame(correctedRect(m_page, m_calibration, rect));
 }
 
+void AdjustedSurface::drawLine(const queue::Placement& line) {
+  m_inner.drawLine(correctedRect(m_page, m_calibration, line));
+}
+
 }  // namespace lumora::print

@@ -46,6 +46,14 @@ struct PaperCalibration {
   friend bool operator==(const PaperCalibration&, const PaperCalibration&) = default;
 };
 
+// What a printer's jobs are drawn with: its calibration for the paper, and
+// on a borderless sheet an overspray.
+struct PaperAdjustment {
+  PaperCalibration calibration;
+  double oversprayInches = 0;
+  [[nodiscard]] bool isNone() const { return calibration.isIdentity() && !(oversprayInches > 0); }
+};
+
 // The device-pixel coordinate to draw at for the printer to put ink at
 // device pixel `x` (`y`) of the page as it was meant.
 [[nodiscard]] double correctedX(const PageOnPaper& page, const PaperCalibration& calibration, double x);
@@ -86,6 +94,7 @@ class AdjustedSurface : public PrintSurface {
   void drawText(int32_t x, int32_t y, const std::string& text) override;
   [[nodiscard]] int32_t textWidth(const std::string& text) override { return m_inner.textWidth(text); }
   void drawFrame(const queue::Placement& rect) override;
+  void drawLine(const queue::Placement& line) override;
 
  private:
   [[nodiscard]] PlacedPicture adjusted(const queue::Placement& rect, const PictureFit& fit) const;

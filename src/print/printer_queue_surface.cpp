@@ -7,8 +7,13 @@ namespace lumora::print {
 namespace fs = std::filesystem;
 
 PrinterQueueSurface::PrinterQueueSurface(PrinterQueueJob job, const CairoPageGeometry& page,
-                                         const queue::PrinterFont& font, CairoPdfSurface::JpegEncoder encodeJpeg)
-    : m_job(std::move(job)), m_page(page), m_font(font), m_encodeJpeg(std::move(encodeJpeg)) {}
+                                         const queue::PrinterFont& font, CairoPdfSurface::JpegEncoder encodeJpeg,
+                                         const PaperAdjustment& adjustment)
+    : m_job(std::move(job)),
+      m_page(page),
+      m_font(font),
+      m_encodeJpeg(std::move(encodeJpeg)),
+      m_adjustment(adjustment) {}
 
 PrinterQueueSurface::~PrinterQueueSurface() = default;
 
@@ -18,9 +23,18 @@ fs::path PrinterQueueSurface::pageFile() const {
          ("lumora-page-" + std::to_string(::getpid()) + "-" + std::to_string(m_sent + 1) + ".pdf");
 }
 
+PrintSurface* PrinterQueueSurface::target() {
+  if (m_adjusted) return m_adjusted.get();
+  return m_current.get();
+}
+
 bool PrinterQueueSurface::beginDocument() {
   if (!m_failure.empty()) return false;
   m_current = std::make_unique<CairoPdfSurface>(pageFile(), m_page, m_font, m_encodeJpeg);
+  if (!m_adjustment.isNone()) {
+    m_adjusted = std::make_unique<AdjustedSurface>(*m_current, pageOnPaper(m_page), m_adjustment.calibration,
+                                                   m_adjustment.oversprayInches);
+  }
   return m_current->beginDocument();
 }
 
@@ -28,6 +42,7 @@ void PrinterQueueSurface::endDocument() {
   if (!m_current) return;
   const fs::path file = pageFile();
   const Status written = m_current->finish();
+  m_adjusted.reset();
   m_current.reset();
   const Status sent = written.ok() ? sendToPrinterQueue(m_job, pageJobTitle(m_job, m_sent), file) : written;
   std::error_code ignored;
@@ -40,20 +55,20 @@ void PrinterQueueSurface::endDocument() {
 }
 
 void PrinterQueueSurface::drawPicture(const imaging::Image& picture, const queue::Placement& rect) {
-  if (m_current) m_current->drawPicture(picture, rect);
+  if (PrintSurface* surface = target()) surface->drawPicture(picture, rect);
 }
 
 void PrinterQueueSurface::drawJpeg(const JpegData& jpeg, const PictureFit& fit, const queue::Placement& rect) {
-  if (m_current) m_current->drawJpeg(jpeg, fit, rect);
+  if (PrintSurface* surface = target()) surface->drawJpeg(jpeg, fit, rect);
 }
 
 void PrinterQueueSurface::drawFittedPicture(const imaging::Image& picture, const PictureFit& fit,
                                             const queue::Placement& rect) {
-  if (m_current) m_current->drawFittedPicture(picture, fit, rect);
+  if (PrintSurface* surface = target()) surface->drawFittedPicture(picture, fit, rect);
 }
 
 void PrinterQueueSurface::drawText(int32_t x, int32_t y, const std::string& text) {
-  if (m_current) m_current->drawText(x, y, text);
+  if (PrintSurface* surface = target()) surface->drawText(x, y, text);
 }
 
 int32_t PrinterQueueSurface::textWidth(const std::string& text) {
@@ -63,7 +78,7 @@ int32_t PrinterQueueSurface::textWidth(const std::string& text) {
 }
 
 void PrinterQueueSurface::drawFrame(const queue::Placement& rect) {
-  if (m_current) m_current->drawFrame(rect);
+  if (PrintSurface* surface = target()) surface->drawFrame(rect);
 }
 
 }  // namespace lumora::print

@@ -4,7 +4,8 @@
 // document (page) is drawn by CairoPdfSurface into a PDF file of its own,
 // which goes to the queue with `lp` as a job of its own, with the options
 // chosen for the printer. JPEG files thus reach the printer as their own
-// data, and nothing of a page stays once it is sent.
+// data, and nothing of a page stays once it is sent. The printer's
+// calibration and overspray (paper_adjustment.h) move what each page draws.
 
 #include <filesystem>
 #include <memory>
@@ -19,7 +20,7 @@ namespace lumora::print {
 class PrinterQueueSurface : public PrintSurface {
  public:
   PrinterQueueSurface(PrinterQueueJob job, const CairoPageGeometry& page, const queue::PrinterFont& font,
-                      CairoPdfSurface::JpegEncoder encodeJpeg);
+                      CairoPdfSurface::JpegEncoder encodeJpeg, const PaperAdjustment& adjustment = {});
   ~PrinterQueueSurface() override;
 
   // False once a page could not be sent: the job stops there.
@@ -39,12 +40,16 @@ class PrinterQueueSurface : public PrintSurface {
 
  private:
   [[nodiscard]] std::filesystem::path pageFile() const;
+  // Where the page's drawing goes: through the adjustment when there is one.
+  [[nodiscard]] PrintSurface* target();
 
   PrinterQueueJob m_job;
   CairoPageGeometry m_page;
   queue::PrinterFont m_font;
   CairoPdfSurface::JpegEncoder m_encodeJpeg;
   std::unique_ptr<CairoPdfSurface> m_current;
+  PaperAdjustment m_adjustment;
+  std::unique_ptr<AdjustedSurface> m_adjusted;
   // Measures text between pages, when no page is open.
   std::unique_ptr<CairoPdfSurface> m_measure;
   int m_sent = 0;

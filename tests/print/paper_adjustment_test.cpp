@@ -173,6 +173,7 @@ class Recording : public PrintSurface {
   }
   [[nodiscard]] int32_t textWidth(const std::string& line) override { return static_cast<int32_t>(line.size()) * 10; }
   void drawFrame(const queue::Placement& rect) override { calls.push_back("frame " + text(rect)); }
+  void drawLine(const queue::Placement& line) override { calls.push_back("line " + text(line)); }
 
   std::vector<std::string> calls;
 
@@ -201,10 +202,12 @@ TEST(AdjustedSurface, MovesEveryPlacementAndSpreadsOnlyPicturesAtTheEdge) {
   surface.drawPicture(imaging::Image(40, 40), {300, 300, 339, 339});
   surface.drawText(300, 620, "caption");
   surface.drawFrame({300, 300, 599, 599});
+  surface.drawLine({300, 300, 599, 300});
   surface.endDocument();
-  EXPECT_EQ(inner.calls, (std::vector<std::string>{"begin", "jpeg sheet.jpg [0,9,1200,1791] -24,-15,1211,1820",
-                                                   "fitted [0,0,100,100] 294,303,593,602", "picture 40 294,303,333,342",
-                                                   "text 294,623 caption", "frame 294,303,593,602", "end"}));
+  EXPECT_EQ(inner.calls,
+            (std::vector<std::string>{"begin", "jpeg sheet.jpg [0,9,1200,1791] -24,-15,1211,1820",
+                                      "fitted [0,0,100,100] 294,303,593,602", "picture 40 294,303,333,342",
+                                      "text 294,623 caption", "frame 294,303,593,602", "line 294,303,593,303", "end"}));
 }
 
 // A picture drawn whole that is spread is cut by the surface as it draws.
