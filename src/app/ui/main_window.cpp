@@ -330,7 +330,8 @@ void MainWindow::buildMenus() {
 
   QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
   for (Command command : {Command::PrintInterpolation, Command::HairlineBorder, Command::PrintPrescaling,
-                          Command::PageMargins, Command::PrinterFont, Command::SoftProof, Command::MarkGamut}) {
+                          Command::PrintSharpening, Command::PageMargins, Command::PrinterFont, Command::SoftProof,
+                          Command::MarkGamut}) {
     add(options, command);
   }
   options->addSeparator();

@@ -61,6 +61,12 @@ const std::array<Definition, static_cast<size_t>(Command::Count_)>& definitions(
        "Scale pictures to their printed size before printing",
        Rule::Idle,
        true},
+      // A submenu of choices; its caption names the one in force.
+      {C::PrintSharpening,
+       "Sharpen Printe&d Photos",
+       {},
+       "Sharpen every printed picture for the paper it is printed on",
+       Rule::Idle},
       {C::PageMargins, "Page &Margins", {}, "Set the margins of the printed page", Rule::Idle},
       {C::PrinterFont, "Printer &Font", {}, "The font of the captions under printed pictures", Rule::Idle},
       {C::GlobalFilter,
@@ -304,6 +310,14 @@ void Commands::refresh() {
        settings.hairlineBorder);
   show(Command::PrintPrescaling, print::switchMenuText("Print P&rescaling", settings.printPrescaling),
        settings.printPrescaling);
+  const persist::SharpeningChoice sharpening = settings.printSharpening;
+  show(Command::PrintSharpening,
+       "Sharpen Printe&d Photos (" +
+           (sharpening.on ? std::string(persist::paperText(sharpening.paper)) + ", " +
+                                std::string(persist::strengthText(sharpening.strength))
+                          : std::string("off")) +
+           ")",
+       sharpening.on);
   show(Command::GlobalFilter, print::switchMenuText("&Global Filter", settings.globalFilter), settings.globalFilter);
   // The caption with its mnemonic on "Interpolation".
   const std::string interpolation = print::interpolationMenuText(settings.interpolationThreshold);

@@ -37,6 +37,7 @@ enum class Command {
   PrintInterpolation,
   HairlineBorder,
   PrintPrescaling,
+  PrintSharpening,
   PageMargins,
   PrinterFont,
   GlobalFilter,

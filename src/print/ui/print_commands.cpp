@@ -21,6 +21,7 @@
 #include "print/ui/interpolation_window.h"
 #include "print/ui/printer_colour_tab.h"
 #include "print/ui/qt_print_device.h"
+#include "print/ui/sharpening_menu.h"
 
 namespace lumora::print {
 
@@ -83,6 +84,8 @@ PrintCommands::PrintCommands(document::ui::Commands& commands, QtPrintDevice* pr
   m_commands.serve(Command::PrintPrescaling, [this] {
     m_document.changeSettings([](persist::Settings& s) { s.printPrescaling = !s.printPrescaling; });
   });
+  m_commands.action(Command::PrintSharpening)->setMenu(new ui::SharpeningMenu(m_commands.documentSignals(), m_window));
+  m_commands.serve(Command::PrintSharpening, [] {});
   m_commands.serve(Command::PrinterFont, [this] { choosePrinterFont(); });
   m_document.usePrinterColourOf(currentPrinterName());
 }

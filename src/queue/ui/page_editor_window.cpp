@@ -565,12 +565,22 @@ QImage PageEditorWindow::pictureFor(int position, QSize size) {
   // The status and the Stop button are seen and heard between pictures.
   QApplication::processEvents();
   if (m_stopLoading || position > m_document.printQueue().entryCount()) return QImage();
-  QImage picture = m_pictures.entryPicture(m_document.printQueue().entry(position), size);
+  // Cut for the rectangle it prints on, bleed included.
+  QueueEntry shown = m_document.printQueue().entry(position);
+  shown.placement = pictureAreaOf(position);
+  QImage picture = m_pictures.entryPicture(shown, size);
   if (!picture.isNull() && picture.size() != size) {
     picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   }
   m_pictureCache.insert(position, picture);
   return picture;
+}
+
+Placement PageEditorWindow::pictureAreaOf(int position) const {
+  for (const FinishedPrint& print : m_finished) {
+    if (print.position == position) return print.picture;
+  }
+  return m_document.printQueue().entry(position).placement;
 }
 
 void PageEditorWindow::drawEntry(QPainter& painter, int position, const QRect& rect, bool withPicture) {
@@ -589,7 +599,10 @@ void PageEditorWindow::drawEntry(QPainter& painter, int position, const QRect& r
   const ImageSize delivered = turned ? ImageSize{filtered.height, filtered.width} : filtered;
   const print::CaptionBand band = print::captionBand(captions, !entry.annotation.empty(), metrics.captionHeight,
                                                      std::max(delivered.width, 1), std::max(delivered.height, 1));
-  if (band.height > 0) pictureArea = toQRect(toPreview(print::pictureRect(entry.placement, band), size, metrics));
+  const Placement area = pictureAreaOf(position);
+  if (band.height > 0 || area != entry.placement) {
+    pictureArea = toQRect(toPreview(print::pictureRect(area, band), size, metrics));
+  }
   QImage picture;
   if (withPicture && !m_stopLoading) picture = pictureFor(position, pictureArea.size().expandedTo(QSize(1, 1)));
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -685,6 +698,7 @@ void PageEditorWindow::redraw() {
   drawPageFrame(image);
   std::vector<PreviewRect> rects;
   m_drawnPositions.clear();
+  m_finished = pageFinishing(queue, m_page, finishingFrame(m_document.layout(), metrics));
   const PrintQueue::Range range = queue.pageRange(m_page);
   if (range.first > 0) {
     for (int position = range.first; position <= range.last; ++position) {
@@ -707,6 +721,7 @@ void PageEditorWindow::redraw() {
   {
     QPainter painter(&image);
     for (size_t i = 0; i < rects.size(); ++i) drawEntry(painter, m_drawnPositions[i], toQRect(rects[i]), false);
+    drawCutMarks(painter, m_finished, size, metrics);
   }
   m_canvas->setPage(image, rects);
   std::vector<size_t> withPictures;
@@ -744,6 +759,8 @@ void PageEditorWindow::redraw() {
       if (position > m_document.printQueue().entryCount()) break;
       QPainter painter(&image);
       drawEntry(painter, position, toQRect(rects[i]), true);
+      // Over the pictures, so no rounding of the page image hides a mark.
+      drawCutMarks(painter, m_finished, size, metrics);
       painter.end();
       m_canvas->setPage(image, rects);
     }

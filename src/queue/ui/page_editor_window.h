@@ -17,6 +17,7 @@
 #include "document/ui/commands.h"
 #include "document/ui/picture_source.h"
 #include "queue/page_editing.h"
+#include "queue/print_finishing.h"
 
 class QAction;
 class QComboBox;
@@ -124,6 +125,9 @@ class PageEditorWindow : public QDialog {
   void drawEntry(QPainter& painter, int position, const QRect& rect, bool withPicture);
   [[nodiscard]] bool wantsPicture(int position) const;
   [[nodiscard]] QImage pictureFor(int position, QSize size);
+  // Where the entry's picture prints, before its caption band: its
+  // placement grown by the bleed.
+  [[nodiscard]] Placement pictureAreaOf(int position) const;
   void showDetails();
   void updateCommands();
 
@@ -148,7 +152,8 @@ class PageEditorWindow : public QDialog {
   int32_t m_page = 1;
   int m_selected = 0;
   std::optional<EditorClipboard> m_clipboard;
-  std::vector<int> m_drawnPositions;  // queue position of each on-screen rectangle
+  std::vector<int> m_drawnPositions;      // queue position of each on-screen rectangle
+  std::vector<FinishedPrint> m_finished;  // the page's bleed and cut marks, as printed
   QHash<int, QImage> m_pictureCache;
   bool m_redrawPending = false;
   bool m_loading = false;

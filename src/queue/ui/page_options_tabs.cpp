@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <tuple>
 
 #include "document/ui/text.h"
 #include "queue/bound_fitting.h"
@@ -96,6 +98,34 @@ PageOptionsTabs::PageOptionsTabs(document::ui::Commands& commands, QWidget* pare
   m_pageOptions = new PageOptionBoxes(m_commands, options);
   m_pageOptions->addTo(optionsLayout, 0);
   documentLayout->addWidget(options);
+  // "Cutting": what the page prints to be cut apart.
+  auto* cutting = new QGroupBox(QStringLiteral("Cutting"), documentPage);
+  auto* cuttingLayout = new QGridLayout(cutting);
+  m_cutMarks = new QCheckBox(QStringLiteral("Cut mar&ks"), cutting);
+  m_cutMarks->setObjectName(QStringLiteral("cutMarks"));
+  m_cutMarks->setToolTip(
+      QStringLiteral("Print short hairlines at the corners of every picture, in the room around it"));
+  connect(m_cutMarks, &QCheckBox::toggled, this, &PageOptionsTabs::finishingChanged);
+  const auto lengthBox = [&](const char* name, const char* accessible, const char* hint) {
+    auto* box = new QDoubleSpinBox(cutting);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setAccessibleName(QString::fromLatin1(accessible));
+    box->setToolTip(QString::fromLatin1(hint));
+    // Typing changes the layout once, when the box is left or Enter pressed.
+    box->setKeyboardTracking(false);
+    connect(box, &QDoubleSpinBox::valueChanged, this, &PageOptionsTabs::finishingChanged);
+    return box;
+  };
+  m_gutter = lengthBox("gutter", "Gutter", "The least room kept between pictures, for cutting and for the cut marks");
+  m_bleed = lengthBox("bleed", "Bleed",
+                      "How far a Crop Image picture runs on past its cut line (at most half the room to the next "
+                      "picture)");
+  cuttingLayout->addWidget(m_cutMarks, 0, 0, 1, 2);
+  cuttingLayout->addWidget(labelFor(QStringLiteral("&Gutter:"), m_gutter, cutting), 1, 0);
+  cuttingLayout->addWidget(m_gutter, 1, 1);
+  cuttingLayout->addWidget(labelFor(QStringLiteral("&Bleed:"), m_bleed, cutting), 2, 0);
+  cuttingLayout->addWidget(m_bleed, 2, 1);
+  documentLayout->addWidget(cutting);
   documentLayout->addStretch();
   addTab(documentPage, QStringLiteral("Docu&ment"));
 
@@ -132,6 +162,40 @@ void PageOptionsTabs::showDocument(document::Changes changes) {
       m_standardSizeBox->setEditText(qs(texts.standardSize));
   }
   if (changes & (document::changed::Layout | document::changed::Options)) m_boundsOk->setEnabled(false);
+  if (changes & document::changed::Options) showFinishing();
+}
+
+void PageOptionsTabs::showFinishing() {
+  const LayoutState& state = m_document.layout();
+  const bool metric = state.unit == Unit::Metric;
+  const double scale = metric ? kMmPerInch : 1.0;
+  const QSignalBlocker cutMarksBlocker(m_cutMarks);
+  m_cutMarks->setChecked(state.finishing.cutMarks);
+  for (auto [box, value, most] : {std::tuple{m_gutter, state.finishing.gutter, kMaxGutter},
+                                  std::tuple{m_bleed, state.finishing.bleed, kMaxBleed}}) {
+    const QSignalBlocker blocker(box);
+    // Inches with 2 decimals, millimetres whole, as every length is shown.
+    box->setDecimals(metric ? 0 : 2);
+    box->setSingleStep(metric ? 1.0 : 0.05);
+    box->setSuffix(metric ? QStringLiteral(" mm") : QStringLiteral(" in"));
+    box->setRange(0, most * scale);
+    box->setValue(value * scale);
+  }
+}
+
+void PageOptionsTabs::finishingChanged() {
+  const double scale = m_document.layout().unit == Unit::Metric ? kMmPerInch : 1.0;
+  Finishing finishing = m_document.layout().finishing;
+  finishing.cutMarks = m_cutMarks->isChecked();
+  // A box that shows what the document holds keeps its exact value (a
+  // millimetre box rounds it).
+  const auto read = [&](QDoubleSpinBox* box, double held) {
+    const QString shown = box->textFromValue(held * scale);
+    return box->text() == box->prefix() + shown + box->suffix() ? held : box->value() / scale;
+  };
+  finishing.gutter = read(m_gutter, finishing.gutter);
+  finishing.bleed = read(m_bleed, finishing.bleed);
+  if (!m_document.setFinishing(finishing)) showFinishing();
 }
 
 void PageOptionsTabs::boundsTyped() {

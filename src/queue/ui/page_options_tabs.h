@@ -1,8 +1,9 @@
 #pragma once
 
 // The three tabs beside the page preview: "Images" (the initial bounds and
-// the fit mode), "Document" (orientation, positioning, captions) and "Queue
-// Actions" (the buttons of the queue's commands). The tabs show the print
+// the fit mode), "Document" (orientation, positioning, captions, and the
+// cut marks, gutter and bleed) and "Queue Actions" (the buttons of the
+// queue's commands). The tabs show the print
 // document and change it only through its operations.
 
 #include <QTabWidget>
@@ -11,6 +12,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -29,6 +31,9 @@ class PageOptionsTabs : public QTabWidget {
   void showDocument(document::Changes changes);
   void applyBoundsToQueue();
   void boundsTyped();
+  // The cutting boxes as the document holds them, in the unit shown.
+  void showFinishing();
+  void finishingChanged();
 
   document::ui::Commands& m_commands;
   document::PrintDocument& m_document;
@@ -39,6 +44,9 @@ class PageOptionsTabs : public QTabWidget {
   QLineEdit* m_boundYBox = nullptr;
   QPushButton* m_boundsOk = nullptr;
   PageOptionBoxes* m_pageOptions = nullptr;
+  QCheckBox* m_cutMarks = nullptr;
+  QDoubleSpinBox* m_gutter = nullptr;
+  QDoubleSpinBox* m_bleed = nullptr;
 };
 
 }  // namespace lumora::queue::ui

@@ -11,6 +11,7 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include "queue/print_finishing.h"
 #include "queue/ui/picture_accessibility.h"
 
 namespace lumora::queue::ui {
@@ -117,6 +118,28 @@ int PagePreviewWidget::drawPage(const PrintQueue& queue, int32_t page, const Lay
     update();
     return 0;
   }
+  // As printed: pictures over their bleed, the cut marks around them.
+  const std::vector<FinishedPrint> finished = pageFinishing(queue, page, finishingFrame(state, metrics));
+  const auto pictureArea = [&](int position) {
+    for (const FinishedPrint& print : finished) {
+      if (print.position == position) return print.picture;
+    }
+    return queue.entry(position).placement;
+  };
+  // The entry as its picture is cut and drawn: at its bleed rectangle.
+  const auto shownEntry = [&](int position) {
+    QueueEntry shown = queue.entry(position);
+    shown.placement = pictureArea(position);
+    return shown;
+  };
+  const auto drawPicture = [&](QPainter& painter, int position) {
+    const QueueEntry shown = shownEntry(position);
+    const QRect rect = toQRect(toPreview(shown.placement, m_size, metrics));
+    const QImage picture = m_pictures ? m_pictures({position, &shown, rect.size()}) : QImage();
+    if (picture.isNull()) return false;
+    painter.drawImage(rect, picture);
+    return true;
+  };
   std::vector<int> deferred;
   {
     QPainter painter(&m_image);
@@ -135,28 +158,36 @@ int PagePreviewWidget::drawPage(const PrintQueue& queue, int32_t page, const Lay
         deferred.push_back(i);
         continue;
       }
-      const QImage picture = m_pictures ? m_pictures({i, &entry, rect.size()}) : QImage();
-      if (picture.isNull()) {
-        hatch(painter, rect, kHatch);
-      } else {
-        painter.drawImage(rect, picture);
-      }
+      if (!drawPicture(painter, i)) hatch(painter, rect, kHatch);
     }
+    // Over the pictures, so no rounding of the small page hides a mark.
+    drawCutMarks(painter, finished, m_size, metrics);
   }
   update();
   if (!deferred.empty()) {
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QPainter painter(&m_image);
     for (int i : deferred) {
-      const QueueEntry& entry = queue.entry(i);
-      const QRect rect = toQRect(toPreview(entry.placement, m_size, metrics));
-      const QImage picture = m_pictures ? m_pictures({i, &entry, rect.size()}) : QImage();
-      if (!picture.isNull()) painter.drawImage(rect, picture);
+      (void)drawPicture(painter, i);
       update();
     }
+    drawCutMarks(painter, finished, m_size, metrics);
   }
   m_unmarked = m_image;
   return range.last;
+}
+
+void drawCutMarks(QPainter& painter, const std::vector<FinishedPrint>& prints, Size preview,
+                  const PrinterMetrics& metrics) {
+  painter.save();
+  painter.setPen(QPen(Qt::black, 0));
+  for (const FinishedPrint& print : prints) {
+    for (const Placement& mark : print.marks) {
+      const PreviewRect shown = toPreview(mark, preview, metrics);
+      painter.drawLine(QPoint(shown.left, shown.top), QPoint(shown.right, shown.bottom));
+    }
+  }
+  painter.restore();
 }
 
 void PagePreviewWidget::drawMarks(const PrintQueue& queue, int32_t page, const PrinterMetrics& metrics) {

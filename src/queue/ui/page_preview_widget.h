@@ -7,10 +7,14 @@
 #include <QImage>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "document/ui/drag_types.h"
 #include "queue/layout_engine.h"
 #include "queue/page_preview.h"
+#include "queue/print_finishing.h"
+
+class QPainter;
 
 namespace lumora::queue::ui {
 
@@ -35,6 +39,10 @@ using document::ui::kPageDragMimeType;
 // `image`.
 void drawPageFrame(QImage& image);
 
+// The prints' cut marks as hairlines on a page image of `preview` size.
+void drawCutMarks(QPainter& painter, const std::vector<FinishedPrint>& prints, Size preview,
+                  const PrinterMetrics& metrics);
+
 class PagePreviewWidget : public QWidget {
   Q_OBJECT
 
@@ -51,7 +59,9 @@ class PagePreviewWidget : public QWidget {
   void setLongestSide(int32_t longest, const PrinterMetrics& metrics);
 
   void drawSample(const LayoutState& state, const PrinterMetrics& metrics, const PageTemplate& grid);
-  // Draws page `page`; returns the position of its last entry (0 when none).
+  // Draws page `page` as it prints: each picture over its bleed, the cut
+  // marks (queue/print_finishing.h). Returns the position of its last
+  // entry (0 when none).
   int drawPage(const PrintQueue& queue, int32_t page, const LayoutState& state, const PrinterMetrics& metrics);
   // Outlines the marked entries over a white hatch, on the page as last drawn
   // (marks drawn before are gone): a change of marks needs no new pictures.
