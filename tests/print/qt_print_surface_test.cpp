@@ -26,6 +26,7 @@
 #include "print/ui/print_commands.h"
 #include "print/ui/qt_print_device.h"
 #include "queue/layout_engine.h"
+#include "queue/print_finishing.h"
 #include "queue/queue_operations.h"
 #include "support/image_fixtures.h"
 #include "support/temp_dir.h"
@@ -169,6 +170,9 @@ class QtPrintSurfaceTest : public ::testing::TestWithParam<PrintCase> {
 
   PrintJobResult print(const PrintCase& c) {
     PrintJobSettings settings;
+    settings.finishing = state.finishing;
+    settings.pageWidth = metrics.pageWidth;
+    settings.pageHeight = metrics.pageHeight;
     settings.printInformation = c.printInformation;
     settings.hairline = c.hairline;
     settings.dpiX = metrics.dpiX;
@@ -331,6 +335,35 @@ INSTANTIATE_TEST_SUITE_P(
         PrintCase{"LandscapeWithPrinterBorder", queue::Orientation::Landscape, QMarginsF(36, 72, 24, 12), false, false},
         PrintCase{"PortraitCaptionedAndFramed", queue::Orientation::Portrait, QMarginsF(12, 12, 12, 12), true, true}),
     [](const ::testing::TestParamInfo<PrintCase>& printCase) { return std::string(printCase.param.name); });
+
+// Cut marks through the Qt printer are hairlines: one printer pixel wide,
+// on the lines the finishing function gives, white beside them.
+TEST_F(QtPrintSurfaceTest, CutMarksAreOnePixelHairlines) {
+  const PrintCase c{"PortraitFullPage", queue::Orientation::Portrait, QMarginsF(0, 0, 0, 0), false, false};
+  ASSERT_NO_FATAL_FAILURE(setUpPrinter(c));
+  state.finishing = {true, 0.25, 0};
+  ASSERT_NO_FATAL_FAILURE(layOut(c));
+  (void)print(c);
+  const fs::path pages = folder.path() / "pages";
+  fs::create_directories(pages);
+  const Raster raster = rasterise(pdftoppm, pdf, pages);
+  ASSERT_FALSE(raster.pages.empty());
+  const std::vector<queue::FinishedPrint> finished =
+      queue::pageFinishing(printQueue, 1, queue::finishingFrame(state, metrics));
+  int marks = 0;
+  for (const queue::FinishedPrint& print : finished) {
+    for (const Placement& mark : print.marks) {
+      SCOPED_TRACE(std::to_string(mark.left) + ", " + std::to_string(mark.top));
+      const QPoint middle((mark.left + mark.right) / 2, (mark.top + mark.bottom) / 2);
+      const QPoint across = mark.top == mark.bottom ? QPoint(0, 1) : QPoint(1, 0);
+      EXPECT_TRUE(isDark(raster.pages[0].pixel(middle))) << describe(raster.pages[0].pixel(middle));
+      EXPECT_TRUE(near(raster.pages[0].pixel(middle + across), {255, 255, 255}, 8));
+      EXPECT_TRUE(near(raster.pages[0].pixel(middle - across), {255, 255, 255}, 8));
+      ++marks;
+    }
+  }
+  EXPECT_GT(marks, 4);
+}
 
 // A PDF file that cannot be created: the first document does not start, and
 // the job says it stopped rather than finished.

@@ -66,4 +66,10 @@ void QtPrintSurface::drawFrame(const queue::Placement& rect) {
   m_painter.restore();
 }
 
+void QtPrintSurface::drawLine(const queue::Placement& line) {
+  if (!m_painter.isActive()) return;
+  // Exactly the line's own pixels: a stroked path would spread over two.
+  m_painter.fillRect(QRect(QPoint(line.left, line.top), QPoint(line.right, line.bottom)), Qt::black);
+}
+
 }  // namespace lumora::print

@@ -24,6 +24,7 @@ class QtPrintSurface : public PrintSurface {
   void drawText(int32_t x, int32_t y, const std::string& text) override;
   [[nodiscard]] int32_t textWidth(const std::string& text) override;
   void drawFrame(const queue::Placement& rect) override;
+  void drawLine(const queue::Placement& line) override;
 
   // Ends the last page of a PDF file.
   void finish();
