@@ -12,6 +12,7 @@
 #include "print/decorations.h"
 #include "queue/bound_fitting.h"
 #include "queue/drop_box.h"
+#include "queue/frame_cut.h"
 #include "queue/units.h"
 
 namespace lumora::document {
@@ -660,6 +661,7 @@ bool PrintDocument::pasteEntry(int position, const queue::EditorClipboard& clip,
   entry.line = clip.line;
   entry.annotation = clip.annotation;
   entry.placement = clip.placement;
+  entry.framePosition = clip.framePosition;
   entry.page = m_state.layoutMode == LayoutMode::Freehand ? std::max(editorPage, 1) : 1;
   const int at = position >= 1 && position <= m_queue.entryCount() ? position : 0;
   beginStep();
@@ -688,6 +690,21 @@ bool PrintDocument::setAnnotation(int position, std::string text) {
   nameStep("Annotation");
   finish(changed::Entries, false);
   return true;
+}
+
+bool PrintDocument::placePictureInFrame(int position, queue::FramePosition where) {
+  if (refused() || position < 1 || position > m_queue.entryCount()) return false;
+  beginStep();
+  if (queue::placePictureInFrame(m_queue, position, where, m_copiesFollowFrame) == 0) return false;
+  nameStep("Move Picture in Frame");
+  finish(changed::Entries, false);
+  return true;
+}
+
+void PrintDocument::setCopiesFollowFrame(bool on) {
+  if (on == m_copiesFollowFrame) return;
+  m_copiesFollowFrame = on;
+  finish(changed::Settings, false);
 }
 
 void PrintDocument::rebuildQueueLines() {

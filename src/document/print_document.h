@@ -230,6 +230,15 @@ class PrintDocument {
   bool setAnnotation(int position, std::string text);
   // Every queue line written again: size labels and "filtered" marks.
   void rebuildQueueLines();
+  // The picture of entry `position` slid to `where` in its "Crop Image"
+  // frame (queue/frame_cut.h), and with copiesFollowFrame() every copy of
+  // it (the same photo at the same size) too: one step "Move Picture in
+  // Frame", no layout. False when refused or nothing changed.
+  bool placePictureInFrame(int position, queue::FramePosition where);
+  // Whether every copy of a photo at its size follows a picture slid in
+  // its frame. On at start; kept for the run.
+  [[nodiscard]] bool copiesFollowFrame() const { return m_copiesFollowFrame; }
+  void setCopiesFollowFrame(bool on);
 
   // --- Undo ---
   [[nodiscard]] const EditHistory& history() const { return m_history; }
@@ -325,6 +334,7 @@ class PrintDocument {
   // Read from its file at first use.
   std::optional<print::PrinterColours> m_keptPrinterColours;
   SoftProof m_softProof;
+  bool m_copiesFollowFrame = true;
   std::shared_ptr<const print::ColourConverter> m_colourConverter;
   // The preview size of the last drop, for Freehand adds at that point.
   queue::Size m_dropPreviewSize;

@@ -1,9 +1,11 @@
 #include "persist/layout_file.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "common/line_fields.h"
 #include "common/numeric.h"
+#include "queue/frame_cut.h"
 #include "queue/units.h"
 
 namespace lumora::persist {
@@ -35,6 +37,65 @@ Placement sanePlacement(Placement p) {
 int32_t sanePage(int32_t page) {
   page = clampCoordinate(page);
   return page == 0 ? 1 : page;
+}
+
+// The word that starts the frame positions after the vertical resolution.
+constexpr std::string_view kFramePositionsWord = "FramePositions";
+
+// " FramePositions 2:0.2500,0.5000 ..." for the entries whose picture is
+// not in the middle of its frame; empty when every one is.
+std::string framePositionsText(const PrintQueue& queue) {
+  std::string text;
+  for (int position = 1; position <= queue.entryCount(); ++position) {
+    const queue::FramePosition held = queue::heldFramePosition(queue.entry(position).framePosition);
+    if (held == queue::FramePosition{}) continue;
+    text += ' ' + std::to_string(position) + ':' + formatFixed(held.x, 4) + ',' + formatFixed(held.y, 4);
+  }
+  return text.empty() ? text : ' ' + std::string(kFramePositionsWord) + text;
+}
+
+// A whole token that is a number, else std::nullopt.
+template <typename Number>
+std::optional<Number> wholeNumber(std::string_view token) {
+  Number value{};
+  const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+  if (error != std::errc() || end != token.data() + token.size()) return std::nullopt;
+  return value;
+}
+
+// Reads "n:x,y" tokens after the frame positions word of the resolution
+// line into the entries; returns how many tokens were damaged (an entry
+// that does not exist, a position that is not a number from 0 to 1).
+int readFramePositions(std::string_view line, std::vector<SessionEntry>& entries) {
+  std::vector<std::string_view> tokens;
+  for (size_t at = 0; at < line.size();) {
+    const size_t start = line.find_first_not_of(" \t", at);
+    if (start == std::string_view::npos) break;
+    const size_t end = std::min(line.find_first_of(" \t", start), line.size());
+    tokens.push_back(line.substr(start, end - start));
+    at = end;
+  }
+  const auto word = std::find(tokens.begin(), tokens.end(), kFramePositionsWord);
+  if (word == tokens.end()) return 0;
+  int damaged = 0;
+  for (auto token = word + 1; token != tokens.end(); ++token) {
+    const size_t colon = token->find(':');
+    const size_t comma = token->find(',', colon == std::string_view::npos ? 0 : colon);
+    if (colon == std::string_view::npos || comma == std::string_view::npos) {
+      ++damaged;
+      continue;
+    }
+    const std::optional<int64_t> number = wholeNumber<int64_t>(token->substr(0, colon));
+    const std::optional<double> x = wholeNumber<double>(token->substr(colon + 1, comma - colon - 1));
+    const std::optional<double> y = wholeNumber<double>(token->substr(comma + 1));
+    const auto fraction = [](const std::optional<double>& value) { return value && *value >= 0 && *value <= 1; };
+    if (!number || *number < 1 || *number > static_cast<int64_t>(entries.size()) || !fraction(x) || !fraction(y)) {
+      ++damaged;
+      continue;
+    }
+    entries[static_cast<size_t>(*number - 1)].framePosition = queue::heldFramePosition({*x, *y});
+  }
+  return damaged;
 }
 
 // A damaged session names this many of its damaged entries one by one and
@@ -313,6 +374,11 @@ SessionRead parseSession(std::string content, std::string_view name) {
       session.savedDpiX = readLeadingInt(first);
       session.savedDpiY = hadSecond ? readLeadingInt(second) : 0;
       pairRead = true;
+      if (const int damagedPositions = readFramePositions(second, session.entries); damagedPositions > 0) {
+        session.problems.push_back("The session holds " + std::to_string(damagedPositions) +
+                                   " damaged places of pictures in their frames; those pictures keep the middle "
+                                   "of the photo.");
+      }
       if (session.savedDpiX <= 0 || session.savedDpiY <= 0) {
         session.problems.push_back(
             "The session's printer resolution is missing or damaged; "
@@ -387,7 +453,7 @@ std::string sessionFileContent(const LayoutLines& lines, const PrintQueue& queue
     writer.integer(entry.page);
   }
   writer.integer(dpiX);
-  writer.integer(dpiY);
+  writer.text(std::to_string(dpiY) + framePositionsText(queue));
   LineWriter layout;
   layoutFields().write(layout, lines);
   return layout.content() + writer.content() + finishingLinesContent(lines.finishing);
@@ -416,6 +482,7 @@ std::vector<std::string> loadSessionEntries(const SessionRead& session, PrintQue
     if (rescale) p = queue::rescalePlacement(p, session.savedDpiX, session.savedDpiY, metrics.dpiX, metrics.dpiY);
     entry.placement = sanePlacement(p);
     entry.page = sanePage(saved.page);
+    entry.framePosition = saved.framePosition;
     if (!queue.addEntry(0, std::move(entry)).ok()) {
       problems.push_back(queue::queueFullMessage() + " " +
                          std::to_string(session.entries.size() - queue.entries().size()) +

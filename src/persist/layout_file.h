@@ -6,6 +6,14 @@
 // printer's dpiX and dpiY at saving. A pair of lines followed directly by the
 // end of the file is that resolution pair; any other pair starts an entry.
 //
+// Where a "Crop Image" picture sits in its frame, when it is not in the
+// middle, follows the vertical resolution on its line, after a blank:
+// "300 FramePositions 2:0.2500,0.5000 5:1.0000,0.5000" (entry number, then
+// the position across and down the picture, queue/frame_cut.h). The
+// resolution is read up to the blank, so the file keeps its lines and reads
+// as it always did where frame positions are not known; a session without
+// them is one of pictures in the middle of their frames.
+//
 // Cut marks, gutter and bleed follow at the very end of either file, as
 // "CutMarks=TRUE", "Gutter=<real>" and "Bleed=<real>" lines, and only when
 // one of them is not at its default: a file without them is one of a page
@@ -114,6 +122,7 @@ struct SessionEntry {
   std::string annotation;
   queue::Placement placement;
   int32_t page = 1;
+  queue::FramePosition framePosition;
 };
 
 struct SessionRead {

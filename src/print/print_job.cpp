@@ -38,6 +38,8 @@ struct EntryToPrepare {
   // by the bleed.
   queue::Placement placement;
   bool hasAnnotation = false;
+  // Where its "Crop Image" cut sits.
+  queue::FramePosition framePosition;
 };
 
 // The rectangle the picture is drawn into: the placement less the caption
@@ -97,8 +99,11 @@ void decodeInto(PreparedEntry& out, const EntryToPrepare& entry, const PrintJobS
 
 // Everything the job does to an entry's file before drawing it. Uses only
 // its arguments, so it runs on a worker as well as on the caller's thread.
-PreparedEntry prepareEntry(const EntryToPrepare& entry, const PrintJobSettings& settings, bool placesJpeg,
+PreparedEntry prepareEntry(const EntryToPrepare& entry, const PrintJobSettings& jobSettings, bool placesJpeg,
                            const PictureReaders& readers) {
+  // The job's preparation with this entry's own cut.
+  PrintJobSettings settings = jobSettings;
+  settings.preparation.framePosition = entry.framePosition;
   PreparedEntry out;
   out.fileName = entry.fileName;
   // A sharpened picture is decoded: its file's data cannot be placed as it is.
@@ -218,7 +223,7 @@ class QueueFinish {
 
 // Whether the entry is printed by this job, and the reuse key walk: the
 // entries in queue order that need a picture of their own (the others are
-// copies of the entry before them, same file and picture size).
+// copies of the entry before them, same file, picture size and cut).
 std::vector<EntryToPrepare> entriesToPrepare(const queue::PrintQueue& queue, const PrintJobSettings& settings,
                                              const QueueFinish& finish, std::vector<bool>& reuses) {
   std::vector<EntryToPrepare> entries;
@@ -229,10 +234,13 @@ std::vector<EntryToPrepare> entriesToPrepare(const queue::PrintQueue& queue, con
     const queue::QueueEntry& entry = queue.entry(position);
     if (settings.onlyPage && entry.pageNumber() != *settings.onlyPage) continue;
     const queue::Placement& area = finish.pictureArea(position);
-    const bool reuse = last != nullptr && area.spanX() == lastArea.spanX() && area.spanY() == lastArea.spanY() &&
-                       entry.fileName == last->fileName;
+    // Only "Crop Image" cuts where the frame sits.
+    const bool reuse =
+        last != nullptr && area.spanX() == lastArea.spanX() && area.spanY() == lastArea.spanY() &&
+        entry.fileName == last->fileName &&
+        (entry.framePosition == last->framePosition || settings.preparation.fitMode != queue::FitMode::CropImage);
     reuses[static_cast<size_t>(position)] = reuse;
-    if (!reuse) entries.push_back({entry.fileName, area, !entry.annotation.empty()});
+    if (!reuse) entries.push_back({entry.fileName, area, !entry.annotation.empty(), entry.framePosition});
     last = &entry;
     lastArea = area;
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/numeric.h"
+#include "queue/frame_cut.h"
 #include "queue/page_preview.h"
 
 namespace lumora::print {
@@ -34,16 +35,17 @@ bool matchOrientation(Image& image, const queue::Placement& placement, int32_t d
 }
 
 std::optional<enhance::PixelRect> placementCrop(queue::ImageSize picture, const queue::Placement& placement,
-                                                int32_t dpiX, int32_t dpiY) {
-  // The same central cut as the page preview draws.
+                                                int32_t dpiX, int32_t dpiY, queue::FramePosition drawnPosition) {
+  // The same cut as the page preview draws.
   const std::optional<queue::PictureCut> cut =
-      queue::cropImageCut(picture.width, picture.height, placement, dpiX, dpiY);
+      queue::cropImageCut(picture.width, picture.height, placement, dpiX, dpiY, drawnPosition);
   if (!cut) return std::nullopt;
   return enhance::PixelRect{cut->x, cut->y, cut->x + cut->width, cut->y + cut->height};
 }
 
-bool cropToPlacement(Image& image, const queue::Placement& placement, int32_t dpiX, int32_t dpiY) {
-  const std::optional<enhance::PixelRect> rect = placementCrop(sizeOf(image), placement, dpiX, dpiY);
+bool cropToPlacement(Image& image, const queue::Placement& placement, int32_t dpiX, int32_t dpiY,
+                     queue::FramePosition drawnPosition) {
+  const std::optional<enhance::PixelRect> rect = placementCrop(sizeOf(image), placement, dpiX, dpiY, drawnPosition);
   if (!rect) return false;
   image = enhance::cropImage(image, *rect);
   return true;
@@ -90,7 +92,10 @@ PreparedSteps preparePrintImage(Image& image, const queue::Placement& placement,
                                 const PrintOptions& options) {
   PreparedSteps steps;
   steps.turned = matchOrientation(image, placement, dpiX, dpiY);
-  if (options.fitMode == queue::FitMode::CropImage) steps.cropped = cropToPlacement(image, placement, dpiX, dpiY);
+  if (options.fitMode == queue::FitMode::CropImage) {
+    steps.cropped =
+        cropToPlacement(image, placement, dpiX, dpiY, queue::drawnFramePosition(options.framePosition, steps.turned));
+  }
   steps.interpolated = interpolateForPrint(image, placement, dpiX, dpiY, options.threshold, options.filter);
   return steps;
 }
@@ -111,7 +116,8 @@ std::optional<PictureFit> fitWithoutResampling(queue::ImageSize picture, const q
   fit.whole = turned;
   fit.part = {0, 0, turned.width, turned.height};
   if (options.fitMode == queue::FitMode::CropImage && dpiX > 0 && dpiY > 0) {
-    if (std::optional<enhance::PixelRect> crop = placementCrop(turned, placement, dpiX, dpiY)) {
+    if (std::optional<enhance::PixelRect> crop = placementCrop(
+            turned, placement, dpiX, dpiY, queue::drawnFramePosition(options.framePosition, fit.turned))) {
       // Held to the picture as cropImage holds it; an empty cut keeps all.
       crop->left = std::max(crop->left, 0);
       crop->top = std::max(crop->top, 0);

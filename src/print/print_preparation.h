@@ -28,17 +28,19 @@ namespace lumora::print {
 // whether it turned.
 bool matchOrientation(imaging::Image& image, const queue::Placement& placement, int32_t dpiX, int32_t dpiY);
 
-// The centred part of a W x H picture with the placement's proportions in
-// inches, w = right - left + 1 and h = bottom - top + 1 wide and high:
-// nothing when the proportions differ by at most 1 %; else the full height
-// and width round((w / dpiX) x H / (h / dpiY)) starting at
-// (W - width) div 2, or the full width and the height likewise.
+// The part of a W x H picture with the placement's proportions in inches,
+// w = right - left + 1 and h = bottom - top + 1 wide and high: nothing when
+// the proportions differ by at most 1 %; else the full height and width
+// round((w / dpiX) x H / (h / dpiY)), or the full width and the height
+// likewise, where `drawnPosition` puts it (queue::cropImageCut; the
+// default is the middle, starting at (W - width) div 2).
 [[nodiscard]] std::optional<enhance::PixelRect> placementCrop(queue::ImageSize picture,
                                                               const queue::Placement& placement, int32_t dpiX,
-                                                              int32_t dpiY);
+                                                              int32_t dpiY, queue::FramePosition drawnPosition = {});
 
 // Crops the picture to placementCrop; returns whether it did.
-bool cropToPlacement(imaging::Image& image, const queue::Placement& placement, int32_t dpiX, int32_t dpiY);
+bool cropToPlacement(imaging::Image& image, const queue::Placement& placement, int32_t dpiX, int32_t dpiY,
+                     queue::FramePosition drawnPosition = {});
 
 // Print interpolation. The picture prints at ppiX = W / ((right - left) /
 // dpiX) and ppiY likewise (spans here, not sizes). When either falls below
@@ -69,6 +71,9 @@ struct PrintOptions {
   queue::FitMode fitMode = queue::FitMode::RotateImage;
   int32_t threshold = 160;  // dpi; 0 or less: no interpolation
   ResampleFilter filter = ResampleFilter::BicubicSpline;
+  // Where the "Crop Image" cut sits: the entry's own, in the axes of the
+  // picture before its turn (queue/frame_cut.h).
+  queue::FramePosition framePosition;
 };
 
 struct PreparedSteps {

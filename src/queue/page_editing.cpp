@@ -134,7 +134,7 @@ std::string pageEditorTitle(int32_t page, int32_t pageCount) {
 }
 
 EditorClipboard clipboardOf(const QueueEntry& entry) {
-  return {entry.fileName, entry.line, entry.annotation, entry.placement};
+  return {entry.fileName, entry.line, entry.annotation, entry.placement, entry.framePosition};
 }
 
 }  // namespace lumora::queue

@@ -77,12 +77,14 @@ struct EntryDetails {
 // "Full Page Editor (page N of M)".
 [[nodiscard]] std::string pageEditorTitle(int32_t page, int32_t pageCount);
 
-// One entry held by "COPY" or "CUT": its line, annotation and placement.
+// One entry held by "COPY" or "CUT": its line, annotation and placement,
+// and the place of its picture in its frame.
 struct EditorClipboard {
   std::string fileName;
   std::string line;
   std::string annotation;
   Placement placement;
+  FramePosition framePosition;
 };
 [[nodiscard]] EditorClipboard clipboardOf(const QueueEntry& entry);
 

@@ -85,8 +85,18 @@ std::string previewCaption(const PrinterMetrics& metrics, Unit unit, bool queueE
   return caption + std::to_string(metrics.dpiX) + " x " + std::to_string(metrics.dpiY) + ")";
 }
 
+namespace {
+
+// Truncated, so the middle (0.5) starts at room div 2 as it always did.
+int32_t bandStart(int32_t room, double position) {
+  const double held = std::isfinite(position) ? std::clamp(position, 0.0, 1.0) : 0.5;
+  return std::clamp(truncToInt(static_cast<long double>(held) * room), 0, room);
+}
+
+}  // namespace
+
 std::optional<PictureCut> cropImageCut(int32_t pictureWidth, int32_t pictureHeight, const Placement& placement,
-                                       int32_t dpiX, int32_t dpiY) {
+                                       int32_t dpiX, int32_t dpiY, FramePosition drawnPosition) {
   if (pictureWidth <= 0 || pictureHeight <= 0 || dpiX <= 0 || dpiY <= 0) return std::nullopt;
   const Real rectWidthIn = static_cast<Real>(placement.spanX() + 1) / dpiX;
   const Real rectHeightIn = static_cast<Real>(placement.spanY() + 1) / dpiY;
@@ -97,10 +107,10 @@ std::optional<PictureCut> cropImageCut(int32_t pictureWidth, int32_t pictureHeig
   PictureCut cut{0, 0, pictureWidth, pictureHeight};
   if (rectWidthIn / rectHeightIn >= pictureRatio) {
     cut.height = std::clamp(roundToInt(rectHeightIn * pictureWidth / rectWidthIn), 1, pictureHeight);
-    cut.y = (pictureHeight - cut.height) / 2;
+    cut.y = bandStart(pictureHeight - cut.height, drawnPosition.y);
   } else {
     cut.width = std::clamp(roundToInt(rectWidthIn * pictureHeight / rectHeightIn), 1, pictureWidth);
-    cut.x = (pictureWidth - cut.width) / 2;
+    cut.x = bandStart(pictureWidth - cut.width, drawnPosition.x);
   }
   return cut;
 }

@@ -44,8 +44,11 @@ struct PreviewRect {
 [[nodiscard]] std::string previewCaption(const PrinterMetrics& metrics, Unit unit, bool queueEmpty);
 
 // The part of a picture (already turned to the rectangle's orientation)
-// that "Crop Image" keeps: the central band with the rectangle's
-// proportions; std::nullopt when the proportions agree within 1%.
+// that "Crop Image" keeps: a band with the rectangle's proportions;
+// std::nullopt when the proportions agree within 1%. The band starts
+// trunc(position x room) into the room it leaves, `drawnPosition` being in
+// the axes of the turned picture (queue/frame_cut.h): the default is the
+// central band, starting at room div 2.
 struct PictureCut {
   int32_t x = 0;
   int32_t y = 0;
@@ -54,6 +57,7 @@ struct PictureCut {
   friend bool operator==(const PictureCut&, const PictureCut&) = default;
 };
 [[nodiscard]] std::optional<PictureCut> cropImageCut(int32_t pictureWidth, int32_t pictureHeight,
-                                                     const Placement& placement, int32_t dpiX, int32_t dpiY);
+                                                     const Placement& placement, int32_t dpiX, int32_t dpiY,
+                                                     FramePosition drawnPosition = {});
 
 }  // namespace lumora::queue

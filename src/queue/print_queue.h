@@ -31,6 +31,17 @@ struct Placement {
   friend bool operator==(const Placement&, const Placement&) = default;
 };
 
+// Where a "Crop Image" picture sits in its frame: the part of the picture
+// the print keeps, as fractions of the room the cut leaves along each axis
+// of the picture as its filter delivers it (before the turn at draw time):
+// 0 keeps its left (top) edge, 1 its right (bottom) edge, 0.5 its middle.
+// queue/frame_cut.h holds the rules.
+struct FramePosition {
+  double x = 0.5;
+  double y = 0.5;
+  friend bool operator==(const FramePosition&, const FramePosition&) = default;
+};
+
 // The same place on the paper at another resolution: each coordinate scaled
 // by now / before and rounded (a resolution of 0 or less is taken as 1).
 [[nodiscard]] Placement rescalePlacement(const Placement& placement, int32_t beforeDpiX, int32_t beforeDpiY,
@@ -54,6 +65,8 @@ struct QueueEntry {
   int32_t page = 1;
   std::string annotation;
   bool selected = false;
+  // The part of the picture a "Crop Image" print keeps.
+  FramePosition framePosition;
 
   [[nodiscard]] int32_t pageNumber() const { return page < 0 ? -page : page; }
   [[nodiscard]] bool startsNewPage() const { return page < 0; }

@@ -134,6 +134,8 @@ bool replaceEntryImage(PrintQueue& queue, int position, const std::string& file,
   const Bounds bounds = ownBounds(old, metrics);
   const Placement fitted = fitWhenRefitting(facts->effective, bounds, state.fitMode, metrics);
   entry.fileName = file;
+  // The place chosen in the frame was the old picture's.
+  entry.framePosition = {};
   entry.placement = {old.left, old.top, saturate(int64_t{old.left} + fitted.right),
                      saturate(int64_t{old.top} + fitted.bottom)};
   entry.line = queueLine(file, entry.placement, metrics.dpiX, metrics.dpiY, state.unit, facts->filtered);

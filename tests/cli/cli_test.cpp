@@ -1051,6 +1051,76 @@ TEST(CliPrint, UnfilteredJpegsArePlacedAsTheirOwnBytesWhereTheDecodedPicturesPri
   }
 }
 
+// A picture slid in its "Crop Image" frame prints the part the session
+// names, upright or turned, whether the PDF holds the file's own bytes,
+// pixels enlarged by the job, or filtered pixels the page turns and cuts;
+// two copies of one photo at one size with different cuts print apart.
+TEST(CliPrint, PicturesPrintThePartChosenInTheirFrames) {
+  TempDir dir;
+  const std::string wide = (dir.path() / "wide.jpg").string();
+  const std::string wideBytes = quadrantJpeg(3200, 800);
+  std::ofstream(wide, std::ios::binary) << wideBytes;
+  // Frames of 3 x 2 inches keep 1200 of the 4 : 1 photo's 3200 columns; of
+  // 2 x 3 inches, turned a quarter clockwise, 1200 of its 3200 rows, the
+  // photo's left at the top. Its left edge (x = 0) or its right (x = 1).
+  const auto session = dir.path() / "frames.ses";
+  std::ofstream(session, std::ios::binary)
+      << " 3.00\r\n 2.00\r\nPortrait\r\nCrop Image\r\nFALSE\r\nFreehand\r\n0.00\r\n0.00\r\n"
+      << wide << " <3.00 x 2.00>\r\n\r\n0\r\n0\r\n899\r\n599\r\n1\r\n"
+      << wide << " <3.00 x 2.00>\r\n\r\n900\r\n0\r\n1799\r\n599\r\n1\r\n"
+      << wide << " <2.00 x 3.00>\r\n\r\n0\r\n600\r\n599\r\n1499\r\n1\r\n"
+      << wide << " <2.00 x 3.00>\r\n\r\n600\r\n600\r\n1199\r\n1499\r\n1\r\n"
+      << "300\r\n300 FramePositions 1:0.0000,0.5000 2:1.0000,0.5000 3:0.0000,0.5000 4:1.0000,0.5000\r\n";
+  constexpr std::array<int, 3> red{220, 30, 30}, green{30, 200, 30}, blue{30, 30, 220}, yellow{220, 220, 30};
+  struct Spot {
+    const char* what;
+    int x;  // at 100 dpi
+    int y;
+    std::array<int, 3> colour;
+  };
+  const Spot spots[] = {
+      {"left edge: the top left quarter", 150, 50, red},
+      {"left edge: the bottom left quarter", 150, 150, blue},
+      {"right edge: the top right quarter", 450, 50, green},
+      {"right edge: the bottom right quarter", 450, 150, yellow},
+      {"turned, left edge: the bottom left quarter at the left", 50, 350, blue},
+      {"turned, left edge: the top left quarter at the right", 150, 350, red},
+      {"turned, right edge: the bottom right quarter at the left", 250, 350, yellow},
+      {"turned, right edge: the top right quarter at the right", 350, 350, green},
+  };
+  // The file's own bytes; pixels enlarged to 1000 dpi; filtered pixels.
+  struct Run {
+    const char* threshold;
+    bool filtered;
+  };
+  const Run runs[] = {{"160", false}, {"1000", false}, {"160", true}};
+  for (size_t run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    lumora::enhance::FilterParams brighter;
+    brighter.texts.brightness = "3";
+    lumora::enhance::parseFilterParams(brighter);
+    const std::string filter = lumora::enhance::filterFileOf(wide);
+    if (runs[run].filtered) {
+      ASSERT_TRUE(lumora::enhance::writeFilterFile(filter, brighter));
+    } else {
+      fs::remove(filter);
+    }
+    const auto pdf = dir.path() / ("frames-" + std::to_string(run) + ".pdf");
+    const Result printed =
+        runCli({"print", session.string(), "--pdf", pdf.string(), "--overwrite", "--threshold", runs[run].threshold});
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    EXPECT_EQ(lumora::readWholeFile(pdf).value_or("").find(wideBytes) != std::string::npos, run == 0);
+    const std::string prefix = (dir.path() / ("frames-" + std::to_string(run))).string();
+    ASSERT_EQ(std::system(("pdftoppm -r 100 -singlefile " + quote(pdf.string()) + " " + quote(prefix)).c_str()), 0);
+    const Ppm page = readPpm(lumora::readWholeFile(prefix + ".ppm").value_or(""));
+    ASSERT_EQ(page.width, 850);
+    for (const Spot& spot : spots) {
+      const std::array<int, 3> seen = page.at(spot.x, spot.y);
+      EXPECT_TRUE(near(seen, spot.colour)) << spot.what << ": " << seen[0] << ", " << seen[1] << ", " << seen[2];
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

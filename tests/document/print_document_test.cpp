@@ -98,6 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
                 OperationCase{"replace", [](PrintDocument& d) { (void)d.replaceImage(1, "/photos/port.bmp"); },
                               changed::Entries | changed::Page, 0},
                 OperationCase{"select all", [](PrintDocument& d) { (void)d.toggleSelectAll(); }, changed::Selection, 0},
+                OperationCase{"picture in frame",
+                              [](PrintDocument& d) {
+                                (void)d.placePictureInFrame(1, {0, 1});
+                              },
+                              changed::Entries, 0},
                 OperationCase{"type bounds", [](PrintDocument& d) { (void)d.typeBoundTexts("5", "7"); },
                               changed::BoundTexts, 0},
                 OperationCase{"confirm bounds", [](PrintDocument& d) { (void)d.confirmBounds(); },
@@ -394,6 +399,33 @@ TEST_F(DocumentTest, CutAndPasteMoveAnEntryAndPasteAfterTheLastAppends) {
   // Cutting everything leaves an empty queue of one page.
   while (!document.printQueue().empty()) ASSERT_TRUE(document.cutEntry(1));
   EXPECT_EQ(document.printQueue().pageCount(), 1);
+}
+
+// A picture slid in its frame takes every copy of its photo at its size
+// along, unless the switch is off; one step of the history, and a cut and
+// paste keeps it.
+TEST_F(DocumentTest, CopiesFollowAPictureSlidInItsFrameInOneUndoStep) {
+  ASSERT_TRUE(document.setFitMode(queue::FitMode::CropImage));
+  addThree();
+  const std::vector<queue::QueueEntry> start = document.printQueue().entries();
+  ASSERT_TRUE(document.copiesFollowFrame());
+  ASSERT_TRUE(document.placePictureInFrame(3, {0, 0.5}));
+  EXPECT_EQ(document.history().undoName(), "Move Picture in Frame");
+  EXPECT_EQ(document.printQueue().entry(1).framePosition, (queue::FramePosition{0, 0.5}));
+  EXPECT_EQ(document.printQueue().entry(2).framePosition, queue::FramePosition{});
+  EXPECT_EQ(document.printQueue().entry(3).framePosition, (queue::FramePosition{0, 0.5}));
+  EXPECT_FALSE(document.placePictureInFrame(1, {0, 0.5}));
+
+  document.setCopiesFollowFrame(false);
+  ASSERT_TRUE(document.placePictureInFrame(1, {1, 0.5}));
+  EXPECT_EQ(document.printQueue().entry(3).framePosition, (queue::FramePosition{0, 0.5}));
+  const std::optional<queue::EditorClipboard> clip = document.cutEntry(1);
+  ASSERT_TRUE(clip);
+  ASSERT_TRUE(document.pasteEntry(1, *clip, 1));
+  EXPECT_EQ(document.printQueue().entry(1).framePosition, (queue::FramePosition{1, 0.5}));
+
+  for (int step = 0; step < 4; ++step) ASSERT_TRUE(document.undo()) << step;
+  EXPECT_EQ(document.printQueue().entries(), start);
 }
 
 TEST_F(DocumentTest, EditorRefitsPageBreaksAnnotationsAndUndo) {

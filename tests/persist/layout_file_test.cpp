@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "common/line_file.h"
+#include "common/numeric.h"
 #include "queue/units.h"
 #include "support/temp_dir.h"
 
@@ -335,6 +336,67 @@ TEST(SessionFile, DamagedFilesAreReportedAndGoodEntriesKept) {
     }
     EXPECT_EQ(session.savedDpiX, k.name == std::string("no resolution pair") ? 0 : 300);
   }
+}
+
+// Where "Crop Image" pictures sit in their frames rides on the line of the
+// vertical resolution, after a blank: the file keeps exactly the described
+// lines, and a reader that knows only them reads that line's number (up to
+// the first character that cannot continue it) and every entry as ever.
+TEST(SessionFile, PicturesSlidInTheirFramesRideOnTheResolutionLine) {
+  PrintQueue saved = twoEntries();
+  ASSERT_TRUE(saved.addEntry(0, saved.entry(1)).ok());
+  saved.entry(1).framePosition = {0.25, 0.5};
+  saved.entry(3).framePosition = {1, 0};
+  LayoutState state;
+  state.finishing.cutMarks = true;  // lines of their own after the resolution
+  const std::string content = sessionFileContent(layoutLinesOf(state), saved, 300, 300);
+  const std::string positions = " FramePositions 1:0.2500,0.5000 3:1.0000,0.0000";
+  const size_t at = content.find("\r\n300\r\n300" + positions + "\r\nCutMarks=TRUE\r\n");
+  ASSERT_NE(at, std::string::npos) << content;
+
+  // Without its positions the file is, to the byte, that of the same queue
+  // with every picture in the middle.
+  PrintQueue centred = saved;
+  for (int i = 1; i <= centred.entryCount(); ++i) centred.entry(i).framePosition = {};
+  std::string described = content;
+  described.erase(content.find(positions), positions.size());
+  EXPECT_EQ(described, sessionFileContent(layoutLinesOf(state), centred, 300, 300));
+  EXPECT_EQ(readLeadingInt("300" + positions), 300);
+
+  const SessionRead read = parseSession(content);
+  const SessionRead readDescribed = parseSession(described);
+  EXPECT_TRUE(read.problems.empty());
+  EXPECT_TRUE(readDescribed.problems.empty());
+  EXPECT_EQ(read.savedDpiY, 300);
+  EXPECT_TRUE(read.layout.finishing.has_value());
+  ASSERT_EQ(read.entries.size(), 3u);
+  ASSERT_EQ(readDescribed.entries.size(), 3u);
+  PrintQueue loaded;
+  PrintQueue loadedDescribed;
+  EXPECT_TRUE(loadSessionEntries(read, loaded, metricsAt(300)).empty());
+  EXPECT_TRUE(loadSessionEntries(readDescribed, loadedDescribed, metricsAt(300)).empty());
+  for (int i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(loaded.entry(i), saved.entry(i));
+    EXPECT_EQ(loadedDescribed.entry(i), centred.entry(i));
+  }
+}
+
+TEST(SessionFile, DamagedFramePositionsAreReportedAndThosePicturesCentred) {
+  const std::string lines = sessionFileContent(layoutLinesOf(LayoutState{}), twoEntries(), 300, 300);
+  const std::string content =
+      lines.substr(0, lines.size() - 2) + " FramePositions 2:0.75,0.5 1:0.5 3:0.1,0.1 1:x,0.3 1:0.2,1.5\r\n";
+  const SessionRead read = parseSession(content);
+  EXPECT_EQ(read.savedDpiY, 300);
+  ASSERT_EQ(read.problems.size(), 1u);
+  EXPECT_EQ(read.problems.front(),
+            "The session holds 4 damaged places of pictures in their frames; those pictures keep the middle of the "
+            "photo.");
+  ASSERT_EQ(read.entries.size(), 2u);
+  EXPECT_EQ(read.entries[0].framePosition, FramePosition{});
+  EXPECT_EQ(read.entries[1].framePosition, (FramePosition{0.75, 0.5}));
+  // Other words after the resolution are not ours: passed over in silence.
+  EXPECT_TRUE(parseSession(lines.substr(0, lines.size() - 2) + " dpi\r\n").problems.empty());
 }
 
 TEST(LayoutFile, ForeignFilesAreRefusedAndAMarkIsIgnored) {
