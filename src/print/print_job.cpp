@@ -188,7 +188,10 @@ class EntrySource {
   }
 
  private:
-  static constexpr int32_t kPicturesAhead = 2;
+  // One picture ahead is as fast as two (the filter steps already use both
+  // cores) and keeps the job's memory near the one-at-a-time job's:
+  // 64 MB against 47 MB for 12-megapixel photos, where two ahead took 114 MB.
+  static constexpr int32_t kPicturesAhead = 1;
   const std::vector<EntryToPrepare> m_entries;
   const PrintJobSettings m_settings;
   const bool m_placesJpeg;
