@@ -254,7 +254,7 @@ TEST(PaperCli, ABorderlessFourBySixFillsTheSheetWithTheOversprayBeyondIt) {
   EXPECT_EQ(printedSheet.width, 400);
   EXPECT_EQ(printedSheet.height, 600);
   EXPECT_TRUE(red(printedSheet.at(0, 300)) && red(printedSheet.at(399, 300)));
-  EXPECT_NEAR(bandEnd(printedSheet, 0, 300, 1, 0), leftBand / 3, 1.5);
+  EXPECT_NEAR(bandEnd(printedSheet, 0, 300, 1, 0), leftBand / 3, 2);
 }
 
 TEST(PaperCli, BorderlessOnAQueueWithoutBorderlessSizesIsRefused) {

@@ -15,7 +15,9 @@
 #include <optional>
 #include <set>
 
+#include "print/ui/calibration_window.h"
 #include "print/ui/printer_colour_tab.h"
+#include "print/ui/printer_paper_tabs.h"
 #include "ui/main_window_fixture.h"
 
 namespace lumora::app {
@@ -131,8 +133,8 @@ TEST_F(MainWindowTest, EveryWindowNamesItsControlsAndGivesItsCaptionsMnemonics) 
     EXPECT_EQ(accessProblems(window.get()), "") << pageTabs->tabText(tab).toStdString();
   }
   pageTabs->setCurrentIndex(0);
-  ASSERT_EQ(
-      window->document().addFiles({(photos / "a_land.jpg").string(), (photos / "b_port.jpg").string()}, 1).added, 2);
+  ASSERT_EQ(window->document().addFiles({(photos / "a_land.jpg").string(), (photos / "b_port.jpg").string()}, 1).added,
+            2);
   selectFiles({"a_land.jpg"});
   // Menu item, and the window's title as it opens.
   const std::pair<const char*, const char*> items[] = {
@@ -186,6 +188,19 @@ TEST_F(MainWindowTest, EveryWindowNamesItsControlsAndGivesItsCaptionsMnemonics) 
   print::ui::PrinterColourTab colourTab;
   colourTab.show();
   EXPECT_EQ(accessProblems(&colourTab), "");
+  print::ui::PrinterBorderlessTab borderlessTab;
+  print::QueuePapers papers;
+  papers.sizes.push_back({"4x6.Fullbleed", "4 x 6 in (Borderless)", 288, 432, 0, 0, 0, 0});
+  borderlessTab.showPrinter(QStringLiteral("Photo"), papers, true, 1.5);
+  borderlessTab.show();
+  EXPECT_EQ(accessProblems(&borderlessTab), "");
+  print::ui::PrinterCalibrationTab calibrationTab;
+  calibrationTab.showState(QStringLiteral("Photo, Letter, portrait: not calibrated."), true);
+  calibrationTab.show();
+  EXPECT_EQ(accessProblems(&calibrationTab), "");
+  print::ui::CalibrationWindow measurements(*print::calibrationSheet({}, {}), QStringLiteral("Photo"), true);
+  measurements.show();
+  EXPECT_EQ(accessProblems(&measurements), "");
 }
 
 }  // namespace

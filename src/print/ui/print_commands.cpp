@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -14,10 +15,14 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cmath>
 
 #include "document/ui/text.h"
+#include "print/paper_settings.h"
 #include "print/pdf_surface.h"
 #include "print/printer_queue_surface.h"
+#include "print/queue_papers.h"
+#include "print/ui/calibration_window.h"
 #include "print/ui/interpolation_window.h"
 #include "print/ui/printer_colour_tab.h"
 #include "print/ui/qt_print_device.h"
@@ -199,7 +204,7 @@ std::unique_ptr<PrintSurface> PrintCommands::queueSurface(QPrinter& printer, con
   job.firstPage = firstPage;
   job.pageCount = pageCount;
   return std::make_unique<PrinterQueueSurface>(job, pageGeometry(printer), m_document.printerFont(),
-                                               printJpegEncoder(m_document.codecFactory()()));
+                                               printJpegEncoder(m_document.codecFactory()()), paperAdjustment(printer));
 }
 
 void PrintCommands::printPage(int32_t page) {
@@ -261,7 +266,8 @@ void PrintCommands::printQueue(std::optional<int32_t> onlyPage) {
 
 bool PrintCommands::printerSetup() {
   if (!m_printer) return false;
-  QPrintDialog dialog(&m_printer->printer(), m_window);
+  QPrinter& printer = m_printer->printer();
+  QPrintDialog dialog(&printer, m_window);
   dialog.setWindowTitle(QStringLiteral("Printer Setup"));
   // The dialog chooses and sets up the printer; it prints nothing.
   if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
@@ -270,24 +276,228 @@ bool PrintCommands::printerSetup() {
   auto* colourTab = new ui::PrinterColourTab(&dialog);
   const PrinterColour shown = m_document.printerColour();
   colourTab->setColour(shown);
-  dialog.setOptionTabs({colourTab});
+  auto* borderlessTab = new ui::PrinterBorderlessTab(&dialog);
+  auto* calibrationTab = new ui::PrinterCalibrationTab(&dialog);
+  const bool wasBorderless =
+      !m_printer->isBuiltInPdf() && printer.outputFileName().isEmpty() && usesWholeSheet(printer);
+  // The paper tabs follow the printer chosen in the dialog.
+  const auto showPaperTabs = [this, &printer, borderlessTab, calibrationTab, wasBorderless](const QString& name) {
+    const bool queue = !name.isEmpty() && !QPrinterInfo::printerInfo(name).isNull();
+    const QueuePapers papers = queue ? queuePapers(name.toStdString()) : QueuePapers{};
+    const bool current = name == printer.printerName();
+    const PaperSettings kept = readPaperSettings(paperSettingsFile()).settings;
+    const QPageSize paper = printer.pageLayout().pageSize();
+    const QSizeF sheet = paper.size(QPageSize::Point);
+    const PaperSize* borderless =
+        borderlessSizeOf(papers.sizes, sheet.width(), sheet.height(), paper.key().toStdString());
+    const std::vector<PaperSize> offered = borderlessSizes(papers.sizes);
+    if (!borderless && !offered.empty()) borderless = &offered.front();
+    const double overspray = borderless ? kept.oversprayMm(name.toStdString(), borderless->name) : kDefaultOversprayMm;
+    borderlessTab->showPrinter(queue ? name : QString(), papers, current && wasBorderless, overspray);
+    const auto [text, calibrated] = calibrationState(queue ? name : QString());
+    calibrationTab->showState(text, calibrated);
+  };
+  showPaperTabs(printer.outputFileName().isEmpty() ? printer.printerName() : QString());
+  if (auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"))) {
+    connect(printers, &QComboBox::currentTextChanged, &dialog, showPaperTabs);
+  }
+  connect(calibrationTab, &ui::PrinterCalibrationTab::actionChosen, &dialog, &QDialog::accept);
+  dialog.setOptionTabs({colourTab, borderlessTab, calibrationTab});
+  // Qt's dialog sets the queue's default paper and orientation on the
+  // printer when it closes, even where its properties (which hold them)
+  // were never opened: the paper chosen before must not change unseen.
+  const QString printerBefore = printer.printerName();
+  const QPageLayout layoutBefore = printer.pageLayout();
+  bool propertiesOpened = false;
+  if (auto* properties = dialog.findChild<QPushButton*>(QStringLiteral("properties"))) {
+    connect(properties, &QPushButton::clicked, &dialog, [&propertiesOpened] { propertiesOpened = true; });
+  }
   const bool accepted = dialog.exec() == QDialog::Accepted;
+  if (accepted && !propertiesOpened && printer.printerName() == printerBefore) printer.setPageLayout(layoutBefore);
+  if (accepted) useBorderless(wasBorderless, borderlessTab->borderless(), borderlessTab->oversprayMm());
   (void)m_document.printerChanged();
   if (!accepted) {
     m_document.usePrinterColourOf(currentPrinterName());
     return false;
   }
+  const auto action = calibrationTab->action();
   const PrinterColour chosen = colourTab->colour();
   // A colour tab left as it was shown keeps what is stored: the printer
   // chosen may have a profile of its own, and a profile that could not be
   // opened this run (a disk not mounted) must not be forgotten for good.
   if (chosen == shown) {
     m_document.usePrinterColourOf(currentPrinterName());
-    return true;
+  } else {
+    const Status kept = m_document.keepPrinterColour(currentPrinterName(), chosen);
+    if (!kept.ok()) QMessageBox::warning(m_window, QStringLiteral("Printer Setup"), qs(kept.message()));
   }
-  const Status kept = m_document.keepPrinterColour(currentPrinterName(), chosen);
+  // A calibration step asked for is all the setup was closed for: Print
+  // Page does not go on to print.
+  if (action == ui::PrinterCalibrationTab::Action::None) return true;
+  calibrate(action);
+  return false;
+}
+
+std::filesystem::path PrintCommands::paperSettingsFile() const {
+  return m_document.startupFolder() / kPaperSettingsFileName;
+}
+
+PaperAdjustment PrintCommands::paperAdjustment(const QPrinter& printer) const {
+  const std::string name = printer.printerName().toStdString();
+  if (name.empty() || !printer.outputFileName().isEmpty() || !m_printer) return {};
+  const PaperSettings kept = readPaperSettings(paperSettingsFile()).settings;
+  const std::string paper = printer.pageLayout().pageSize().key().toStdString();
+  PaperAdjustment adjustment;
+  adjustment.calibration = kept.calibration(name, paper, m_printer->orientation()).value_or(PaperCalibration{});
+  if (usesWholeSheet(printer)) adjustment.oversprayInches = kept.oversprayMm(name, paper) / 25.4;
+  return adjustment;
+}
+
+void PrintCommands::useBorderless(bool wasBorderless, bool borderless, double oversprayMm) {
+  QPrinter& printer = m_printer->printer();
+  if (!borderless && !wasBorderless) return;
+  const std::string name = printer.printerName().toStdString();
+  const QueuePapers papers = queuePapers(name);
+  const QPageSize paper = printer.pageLayout().pageSize();
+  const QSizeF sheet = paper.size(QPageSize::Point);
+  if (!borderless) {
+    // Back to the paper's margins: its ordinary size where the queue has
+    // one, else the same size with Qt's margins.
+    const PaperSize* bordered = borderedSizeOf(papers.sizes, sheet.width(), sheet.height());
+    PaperSize same;
+    same.name = paper.key().toStdString();
+    same.text = paper.name().toStdString();
+    same.widthPoints = sheet.width();
+    same.heightPoints = sheet.height();
+    usePaper(printer, bordered != nullptr ? *bordered : same, false);
+    return;
+  }
+  const PaperSize* size = borderlessSizeOf(papers.sizes, sheet.width(), sheet.height(), paper.key().toStdString());
+  if (size == nullptr) {
+    const PaperSize* bordered = borderedSizeOf(papers.sizes, sheet.width(), sheet.height());
+    if (bordered != nullptr && usesWholeSheet(printer)) usePaper(printer, *bordered, false);
+    QMessageBox::information(
+        m_window, QStringLiteral("Printer Setup"),
+        QStringLiteral("%1 cannot print %2 borderless; it prints it with margins.\nIts borderless papers: %3.")
+            .arg(printer.printerName(), paper.name(), qs(sizeTexts(borderlessSizes(papers.sizes)))));
+    return;
+  }
+  usePaper(printer, *size, true);
+  PaperSettingsRead read = readPaperSettings(paperSettingsFile());
+  if (std::abs(read.settings.oversprayMm(name, size->name) - oversprayMm) < 0.05) return;
+  read.settings.setOversprayMm(name, size->name, oversprayMm);
+  const Status kept = writePaperSettings(paperSettingsFile(), read.settings);
   if (!kept.ok()) QMessageBox::warning(m_window, QStringLiteral("Printer Setup"), qs(kept.message()));
+}
+
+QString PrintCommands::paperTitle(const QString& printer) const {
+  const QPrinter& qprinter = m_printer->printer();
+  return QStringLiteral("%1, %2, %3")
+      .arg(printer, qprinter.pageLayout().pageSize().name(),
+           m_printer->orientation() == queue::Orientation::Landscape ? QStringLiteral("landscape")
+                                                                     : QStringLiteral("portrait"));
+}
+
+std::pair<QString, bool> PrintCommands::calibrationState(const QString& printer) const {
+  if (printer.isEmpty())
+    return {QStringLiteral("A file is printed as the page is laid out: only a printer is calibrated."), false};
+  const PaperSettings kept = readPaperSettings(paperSettingsFile()).settings;
+  const std::optional<PaperCalibration> calibration =
+      kept.calibration(printer.toStdString(), m_printer->printer().pageLayout().pageSize().key().toStdString(),
+                       m_printer->orientation());
+  const bool metric = m_document.layout().unit == queue::Unit::Metric;
+  if (!calibration) {
+    return {QStringLiteral("%1: not calibrated; prints go where the printer puts them.").arg(paperTitle(printer)),
+            false};
+  }
+  return {QStringLiteral("%1: %2").arg(paperTitle(printer), qs(calibrationText(*calibration, metric))), true};
+}
+
+std::optional<CalibrationSheet> PrintCommands::calibrationSheet() const {
+  const QPrinter& printer = m_printer->printer();
+  const CairoPageGeometry geometry = pageGeometry(printer);
+  // The sheet keeps inside what the printer reaches on that paper, as the
+  // queue tells it (the same for every program that asks); Qt's own minimum
+  // margins where the queue cannot tell.
+  const QueuePapers papers = queuePapers(printer.printerName().toStdString());
+  const QPageSize paper = printer.pageLayout().pageSize();
+  const PaperSize* size = paperNamed(papers.sizes, paper.key().toStdString());
+  PaperMargins margins;
+  if (size != nullptr) {
+    margins = marginsOf(*size, m_printer->orientation());
+  } else {
+    const QMarginsF least = printer.pageLayout().minimumMargins();
+    const double points = printer.pageLayout().units() == QPageLayout::Point ? 72.0 : 25.4;
+    margins = {least.left() / points, least.top() / points, least.right() / points, least.bottom() / points};
+  }
+  return print::calibrationSheet(pageOnPaper(geometry), margins);
+}
+
+bool PrintCommands::printCalibrationSheet(const CalibrationSheet& sheet) {
+  QPrinter& printer = m_printer->printer();
+  PrinterQueueJob job = queueJob(printer, m_document.printerColour().managed());
+  job.title = "Calibration sheet";
+  // The sheet shows where the printer itself puts a page: no calibration.
+  PrinterQueueSurface surface(job, pageGeometry(printer), m_document.printerFont(),
+                              printJpegEncoder(m_document.codecFactory()()));
+  const bool drawn = drawCalibrationSheet(surface, sheet, paperTitle(printer.printerName()).toStdString());
+  if (!drawn || !surface.failure().empty() || surface.pagesSent() != 1) {
+    QMessageBox::warning(m_window, QStringLiteral("Printer Setup"),
+                         QStringLiteral("The calibration sheet could not be sent to the printer: %1")
+                             .arg(surface.failure().empty() ? QStringLiteral("the printer did not start the job")
+                                                            : qs(surface.failure())));
+    return false;
+  }
   return true;
+}
+
+void PrintCommands::enterMeasurements(const CalibrationSheet& sheet) {
+  QPrinter& printer = m_printer->printer();
+  const bool metric = m_document.layout().unit == queue::Unit::Metric;
+  ui::CalibrationWindow window(sheet, paperTitle(printer.printerName()), metric, m_window);
+  if (window.exec() != QDialog::Accepted || !window.calibration()) return;
+  PaperSettingsRead read = readPaperSettings(paperSettingsFile());
+  read.settings.setCalibration(printer.printerName().toStdString(), printer.pageLayout().pageSize().key().toStdString(),
+                               m_printer->orientation(), *window.calibration());
+  const Status kept = writePaperSettings(paperSettingsFile(), read.settings);
+  if (!kept.ok()) {
+    QMessageBox::warning(m_window, QStringLiteral("Printer Calibration"), qs(kept.message()));
+    return;
+  }
+  m_document.setStatus("Calibrated " + paperTitle(printer.printerName()).toStdString());
+}
+
+void PrintCommands::calibrate(ui::PrinterCalibrationTab::Action action) {
+  using Action = ui::PrinterCalibrationTab::Action;
+  QPrinter& printer = m_printer->printer();
+  if (m_printer->isBuiltInPdf() || !printer.outputFileName().isEmpty()) {
+    QMessageBox::information(m_window, QStringLiteral("Printer Setup"),
+                             QStringLiteral("Only a printer is calibrated: a file is printed as the page is laid "
+                                            "out. Choose a printer in Printer Setup."));
+    return;
+  }
+  if (action == Action::Forget) {
+    PaperSettingsRead read = readPaperSettings(paperSettingsFile());
+    if (read.settings.forgetCalibration(printer.printerName().toStdString(),
+                                        printer.pageLayout().pageSize().key().toStdString(),
+                                        m_printer->orientation())) {
+      const Status kept = writePaperSettings(paperSettingsFile(), read.settings);
+      if (!kept.ok()) {
+        QMessageBox::warning(m_window, QStringLiteral("Printer Setup"), qs(kept.message()));
+        return;
+      }
+    }
+    m_document.setStatus("Calibration forgotten: " + paperTitle(printer.printerName()).toStdString());
+    return;
+  }
+  const std::optional<CalibrationSheet> sheet = calibrationSheet();
+  if (!sheet) {
+    QMessageBox::information(m_window, QStringLiteral("Printer Setup"),
+                             QStringLiteral("This paper leaves too little room for a calibration sheet."));
+    return;
+  }
+  if (action == Action::PrintSheet && !printCalibrationSheet(*sheet)) return;
+  enterMeasurements(*sheet);
 }
 
 void PrintCommands::editInterpolation() {

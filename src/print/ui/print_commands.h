@@ -3,20 +3,27 @@
 // The printing commands of the main window: "Print" (a second click stops
 // the job), "Printer Setup", "Print Interpolation", "Hairline Border",
 // "Print Prescaling" and "Printer Font". With no printer installed, "Print"
-// says so and offers a PDF file instead.
+// says so and offers a PDF file instead. Printer Setup also chooses
+// borderless printing and calibrates the printer on its paper; every job
+// sent to a printer is drawn with that printer's calibration and overspray.
 
 #include <QObject>
 #include <QPrinter>
 #include <QString>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "document/ui/commands.h"
 #include "print/cairo_pdf_surface.h"
+#include "print/calibration.h"
 #include "print/colour_management.h"
+#include "print/paper_adjustment.h"
 #include "print/print_job.h"
 #include "print/printer_queue_job.h"
+#include "print/ui/printer_paper_tabs.h"
 
 class QWidget;
 
@@ -71,6 +78,9 @@ class PrintCommands : public QObject {
 
   // The printer's paper, printable area and resolution for our PDF pages.
   [[nodiscard]] CairoPageGeometry pageGeometry(const QPrinter& printer) const;
+  // The calibration and overspray a job on the printer's paper is drawn
+  // with; none for a file.
+  [[nodiscard]] PaperAdjustment paperAdjustment(const QPrinter& printer) const;
 
  signals:
   void pageJobStatus(const QString& text);
@@ -81,6 +91,22 @@ class PrintCommands : public QObject {
   bool printerSetup();
   void editInterpolation();
   void choosePrinterFont();
+  // What Printer Setup's paper tabs asked for, once the setup is closed:
+  // `borderless` (and its overspray) for the paper chosen, when
+  // `wasBorderless` or `borderless`; `action` a calibration step.
+  void useBorderless(bool wasBorderless, bool borderless, double oversprayMm);
+  void calibrate(ui::PrinterCalibrationTab::Action action);
+  [[nodiscard]] std::filesystem::path paperSettingsFile() const;
+  // "LumoraPDF, A4, portrait": the printer, paper and orientation of the
+  // printer's jobs.
+  [[nodiscard]] QString paperTitle(const QString& printer) const;
+  // The calibration in words for Printer Setup, and whether there is one.
+  [[nodiscard]] std::pair<QString, bool> calibrationState(const QString& printer) const;
+  [[nodiscard]] std::optional<CalibrationSheet> calibrationSheet() const;
+  // Sends the sheet to the printer as it places pages; false (and said so)
+  // when it could not be sent.
+  bool printCalibrationSheet(const CalibrationSheet& sheet);
+  void enterMeasurements(const CalibrationSheet& sheet);
   [[nodiscard]] std::string currentPrinterName() const;
   [[nodiscard]] std::unique_ptr<PrintSurface> surfaceForJob(const std::string& title, int32_t firstPage,
                                                             int32_t pageCount);

@@ -21,6 +21,49 @@ QPrinterInfo startingPrinter() {
   return printer;
 }
 
+bool usesWholeSheet(const QPrinter& printer) {
+  const QPageLayout layout = printer.pageLayout();
+  const QRectF full = layout.fullRectPoints();
+  const QRectF paint = layout.paintRectPoints();
+  // Qt keeps margins in whole points.
+  constexpr double kPoint = 0.5;
+  return paint.left() - full.left() < kPoint && paint.top() - full.top() < kPoint &&
+         full.right() - paint.right() < kPoint && full.bottom() - paint.bottom() < kPoint;
+}
+
+void usePaper(QPrinter& printer, const PaperSize& size, bool wholeSheet) {
+  const QPrinterInfo info = QPrinterInfo::printerInfo(printer.printerName());
+  const QString name = QString::fromStdString(size.name);
+  QPageSize chosen;
+  for (const QPageSize& offered : info.supportedPageSizes()) {
+    if (offered.key() == name) {
+      chosen = offered;
+      break;
+    }
+  }
+  if (!chosen.isValid()) {
+    chosen = QPageSize(QSizeF(size.widthPoints, size.heightPoints), QPageSize::Point, QString::fromStdString(size.text),
+                       QPageSize::ExactMatch);
+  }
+  printer.setPageSize(chosen);
+  QPageLayout layout = printer.pageLayout();
+  if (wholeSheet) {
+    // The queue prints to the edges; Qt may still hold a minimum margin
+    // of its own for the paper, which the whole-page mode sets aside.
+    layout.setMode(QPageLayout::StandardMode);
+    if (!layout.setMargins(QMarginsF(0, 0, 0, 0))) {
+      layout.setMode(QPageLayout::FullPageMode);
+      (void)layout.setMargins(QMarginsF(0, 0, 0, 0));
+    }
+  } else {
+    layout.setMode(QPageLayout::StandardMode);
+    QPrinter fresh(info, QPrinter::HighResolution);
+    fresh.setPageSize(chosen);
+    (void)layout.setMargins(fresh.pageLayout().margins(layout.units()));
+  }
+  printer.setPageLayout(layout);
+}
+
 QtPrintDevice::QtPrintDevice() {
   const QPrinterInfo startPrinter = startingPrinter();
   if (!startPrinter.isNull()) {

@@ -9,6 +9,7 @@
 #include <QPrinterInfo>
 #include <memory>
 
+#include "print/ppd_sizes.h"
 #include "queue/print_device.h"
 
 namespace lumora::print {
@@ -16,6 +17,17 @@ namespace lumora::print {
 // The system's default queue; where none is marked as default, the first
 // installed one. Null when no queue is installed.
 [[nodiscard]] QPrinterInfo startingPrinter();
+
+// Whether the printer's page is the whole sheet, no margin left: a
+// borderless paper is chosen.
+[[nodiscard]] bool usesWholeSheet(const QPrinter& printer);
+
+// Makes `size`, one of the printer queue's paper sizes, the printer's
+// paper: the queue's own page size of that name where Qt lists it, else a
+// page of its sheet. With `wholeSheet` no margin is left (a borderless
+// size); otherwise the page gets the margins Qt gives that paper on that
+// printer.
+void usePaper(QPrinter& printer, const PaperSize& size, bool wholeSheet);
 
 class QtPrintDevice : public queue::PrintDevice {
  public:
