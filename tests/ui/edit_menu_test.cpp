@@ -14,10 +14,12 @@ class EditMenuTest : public MainWindowTest {
  protected:
   QMenu* editMenu() { return child<QMenu>("editMenu"); }
 
-  // The Edit menu's items as the user reads them.
+  // The Edit menu's items as the user reads them, up to its first separator:
+  // the history's.
   QStringList editItems() {
     QStringList items;
     for (QAction* action : editMenu()->actions()) {
+      if (action->isSeparator()) break;
       items << QString(action->text()).remove(QLatin1Char('&')) + (action->isEnabled() ? "" : " (disabled)");
     }
     return items;

@@ -7,6 +7,7 @@
 #include "common/numeric.h"
 #include "queue/page_editing.h"
 #include "queue/ui/page_editor_window.h"
+#include "support/image_fixtures.h"
 #include "ui/main_window_fixture.h"
 
 namespace lumora::app::test {
@@ -276,6 +277,104 @@ TEST_F(PageEditorTest, PrintPagePrintsOnlyTheEditorPage) {
   EXPECT_TRUE(rasterisedPage(pdf, 2, 30).isNull());
   EXPECT_GT(expectPhotosPrinted(page, 2, 30), 0);
   window.reset();
+}
+
+}  // namespace
+}  // namespace lumora::app::test
+
+namespace lumora::app::test {
+namespace {
+
+// Two copies of a 4 : 1 photo whose quarters are red, green, blue and
+// yellow (top left, top right, bottom left, bottom right), cut to 3 x 2
+// inch "Crop Image" frames: each keeps 450 of its 1200 columns.
+class PictureInFrameTest : public PageEditorTest {
+ protected:
+  void SetUp() override {
+    PageEditorTest::SetUp();
+    ASSERT_TRUE(codec.writeJpeg(photos / "quarters.jpg", test_support::quadrantImage(1200, 300), 95).ok());
+    ASSERT_TRUE(window->document().setBounds(3, 2));
+    auto* fitMode = child<QComboBox>("fitModeBox");
+    fitMode->setCurrentIndex(fitMode->findText(QStringLiteral("Crop Image")));
+    emit fitMode->activated(fitMode->currentIndex());
+    ASSERT_EQ(window->document().addFiles({(photos / "quarters.jpg").string()}, 2).added, 2);
+    choosePage(QStringLiteral("1"));
+  }
+
+  // Whether `image` shows `colour` at the fractions (fx, fy) of `rect`.
+  static bool shows(const QImage& image, const QRect& rect, double fx, double fy, QColor colour) {
+    const QColor seen = image.pixelColor(rect.left() + static_cast<int>(fx * rect.width()),
+                                         rect.top() + static_cast<int>(fy * rect.height()));
+    return std::abs(seen.red() - colour.red()) < 60 && std::abs(seen.green() - colour.green()) < 60 &&
+           std::abs(seen.blue() - colour.blue()) < 60;
+  }
+
+  static void slide(QWidget* widget, QPoint from, QPoint by) {
+    QTest::mousePress(widget, Qt::LeftButton, Qt::ShiftModifier, from);
+    QTest::mouseMove(widget, from + by / 2);
+    QTest::mouseMove(widget, from + by);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::ShiftModifier, from + by);
+  }
+
+  const QColor red{220, 30, 30};
+  const QColor green{30, 200, 30};
+  const QColor blue{30, 30, 220};
+};
+
+TEST_F(PictureInFrameTest, ShiftDraggingOnThePreviewMovesEveryCopyAndUndoPutsItBack) {
+  auto* preview = child<queue::ui::PagePreviewWidget>("samplePage");
+  const QPoint origin((preview->width() - preview->image().width()) / 2,
+                      (preview->height() - preview->image().height()) / 2);
+  const auto frame = [&](int position) {
+    return queue::ui::toQRect(
+        queue::toPreview(placementOf(position), preview->previewSize(), window->printerMetrics()));
+  };
+  // In the middle the frame shows the photo's middle: red and green above.
+  for (int position : {1, 2}) {
+    EXPECT_TRUE(shows(preview->image(), frame(position), 0.25, 0.25, red)) << position;
+    EXPECT_TRUE(shows(preview->image(), frame(position), 0.75, 0.25, green)) << position;
+  }
+
+  // The picture dragged a whole frame to the right: the frame reaches the
+  // photo's left end, red above blue all across, and the copy follows.
+  const QRect first = frame(1);
+  slide(preview, origin + first.center(), QPoint(first.width(), 0));
+  for (int position : {1, 2}) {
+    SCOPED_TRACE(position);
+    EXPECT_EQ(window->printQueue().entry(position).framePosition, (queue::FramePosition{0, 0.5}));
+    EXPECT_TRUE(shows(preview->image(), frame(position), 0.75, 0.25, red));
+    EXPECT_TRUE(shows(preview->image(), frame(position), 0.75, 0.75, blue));
+  }
+
+  // Edit > Undo takes the one step back.
+  QAction* undo = menuAction(QStringLiteral("Undo Move Picture in Frame"));
+  ASSERT_NE(undo, nullptr);
+  undo->trigger();
+  for (int position : {1, 2}) {
+    SCOPED_TRACE(position);
+    EXPECT_EQ(window->printQueue().entry(position).framePosition, queue::FramePosition{});
+    EXPECT_TRUE(shows(preview->image(), frame(position), 0.75, 0.25, green));
+  }
+}
+
+TEST_F(PictureInFrameTest, InTheEditorTheSwitchLetsOnePictureMoveAlone) {
+  inEditor([&](PageEditorWindow* editor) {
+    triggerMenuItem(editor, QStringLiteral("All copies of this photo at this size follow"));
+    EXPECT_FALSE(window->document().copiesFollowFrame());
+    const QRect first = queue::ui::toQRect(editor->canvas()->rects().at(0));
+    const QRect second = queue::ui::toQRect(editor->canvas()->rects().at(1));
+    // Dragged a whole frame to the left: the photo's right end.
+    slide(editor->canvas(), first.center(), QPoint(-first.width(), 0));
+    settle(editor);
+    EXPECT_EQ(window->printQueue().entry(1).framePosition, (queue::FramePosition{1, 0.5}));
+    EXPECT_EQ(window->printQueue().entry(2).framePosition, queue::FramePosition{});
+    EXPECT_TRUE(shows(editor->canvas()->image(), first, 0.25, 0.25, green));
+    EXPECT_TRUE(shows(editor->canvas()->image(), second, 0.25, 0.25, red));
+    QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("undoButton")), Qt::LeftButton);
+    settle(editor);
+    EXPECT_EQ(window->printQueue().entry(1).framePosition, queue::FramePosition{});
+    EXPECT_TRUE(shows(editor->canvas()->image(), first, 0.25, 0.25, red));
+  });
 }
 
 }  // namespace

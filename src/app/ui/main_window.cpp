@@ -319,6 +319,9 @@ void MainWindow::buildMenus() {
   edit->setObjectName(QStringLiteral("editMenu"));
   add(edit, Command::Undo);
   add(edit, Command::Redo);
+  // How a picture slid in its frame on the page preview applies.
+  edit->addSeparator();
+  add(edit, Command::CopiesFollowFrame);
 
   QMenu* utilities = menuBar()->addMenu(QStringLiteral("&Utilities"));
   for (Command command : {Command::FlashCardCopy, Command::RunFileManager, Command::ThumbnailManager}) {

@@ -190,6 +190,13 @@ const std::array<Definition, static_cast<size_t>(Command::Count_)>& definitions(
        Rule::CanUndo},
       {C::Redo, "Re&do", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), "Make the change taken back again",
        Rule::CanRedo},
+      {C::CopiesFollowFrame,
+       "All copies of this photo at this size &follow",
+       {},
+       "Shift+drag a \"Crop Image\" picture to choose the part that prints: every copy of the photo at that size "
+       "shows the same part",
+       Rule::Idle,
+       true},
       {C::HotFolderPrinting,
        "&Hot Folder Printing...",
        {},
@@ -332,6 +339,7 @@ void Commands::refresh() {
   action(Command::UnitMetric)->setChecked(settings.unit == queue::Unit::Metric);
   action(Command::SoftProof)->setChecked(document().softProof().on);
   action(Command::MarkGamut)->setChecked(document().softProof().markGamut);
+  action(Command::CopiesFollowFrame)->setChecked(document().copiesFollowFrame());
   action(Command::Print)->setText(document().printing() ? QStringLiteral("Cancel &Print") : QStringLiteral("&Print"));
   const EditHistory& history = document().history();
   action(Command::Undo)->setText(stepCaption(definitions()[index(Command::Undo)].caption, history.undoName()));

@@ -90,6 +90,8 @@ enum class Command {
   // Edit: the document's history, in every window that edits the queue
   Undo,
   Redo,
+  // Whether the copies of a photo follow a picture slid in its frame
+  CopiesFollowFrame,
   // Utilities: printing beside the queue
   HotFolderPrinting,
   PrinterQueue,

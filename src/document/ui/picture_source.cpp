@@ -6,6 +6,7 @@
 #include "enhance/filtered_pipeline.h"
 #include "enhance/geometry_ops.h"
 #include "queue/bound_fitting.h"
+#include "queue/frame_cut.h"
 #include "queue/page_preview.h"
 
 namespace lumora::document::ui {
@@ -76,18 +77,26 @@ QImage PictureSource::cachedThumbnail(const std::string& file) const {
   return cached ? toQImage(*cached) : QImage();
 }
 
-QImage PictureSource::entryPicture(const queue::QueueEntry& entry, QSize size) const {
+PictureSource::TurnedPicture PictureSource::turnedEntryPicture(const queue::QueueEntry& entry, QSize size) const {
   imaging::Image shown = pictureFor(m_document, m_cache, screenColour(), entry.fileName, size);
   if (shown.empty()) return {};
   const queue::PrinterMetrics& metrics = m_document.metrics();
-  const queue::Placement& placement = entry.placement;
   // Turned as the printer turns it.
-  if (queue::turnsAtDrawTime(placement, metrics.dpiX, metrics.dpiY, {shown.width(), shown.height()})) {
-    shown = enhance::rotateImage(shown, 90.0);
-  }
-  QImage result = toQImage(shown);
+  const bool turned =
+      queue::turnsAtDrawTime(entry.placement, metrics.dpiX, metrics.dpiY, {shown.width(), shown.height()});
+  if (turned) shown = enhance::rotateImage(shown, 90.0);
+  return {toQImage(shown), turned};
+}
+
+QImage PictureSource::entryPicture(const queue::QueueEntry& entry, QSize size) const {
+  const TurnedPicture shown = turnedEntryPicture(entry, size);
+  QImage result = shown.picture;
+  if (result.isNull()) return {};
+  const queue::PrinterMetrics& metrics = m_document.metrics();
   if (m_document.layout().fitMode == queue::FitMode::CropImage) {
-    if (const auto cut = queue::cropImageCut(result.width(), result.height(), placement, metrics.dpiX, metrics.dpiY)) {
+    if (const auto cut =
+            queue::cropImageCut(result.width(), result.height(), entry.placement, metrics.dpiX, metrics.dpiY,
+                                queue::drawnFramePosition(entry.framePosition, shown.turned))) {
       result = result.copy(cut->x, cut->y, cut->width, cut->height);
     }
   }

@@ -37,8 +37,17 @@ class PictureSource {
   // The cached thumbnail when the cache holds a valid one, else a null image.
   [[nodiscard]] QImage cachedThumbnail(const std::string& file) const;
   // An entry's picture for its rectangle on the page, `size` pixels: turned
-  // when the orientations differ, centrally cut in "Crop Image", stretched.
+  // when the orientations differ, cut in "Crop Image" where the entry's
+  // picture sits in its frame, stretched.
   [[nodiscard]] QImage entryPicture(const queue::QueueEntry& entry, QSize size) const;
+  // The same picture turned but neither cut nor stretched, loaded for
+  // `size` (a null picture when the file cannot be read): a picture slid in
+  // its frame is cut from it as the pointer moves.
+  struct TurnedPicture {
+    QImage picture;
+    bool turned = false;  // a quarter clockwise, as the printer turns it
+  };
+  [[nodiscard]] TurnedPicture turnedEntryPicture(const queue::QueueEntry& entry, QSize size) const;
   // The grid's thumbnail loader over a worker's own codec, with the
   // monitor's colours, gamma and global filter as they are now (the loader
   // keeps them: the document is not read from the worker's thread).

@@ -138,6 +138,12 @@ void PageEditorCanvas::mousePressEvent(QMouseEvent* event) {
     return;
   }
   if (event->button() != Qt::LeftButton) return;
+  m_sliding = (event->modifiers() & Qt::ShiftModifier) && m_slideStartsAt && m_slideStartsAt(QPoint(at.x, at.y));
+  if (m_sliding) {
+    m_grabStart = at;
+    setCursor(Qt::ClosedHandCursor);
+    return;
+  }
   m_grab = cornerAt(m_rects, at);
   m_grabStart = at;
   m_outline = m_grab.index >= 0 ? toQRect(m_rects[static_cast<size_t>(m_grab.index)]) : QRect();
@@ -146,6 +152,10 @@ void PageEditorCanvas::mousePressEvent(QMouseEvent* event) {
 
 void PageEditorCanvas::mouseMoveEvent(QMouseEvent* event) {
   const Point at = onPage(event->position());
+  if (m_sliding) {
+    emit pictureSliding(QPoint(at.x - m_grabStart.x, at.y - m_grabStart.y));
+    return;
+  }
   if (m_grab.corner == Corner::None) {
     const CornerHit hover = cornerAt(m_rects, at);
     if (hover.corner == Corner::UpperLeft) {
@@ -170,6 +180,13 @@ void PageEditorCanvas::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void PageEditorCanvas::mouseReleaseEvent(QMouseEvent* event) {
+  if (m_sliding && event->button() == Qt::LeftButton) {
+    const Point at = onPage(event->position());
+    m_sliding = false;
+    unsetCursor();
+    emit pictureSlid(QPoint(at.x - m_grabStart.x, at.y - m_grabStart.y));
+    return;
+  }
   if (m_grab.corner == Corner::None || event->button() != Qt::LeftButton) return;
   const CornerHit grab = m_grab;
   const Point at = onPage(event->position());
@@ -398,6 +415,9 @@ PageEditorWindow::PageEditorWindow(document::ui::Commands& commands, const docum
   connect(m_canvas, &PageEditorCanvas::resizeDropped, this, &PageEditorWindow::resizeEntry);
   connect(m_canvas, &PageEditorCanvas::menuRequested, this, &PageEditorWindow::showMenu);
   connect(m_canvas, &PageEditorCanvas::nudged, this, &PageEditorWindow::nudge);
+  m_canvas->setSlideStart([this](QPoint at) { return startSlide(at); });
+  connect(m_canvas, &PageEditorCanvas::pictureSliding, this, &PageEditorWindow::showSlide);
+  connect(m_canvas, &PageEditorCanvas::pictureSlid, this, &PageEditorWindow::endSlide);
   // Drawn again for a new size only once the layout has settled: a size
   // passed through on the way back to the drawn one is not a change.
   connect(m_canvas, &PageEditorCanvas::roomChanged, this, [this] {
@@ -463,6 +483,9 @@ void PageEditorWindow::buildMenu() {
   m_pasteAfterAction = item(QStringLiteral("PASTE &after"), QString(), [this] { paste(true); });
   m_menu->addSeparator();
   m_annotateAction = item(QStringLiteral("&TEXT annotation"), QString(), [this] { annotate(); });
+  m_menu->addSeparator();
+  // Shift+drag on a picture chooses its part; this says which copies follow.
+  m_menu->addAction(m_commands.action(document::ui::Command::CopiesFollowFrame));
   m_menu->addSeparator();
   for (const document::ui::Command command : {document::ui::Command::Undo, document::ui::Command::Redo}) {
     QAction* action = m_commands.action(command);
@@ -608,6 +631,7 @@ void PageEditorWindow::drawEntry(QPainter& painter, int position, const QRect& r
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
   if (!picture.isNull()) {
     painter.drawImage(pictureArea, picture);
+    m_picturesShownAt.insert(position, pictureArea);
   } else {
     // The template: outline, name, location and the way up.
     painter.fillRect(rect, Qt::white);
@@ -698,6 +722,7 @@ void PageEditorWindow::redraw() {
   drawPageFrame(image);
   std::vector<PreviewRect> rects;
   m_drawnPositions.clear();
+  m_picturesShownAt.clear();
   m_finished = pageFinishing(queue, m_page, finishingFrame(m_document.layout(), metrics));
   const PrintQueue::Range range = queue.pageRange(m_page);
   if (range.first > 0) {
@@ -963,6 +988,38 @@ void PageEditorWindow::annotate() {
   if (!text) return;
   const int position = m_selected;
   (void)m_document.setAnnotation(position, text->toStdString());
+}
+
+bool PageEditorWindow::startSlide(QPoint at) {
+  if (m_loading) return false;
+  const int index = rectangleAt(m_canvas->rects(), {at.x(), at.y()});
+  if (index < 0) return false;
+  const int position = m_drawnPositions[static_cast<size_t>(index)];
+  // Only a picture on the page can be seen sliding; a template cannot.
+  const auto shownAt = m_picturesShownAt.constFind(position);
+  if (shownAt == m_picturesShownAt.constEnd() || !m_slide.begin(m_pictures, position, *shownAt)) return false;
+  m_pageBeforeSlide = m_canvas->image();
+  return true;
+}
+
+void PageEditorWindow::showSlide(QPoint moved) {
+  if (!m_slide.active()) return;
+  QImage page = m_pageBeforeSlide;
+  QPainter painter(&page);
+  painter.drawImage(m_slide.shownAt(), m_slide.pictureAfter(moved));
+  painter.end();
+  m_canvas->setPage(page, m_canvas->rects());
+}
+
+void PageEditorWindow::endSlide(QPoint moved) {
+  if (!m_slide.active()) return;
+  const int position = m_slide.position();
+  const FramePosition where = m_slide.positionAfter(moved);
+  m_slide.end();
+  m_pageBeforeSlide = QImage();
+  m_selected = position;
+  // Nothing changed (or the change was refused): the page as it was.
+  if (!m_document.placePictureInFrame(position, where)) scheduleRedraw();
 }
 
 }  // namespace lumora::queue::ui

@@ -18,6 +18,7 @@
 #include "document/ui/picture_source.h"
 #include "queue/page_editing.h"
 #include "queue/print_finishing.h"
+#include "queue/ui/frame_slide.h"
 
 class QAction;
 class QComboBox;
@@ -53,6 +54,10 @@ class PageEditorCanvas : public QWidget {
   // Where the page image's corner is in the widget.
   [[nodiscard]] QPoint origin() const;
   [[nodiscard]] QSize sizeHint() const override { return {600, 700}; }
+  // Shift+drag slides a picture in its frame (queue/ui/frame_slide.h):
+  // `startsAt` says whether a press at a point of the page image starts a
+  // slide.
+  void setSlideStart(std::function<bool(QPoint)> startsAt) { m_slideStartsAt = std::move(startsAt); }
 
  signals:
   void clicked(QPoint point);
@@ -66,6 +71,10 @@ class PageEditorCanvas : public QWidget {
   void roomChanged();
   // A page image was put up (each stage of a redraw).
   void pageSet();
+  // A slide's pointer has moved by `moved` pixels since the press; at the
+  // release, the slide is over.
+  void pictureSliding(QPoint moved);
+  void pictureSlid(QPoint moved);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -83,6 +92,8 @@ class PageEditorCanvas : public QWidget {
   CornerHit m_grab;
   Point m_grabStart;
   QRect m_outline;
+  bool m_sliding = false;
+  std::function<bool(QPoint)> m_slideStartsAt;
 };
 
 // How entries are drawn; the settings keep the choice by its text.
@@ -144,6 +155,9 @@ class PageEditorWindow : public QDialog {
   void cut();
   void paste(bool after);
   void annotate();
+  bool startSlide(QPoint at);
+  void showSlide(QPoint moved);
+  void endSlide(QPoint moved);
 
   document::ui::Commands& m_commands;
   document::PrintDocument& m_document;
@@ -154,6 +168,10 @@ class PageEditorWindow : public QDialog {
   std::optional<EditorClipboard> m_clipboard;
   std::vector<int> m_drawnPositions;      // queue position of each on-screen rectangle
   std::vector<FinishedPrint> m_finished;  // the page's bleed and cut marks, as printed
+  // Where each picture drawn on the page shows, by queue position.
+  QHash<int, QRect> m_picturesShownAt;
+  PictureSlide m_slide;
+  QImage m_pageBeforeSlide;
   QHash<int, QImage> m_pictureCache;
   bool m_redrawPending = false;
   bool m_loading = false;

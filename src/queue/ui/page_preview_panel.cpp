@@ -24,7 +24,7 @@ namespace changed = document::changed;
 
 PagePreviewPanel::PagePreviewPanel(document::ui::Commands& commands, const document::ui::PictureSource& pictures,
                                    QWidget* parent)
-    : QGroupBox(parent), m_commands(commands), m_document(commands.document()) {
+    : QGroupBox(parent), m_commands(commands), m_document(commands.document()), m_pictures(pictures) {
   setObjectName(QStringLiteral("previewGroup"));
   auto* layout = new QVBoxLayout(this);
   m_preview = new PagePreviewWidget(this);
@@ -37,10 +37,30 @@ PagePreviewPanel::PagePreviewPanel(document::ui::Commands& commands, const docum
     for (int position = range.last; position >= range.first && position > 0; --position) {
       const PreviewRect r = toPreview(queue.entry(position).placement, m_preview->previewSize(), m_document.metrics());
       if (point.x() < r.left || point.x() > r.right || point.y() < r.top || point.y() > r.bottom) continue;
-      return resolutionTip(m_document, position);
+      QString tip = resolutionTip(m_document, position);
+      if (m_document.layout().fitMode == FitMode::CropImage) {
+        tip += QStringLiteral("\nShift+drag to choose the part of the photo that prints");
+      }
+      return tip;
     }
     return QString();
   });
+  // Shift+drag slides a "Crop Image" picture in its frame; the page shows
+  // it moving, and the release makes it one step of the history.
+  m_preview->setSlideStart([this](QPoint at) { return startSlide(at); });
+  connect(m_preview, &PagePreviewWidget::pictureSliding, this, [this](QPoint moved) {
+    if (m_slide.active()) m_preview->drawOver(m_slide.shownAt(), m_slide.pictureAfter(moved));
+  });
+  connect(m_preview, &PagePreviewWidget::pictureSlid, this, [this](QPoint moved) {
+    if (!m_slide.active()) return;
+    const int position = m_slide.position();
+    const FramePosition where = m_slide.positionAfter(moved);
+    m_slide.end();
+    // Nothing changed (or the change was refused): the page as it was.
+    if (!m_document.placePictureInFrame(position, where)) redraw();
+  });
+  m_commands.serve(Command::CopiesFollowFrame,
+                   [this] { m_document.setCopiesFollowFrame(!m_document.copiesFollowFrame()); });
   m_preview->setPictureSource(
       [&pictures](const PictureRequest& request) { return pictures.entryPicture(*request.entry, request.size); },
       [&pictures](const QueueEntry& entry) { return pictures.slowToDraw(entry); });
@@ -112,6 +132,20 @@ void PagePreviewPanel::nextPage() {
                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   }
   (void)m_document.nextPage(startNewPage);
+}
+
+bool PagePreviewPanel::startSlide(QPoint at) {
+  const PageChoice shown = m_document.pageShown();
+  const PrintQueue& queue = m_document.printQueue();
+  if (shown.sample || queue.empty() || m_document.printing()) return false;
+  const PrintQueue::Range range = queue.pageRange(shown.page);
+  // The last picture drawn at the point is the one seen there.
+  for (int position = range.last; position >= range.first && position > 0; --position) {
+    const QRect rect =
+        toQRect(toPreview(entryPictureArea(m_document, position), m_preview->previewSize(), m_document.metrics()));
+    if (rect.contains(at)) return m_slide.begin(m_pictures, position, rect);
+  }
+  return false;
 }
 
 void PagePreviewPanel::setSuspended(bool suspended) {

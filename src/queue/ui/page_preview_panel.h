@@ -5,11 +5,11 @@
 // shows after every change that moves it.
 
 #include <QGroupBox>
-
 #include <utility>
 
 #include "document/ui/commands.h"
 #include "document/ui/picture_source.h"
+#include "queue/ui/frame_slide.h"
 
 class QComboBox;
 
@@ -40,10 +40,15 @@ class PagePreviewPanel : public QGroupBox {
   void fitPreviewToControl();
   void redraw();
   void nextPage();
+  // A Shift+press at `at` on the page: starts sliding the picture there in
+  // its frame when it is a cut "Crop Image" picture.
+  bool startSlide(QPoint at);
 
   document::ui::Commands& m_commands;
   document::PrintDocument& m_document;
+  const document::ui::PictureSource& m_pictures;
   PagePreviewWidget* m_preview = nullptr;
+  PictureSlide m_slide;
   QComboBox* m_pageBox = nullptr;
   // What the pictures look like beside the layout: a change redraws them.
   struct PictureLooks {

@@ -240,9 +240,23 @@ void PagePreviewWidget::resizeEvent(QResizeEvent* event) {
 void PagePreviewWidget::mousePressEvent(QMouseEvent* event) {
   m_pressedAt = event->position().toPoint();
   m_dragged = false;
+  m_sliding = event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier) && m_slideStartsAt &&
+              m_slideStartsAt(m_pressedAt - origin());
+  if (m_sliding) setCursor(Qt::ClosedHandCursor);
+}
+
+void PagePreviewWidget::drawOver(const QRect& rect, const QImage& picture) {
+  QPainter painter(&m_image);
+  painter.drawImage(rect, picture);
+  painter.end();
+  update();
 }
 
 void PagePreviewWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (m_sliding) {
+    emit pictureSliding(event->position().toPoint() - m_pressedAt);
+    return;
+  }
   if (!(event->buttons() & Qt::LeftButton) || m_dragged) return;
   if ((event->position().toPoint() - m_pressedAt).manhattanLength() < QApplication::startDragDistance()) return;
   m_dragged = true;
@@ -254,6 +268,12 @@ void PagePreviewWidget::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void PagePreviewWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (m_sliding && event->button() == Qt::LeftButton) {
+    m_sliding = false;
+    unsetCursor();
+    emit pictureSlid(event->position().toPoint() - m_pressedAt);
+    return;
+  }
   // A release at the end of a drag is not a click.
   if (m_dragged) {
     m_dragged = false;

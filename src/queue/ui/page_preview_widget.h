@@ -52,6 +52,11 @@ class PagePreviewWidget : public QWidget {
   void setPictureSource(PictureSource source, SlowPictureTest slow);
   // The tip shown when the pointer rests at a point of the page.
   void setTipSource(std::function<QString(QPoint)> tipAt) { m_tipAt = std::move(tipAt); }
+  // Shift+drag slides a picture in its frame (queue/ui/frame_slide.h):
+  // `startsAt` says whether a press at a point of the page starts a slide.
+  void setSlideStart(std::function<bool(QPoint)> startsAt) { m_slideStartsAt = std::move(startsAt); }
+  // Draws `picture` over `rect` of the page image: a picture being slid.
+  void drawOver(const QRect& rect, const QImage& picture);
 
   // The preview's size for the printer's page; its longest side follows the
   // widget's size.
@@ -75,6 +80,10 @@ class PagePreviewWidget : public QWidget {
   void filesDropped(QPoint point, QStringList files);
   // The control changed size: the page must be drawn again at the new size.
   void resized();
+  // A slide's pointer has moved by `moved` pixels since the press; at the
+  // release, the slide is over.
+  void pictureSliding(QPoint moved);
+  void pictureSlid(QPoint moved);
 
  protected:
   bool event(QEvent* event) override;
@@ -96,6 +105,8 @@ class PagePreviewWidget : public QWidget {
   Size m_size{175, 175};
   QPoint m_pressedAt;
   bool m_dragged = false;
+  bool m_sliding = false;
+  std::function<bool(QPoint)> m_slideStartsAt;
   PictureSource m_pictures;
   SlowPictureTest m_slow;
   std::function<QString(QPoint)> m_tipAt;
