@@ -22,6 +22,10 @@ run_one() {
   if [[ $target == camera_info || $target == image_decode ]]; then
     seeds+=(tests/fixtures/exif)
   fi
+  # The test printers' descriptions seed the PPD reader.
+  if [[ $target == ppd_sizes ]]; then
+    seeds+=(tests/fixtures/ppd)
+  fi
   # Leaks inside system libraries that no caller can free are listed there.
   if LSAN_OPTIONS=suppressions="$here/tests/lsan.supp" build-fuzz/fuzz/"${target}"_fuzz -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3500 \
       -artifact_prefix="$artifacts" "$work" "${seeds[@]}" > "build-fuzz/$target.log" 2>&1; then
@@ -34,7 +38,8 @@ run_one() {
 }
 
 status=0
-targets=(settings layout session filter printer_setup camera_info image_decode icc_profile heif_decode raw_decode print_packages)
+targets=(settings layout session filter printer_setup camera_info image_decode icc_profile heif_decode raw_decode print_packages
+  ppd_sizes paper_settings)
 for ((i = 0; i < ${#targets[@]}; i += 2)); do
   pids=()
   for target in "${targets[@]:i:2}"; do

@@ -14,6 +14,8 @@ constexpr double kZeroMarginPoints = 0.5;
 constexpr double kSameSheetPoints = 1.0;
 // Far more than any printer offers; a larger file is not a PPD to trust.
 constexpr size_t kMostSizes = 5000;
+// 350 metres: no roll is longer.
+constexpr double kLargestSheetPoints = 1e6;
 
 bool validUtf8(std::string_view text) {
   size_t i = 0;
@@ -179,7 +181,13 @@ PpdSizesRead parsePpdSizes(std::string_view ppd) {
     }
     const std::vector<double>& sheet = *size.dimension;
     const std::vector<double>& area = *size.area;
-    if (sheet[0] <= 0 || sheet[1] <= 0 || area[2] <= area[0] || area[3] <= area[1]) {
+    const auto inRange = [](double points) { return std::abs(points) <= kLargestSheetPoints; };
+    if (!std::all_of(sheet.begin(), sheet.end(), inRange) || !std::all_of(area.begin(), area.end(), inRange)) {
+      read.problems.push_back(name + ": a sheet larger than any printer's");
+      continue;
+    }
+    // At least a point printable each way.
+    if (sheet[0] <= 0 || sheet[1] <= 0 || area[2] - area[0] < 1 || area[3] - area[1] < 1) {
       read.problems.push_back(name + ": a sheet or printable area of no size");
       continue;
     }

@@ -123,12 +123,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "*PaperDimension B/B: \"288 432\"\n*ImageableArea B/B: \"0 0 288\"\n"
                 "*PaperDimension C/C: \"288 432\"\n*ImageableArea C/C: \"0 0 288 432\"\n"
                 "*PaperDimension D/D: \"288 432\"\n*ImageableArea D/D: \"300 0 200 432\"\n"
-                "*PaperDimension E/E: \"288 432\"\n",
+                "*PaperDimension E/E: \"288 432\"\n"
+                "*PaperDimension F/F: \"1e300 432\"\n*ImageableArea F/F: \"0 0 276 432\"\n",
                 {"C=C"},
                 {"C"},
                 {"line 1: *PaperDimension A: expected two numbers", "line 4: *ImageableArea B: expected four numbers",
                  "A: no *PaperDimension", "B: no *ImageableArea", "D: a sheet or printable area of no size",
-                 "E: no *ImageableArea"}}),
+                 "E: no *ImageableArea", "F: a sheet larger than any printer's"}}),
     [](const testing::TestParamInfo<PpdCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
