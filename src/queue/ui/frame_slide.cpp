@@ -26,6 +26,17 @@ Placement entryPictureArea(const document::PrintDocument& document, int position
   return entry.placement;
 }
 
+bool cutInFrame(const document::PrintDocument& document, int position) {
+  const PrintQueue& queue = document.printQueue();
+  if (document.layout().fitMode != FitMode::CropImage || position < 1 || position > queue.entryCount()) return false;
+  const QueueEntry& entry = queue.entry(position);
+  const std::optional<ImageFacts> facts = document.imageFacts()(entry.fileName);
+  const PrinterMetrics& metrics = document.metrics();
+  return facts && frameCut(facts->effective, entryPictureArea(document, position), metrics.dpiX, metrics.dpiY,
+                           entry.framePosition)
+                      .cut.has_value();
+}
+
 bool PictureSlide::begin(const document::ui::PictureSource& pictures, int position, QRect shownAt) {
   end();
   const document::PrintDocument& document = pictures.document();

@@ -25,6 +25,10 @@ namespace lumora::queue::ui {
 // pixels.
 [[nodiscard]] Placement entryPictureArea(const document::PrintDocument& document, int position);
 
+// Whether entry `position` is a "Crop Image" print whose picture is cut in
+// its frame: one that can be slid.
+[[nodiscard]] bool cutInFrame(const document::PrintDocument& document, int position);
+
 class PictureSlide {
  public:
   // Starts on entry `position`, whose picture is drawn in `shownAt` (pixels

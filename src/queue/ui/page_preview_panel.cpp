@@ -38,7 +38,7 @@ PagePreviewPanel::PagePreviewPanel(document::ui::Commands& commands, const docum
       const PreviewRect r = toPreview(queue.entry(position).placement, m_preview->previewSize(), m_document.metrics());
       if (point.x() < r.left || point.x() > r.right || point.y() < r.top || point.y() > r.bottom) continue;
       QString tip = resolutionTip(m_document, position);
-      if (m_document.layout().fitMode == FitMode::CropImage) {
+      if (cutInFrame(m_document, position)) {
         tip += QStringLiteral("\nShift+drag to choose the part of the photo that prints");
       }
       return tip;
