@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 #include "common/line_fields.h"
 #include "common/numeric.h"
@@ -277,6 +278,22 @@ std::string finishingLinesContent(const queue::Finishing& finishing) {
   return writer.content();
 }
 
+// A session keeps cut marks, gutter and bleed on the line of the
+// horizontal resolution, after a blank (" CutMarks=TRUE Gutter=0.25
+// Bleed=0.125"), only when set: its last two lines stay the resolution pair
+// a reader that knows only the described lines looks for, and that reader
+// takes the line's number as ever.
+static std::string finishingWords(const queue::Finishing& finishing) {
+  const queue::Finishing held = queue::heldFinishing(finishing);
+  if (held == queue::Finishing{}) return {};
+  char gutter[32];
+  char bleed[32];
+  std::snprintf(gutter, sizeof gutter, "%.10g", held.gutter);
+  std::snprintf(bleed, sizeof bleed, "%.10g", held.bleed);
+  return ' ' + std::string(kCutMarksName) + (held.cutMarks ? "TRUE" : "FALSE") + ' ' + std::string(kGutterName) +
+         gutter + ' ' + std::string(kBleedName) + bleed;
+}
+
 std::string layoutFileContent(const LayoutLines& lines) {
   LineWriter writer;
   layoutFields().write(writer, lines);
@@ -374,6 +391,10 @@ SessionRead parseSession(std::string content, std::string_view name) {
       session.savedDpiX = readLeadingInt(first);
       session.savedDpiY = hadSecond ? readLeadingInt(second) : 0;
       pairRead = true;
+      for (size_t at = first.find(' '); at != std::string::npos; at = first.find(' ', at + 1)) {
+        const std::string_view word = std::string_view(first).substr(at + 1, first.find(' ', at + 1) - at - 1);
+        if (isFinishingLine(word)) readFinishingLine(word, session.layout.finishing);
+      }
       if (const int damagedPositions = readFramePositions(second, session.entries); damagedPositions > 0) {
         session.problems.push_back("The session holds " + std::to_string(damagedPositions) +
                                    " damaged places of pictures in their frames; those pictures keep the middle "
@@ -452,11 +473,11 @@ std::string sessionFileContent(const LayoutLines& lines, const PrintQueue& queue
     writer.integer(entry.placement.bottom);
     writer.integer(entry.page);
   }
-  writer.integer(dpiX);
+  writer.text(std::to_string(dpiX) + finishingWords(lines.finishing));
   writer.text(std::to_string(dpiY) + framePositionsText(queue));
   LineWriter layout;
   layoutFields().write(layout, lines);
-  return layout.content() + writer.content() + finishingLinesContent(lines.finishing);
+  return layout.content() + writer.content();
 }
 
 Status writeSessionFile(const std::filesystem::path& path, const LayoutLines& lines, const PrintQueue& queue,

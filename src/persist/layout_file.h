@@ -88,7 +88,8 @@ void applyLayout(const LayoutRead& read, queue::LayoutState& state);
 // The eight lines only.
 [[nodiscard]] LayoutRead readLayoutLines(LineReader& reader);
 
-// The cut mark, gutter and bleed lines as the files end with them; none
+// The cut mark, gutter and bleed lines as the layout and settings files end
+// with them (a session keeps them on its resolution line); none
 // for the defaults.
 [[nodiscard]] std::string finishingLinesContent(const queue::Finishing& finishing);
 

@@ -153,8 +153,12 @@ TEST(LayoutFile, CutMarksGutterAndBleedFollowTheDescribedLines) {
   const LayoutLines lines = layoutLinesOf(state);
   const std::string finishing = "CutMarks=TRUE\r\nGutter= 2.50000000000000E-0001\r\nBleed= 1.25000000000000E-0001\r\n";
   EXPECT_EQ(layoutFileContent(lines), layoutFileContent(layoutLinesOf(LayoutState{})) + finishing);
+  // A session keeps them on its horizontal resolution line: its last two
+  // lines stay the resolution pair, whose numbers read as ever.
   const std::string session = sessionFileContent(lines, twoEntries(), 300, 300);
-  EXPECT_EQ(session.substr(session.size() - finishing.size() - 10), "300\r\n300\r\n" + finishing);
+  const std::string onResolution = "300 CutMarks=TRUE Gutter=0.25 Bleed=0.125\r\n300\r\n";
+  EXPECT_EQ(session.substr(session.size() - onResolution.size()), onResolution);
+  EXPECT_EQ(readLeadingInt("300 CutMarks=TRUE Gutter=0.25 Bleed=0.125"), 300);
 
   struct Case {
     const char* name;
@@ -164,6 +168,9 @@ TEST(LayoutFile, CutMarksGutterAndBleedFollowTheDescribedLines) {
   const Case cases[] = {
       {"layout", parseLayout(layoutFileContent(lines)).layout, state.finishing},
       {"session", parseSession(session).layout, state.finishing},
+      {"session with lines after the pair, as written before",
+       parseSession(sessionFileContent(layoutLinesOf(LayoutState{}), twoEntries(), 300, 300) + finishing).layout,
+       state.finishing},
       {"layout without the lines", parseLayout(layoutFileContent(layoutLinesOf(LayoutState{}))).layout, {}},
       {"session without the lines",
        parseSession(sessionFileContent(layoutLinesOf(LayoutState{}), twoEntries(), 300, 300)).layout,
@@ -348,10 +355,10 @@ TEST(SessionFile, PicturesSlidInTheirFramesRideOnTheResolutionLine) {
   saved.entry(1).framePosition = {0.25, 0.5};
   saved.entry(3).framePosition = {1, 0};
   LayoutState state;
-  state.finishing.cutMarks = true;  // lines of their own after the resolution
+  state.finishing.cutMarks = true;  // on the horizontal resolution line
   const std::string content = sessionFileContent(layoutLinesOf(state), saved, 300, 300);
   const std::string positions = " FramePositions 1:0.2500,0.5000 3:1.0000,0.0000";
-  const size_t at = content.find("\r\n300\r\n300" + positions + "\r\nCutMarks=TRUE\r\n");
+  const size_t at = content.find("\r\n300 CutMarks=TRUE Gutter=0 Bleed=0\r\n300" + positions + "\r\n");
   ASSERT_NE(at, std::string::npos) << content;
 
   // Without its positions the file is, to the byte, that of the same queue
