@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "common/line_file.h"
 #include "bench_photo.h"
+#include "common/line_file.h"
 #include "imaging/codec_backend.h"
 #include "recording_reporter.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "queue/bound_fitting.h"
-#include "recording_reporter.h"
 #include "queue/layout_engine.h"
+#include "recording_reporter.h"
 
 namespace {
 
@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
       return "layoutBenchmark/mode:" + std::to_string(static_cast<int>(mode)) + "/entries:" + std::to_string(entries);
     };
     const double small = reporter.time(name(kSmall));
-    if (small > 0) std::printf("  %-9s %8.1f\n", std::string(layoutModeText(mode)).c_str(), reporter.time(name(kLarge)) / small);
+    if (small > 0)
+      std::printf("  %-9s %8.1f\n", std::string(layoutModeText(mode)).c_str(), reporter.time(name(kLarge)) / small);
   }
   benchmark::Shutdown();
   return 0;

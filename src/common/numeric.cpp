@@ -64,8 +64,12 @@ std::string formatReal(double value) {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 size_t skipBlanks(std::string_view text) {
   size_t i = 0;
@@ -102,8 +106,8 @@ double readLeadingReal(std::string_view text) {
       i < text.size() && (isDigit(text[i]) || (text[i] == '.' && i + 1 < text.size() && isDigit(text[i + 1])));
   if (!startsNumber) return 0.0;
   double value = 0.0;
-  const auto [end, error] = std::from_chars(text.data() + i, text.data() + text.size(), value,
-                                            std::chars_format::general);
+  const auto [end, error] =
+      std::from_chars(text.data() + i, text.data() + text.size(), value, std::chars_format::general);
   (void)end;
   if (error != std::errc{}) return 0.0;
   return negative ? -value : value;

@@ -8,14 +8,18 @@ namespace lumora::enhance {
 
 namespace {
 
-int leading(const std::string& text) { return readLeadingInt(text); }
+int leading(const std::string& text) {
+  return readLeadingInt(text);
+}
 
 int percentTo255(const std::string& text) {
   const int64_t scaled = divideRoundHalfEven(int64_t{leading(text)} * 255, 100);
   return static_cast<int>(std::clamp<int64_t>(scaled, -255, 255));
 }
 
-int clamped(const std::string& text, int limit) { return std::clamp(leading(text), -limit, limit); }
+int clamped(const std::string& text, int limit) {
+  return std::clamp(leading(text), -limit, limit);
+}
 
 }  // namespace
 

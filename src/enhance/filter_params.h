@@ -97,7 +97,7 @@ void clearFilterParams(FilterParams& params);
 struct AppliedFilter {
   FilterWorking working;
   int blemishCount = 0;
-  std::array<double, 4> crop{};  // left, top, right, bottom
+  std::array<double, 4> crop{};    // left, top, right, bottom
   std::array<bool, 5> switches{};  // dark current, high ISO, blemish, mirror, exposure
   friend bool operator==(const AppliedFilter&, const AppliedFilter&) = default;
 };

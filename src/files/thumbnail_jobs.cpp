@@ -291,8 +291,8 @@ class ThumbnailJobs::Worker {
   std::thread m_thread;
 };
 
-ThumbnailJobs::ThumbnailJobs(fs::path cacheFolder, int workersPerTier, const imaging::CodecFactory& makeCodec, Delivery deliver,
-                             Settled settled)
+ThumbnailJobs::ThumbnailJobs(fs::path cacheFolder, int workersPerTier, const imaging::CodecFactory& makeCodec,
+                             Delivery deliver, Settled settled)
     : m_state(std::make_unique<State>()) {
   m_state->cacheFolder = std::move(cacheFolder);
   m_state->deliver = std::move(deliver);

@@ -99,8 +99,8 @@ class ThumbnailJobs {
   // `workersPerTier` shown and as many ahead workers (at least one each),
   // every one with a codec from `makeCodec`; thumbnails are cached in
   // `cacheFolder`.
-  ThumbnailJobs(std::filesystem::path cacheFolder, int workersPerTier, const imaging::CodecFactory& makeCodec, Delivery deliver,
-                Settled settled = {});
+  ThumbnailJobs(std::filesystem::path cacheFolder, int workersPerTier, const imaging::CodecFactory& makeCodec,
+                Delivery deliver, Settled settled = {});
   // Stops the visit and waits for the workers (at most one picture each).
   ~ThumbnailJobs();
   ThumbnailJobs(const ThumbnailJobs&) = delete;

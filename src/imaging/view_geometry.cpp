@@ -12,8 +12,8 @@ ViewPlacement placeImage(int32_t imageWidth, int32_t imageHeight, int32_t client
   if (options.stretch) return {0, 0, clientWidth, clientHeight, 1.0};
   ViewPlacement placement{0, 0, imageWidth, imageHeight, 1.0};
   if (options.stretchRatio) {
-    placement.zoom = std::min(static_cast<double>(clientWidth) / imageWidth,
-                              static_cast<double>(clientHeight) / imageHeight);
+    placement.zoom =
+        std::min(static_cast<double>(clientWidth) / imageWidth, static_cast<double>(clientHeight) / imageHeight);
     placement.width = roundToInt(imageWidth * placement.zoom);
     placement.height = roundToInt(imageHeight * placement.zoom);
   }

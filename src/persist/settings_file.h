@@ -62,53 +62,53 @@ inline constexpr std::array<std::string_view, 4> kPageEditorDisplays{"Templates 
 enum class InterpolationFilter { BicubicSpline, Mitchell };
 
 struct Settings {
-  std::string browseFolder;                  // 1
-  double boundX = 4.0;                       // 2, inches
-  double boundY = 6.0;                       // 3, inches
-  queue::Orientation orientation = queue::Orientation::Portrait;  // 4
-  queue::FitMode fitMode = queue::FitMode::RotateImage;           // 5
-  bool printInformation = false;             // 6
-  double monitorGamma = 1.0;                 // 7
-  queue::LayoutMode layoutMode = queue::LayoutMode::Center;       // 8
-  double manualX = 0;                        // 9, inches
-  double manualY = 0;                        // 10
-  std::string fileManager = "xdg-open";      // 11
-  std::string pageEditorDisplay = "All Images";  // 12
-  bool thumbnailView = true;                 // 13: "Thumbnails", else "Names Only"
-  queue::Unit unit = queue::Unit::English;   // 14
-  double screenAspect = 1.33;                // 15
-  bool slideShowImages = true;               // 16: "Images", else "Thumbs"
-  bool saveThumbnails = true;                // 17
-  std::string flashFrom;                     // 18
-  std::string flashTo;                       // 19
-  std::string flashPattern = "*.jpg";           // 20
-  WindowGeometry mainWindow;                 // 21-24: top, left, width, height
-  std::array<DropSize, 9> dropSizes = kDefaultDropSizes;  // 25-42
+  std::string browseFolder;                                                      // 1
+  double boundX = 4.0;                                                           // 2, inches
+  double boundY = 6.0;                                                           // 3, inches
+  queue::Orientation orientation = queue::Orientation::Portrait;                 // 4
+  queue::FitMode fitMode = queue::FitMode::RotateImage;                          // 5
+  bool printInformation = false;                                                 // 6
+  double monitorGamma = 1.0;                                                     // 7
+  queue::LayoutMode layoutMode = queue::LayoutMode::Center;                      // 8
+  double manualX = 0;                                                            // 9, inches
+  double manualY = 0;                                                            // 10
+  std::string fileManager = "xdg-open";                                          // 11
+  std::string pageEditorDisplay = "All Images";                                  // 12
+  bool thumbnailView = true;                                                     // 13: "Thumbnails", else "Names Only"
+  queue::Unit unit = queue::Unit::English;                                       // 14
+  double screenAspect = 1.33;                                                    // 15
+  bool slideShowImages = true;                                                   // 16: "Images", else "Thumbs"
+  bool saveThumbnails = true;                                                    // 17
+  std::string flashFrom;                                                         // 18
+  std::string flashTo;                                                           // 19
+  std::string flashPattern = "*.jpg";                                            // 20
+  WindowGeometry mainWindow;                                                     // 21-24: top, left, width, height
+  std::array<DropSize, 9> dropSizes = kDefaultDropSizes;                         // 25-42
   InterpolationFilter interpolationFilter = InterpolationFilter::BicubicSpline;  // 43
-  int32_t interpolationThreshold = 160;      // 44, dpi; 0 or less: off
-  FontSetting printerFont;                   // 45-47
-  double marginLeft = 0;                     // 48-51, inches
+  int32_t interpolationThreshold = 160;                                          // 44, dpi; 0 or less: off
+  FontSetting printerFont;                                                       // 45-47
+  double marginLeft = 0;                                                         // 48-51, inches
   double marginRight = 0;
   double marginTop = 0;
   double marginBottom = 0;
-  FontSetting thumbnailFont;                 // 52-54
-  bool printPrescaling = false;              // 55
-  WindowGeometry pageEditorWindow;           // 56-59: left, top, width, height
-  bool globalFilter = false;                 // 60
+  FontSetting thumbnailFont;        // 52-54
+  bool printPrescaling = false;     // 55
+  WindowGeometry pageEditorWindow;  // 56-59: left, top, width, height
+  bool globalFilter = false;        // 60
   // 61 holds "<not used>".
-  int32_t infoWindowTop = 0;                 // 62
-  int32_t infoWindowLeft = 0;                // 63
-  std::string renameTemplate = "?y-?m-?d ?h.?n.?s";  // 64
-  int32_t filePanelHeight = 0;               // 65, pixels; 0 or less: not saved
+  int32_t infoWindowTop = 0;                                                        // 62
+  int32_t infoWindowLeft = 0;                                                       // 63
+  std::string renameTemplate = "?y-?m-?d ?h.?n.?s";                                 // 64
+  int32_t filePanelHeight = 0;                                                      // 65, pixels; 0 or less: not saved
   std::array<bool, 8> typeFilters{true, true, true, true, true, true, true, true};  // 66-73
-  bool slideShowFullScreen = false;          // 74: "Full Screen", else "Windowed"
-  bool stampSlideNumber = true;              // 75
-  bool stampDateTime = false;                // 76
-  bool userAdvance = true;                   // 77: "User advance", else "Auto advance"
-  bool nextSlideOrder = true;                // 78: "Next slide", else "Random"
-  std::string displayForText = "5";          // 79, seconds
-  bool showSlideShowOptions = true;          // 80
-  bool hairlineBorder = false;               // 81
+  bool slideShowFullScreen = false;  // 74: "Full Screen", else "Windowed"
+  bool stampSlideNumber = true;      // 75
+  bool stampDateTime = false;        // 76
+  bool userAdvance = true;           // 77: "User advance", else "Auto advance"
+  bool nextSlideOrder = true;        // 78: "Next slide", else "Random"
+  std::string displayForText = "5";  // 79, seconds
+  bool showSlideShowOptions = true;  // 80
+  bool hairlineBorder = false;       // 81
 
   // Kept after the 81 lines as "Name=VALUE" lines (settingsExtraLines), so
   // files of earlier versions still read and such versions read ours.

@@ -55,8 +55,7 @@ std::string fileDateText(const std::filesystem::path& file) {
   std::error_code error;
   const auto written = std::filesystem::last_write_time(file, error);
   if (error) return {};
-  const time_t seconds =
-      std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
+  const time_t seconds = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
   std::tm local{};
   if (!::localtime_r(&seconds, &local)) return {};
   // The locale's short date and its time, as the programs set LC_TIME from

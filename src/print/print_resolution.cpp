@@ -25,9 +25,8 @@ PrintResolution printResolution(queue::ImageSize effective, const queue::Placeme
       delivered = {cut->width, cut->height};
     }
   }
-  const queue::Placement picture =
-      pictureRect(placement, captionBand(captionBandHeight > 0, false, captionBandHeight, delivered.width,
-                                         delivered.height));
+  const queue::Placement picture = pictureRect(
+      placement, captionBand(captionBandHeight > 0, false, captionBandHeight, delivered.width, delivered.height));
   if (picture.width() <= 0 || picture.height() <= 0) return {};
   const double inchesX = static_cast<double>(picture.width()) / dpiX;
   const double inchesY = static_cast<double>(picture.height()) / dpiY;

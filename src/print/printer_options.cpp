@@ -51,6 +51,8 @@ std::string interpolationMenuText(int32_t threshold) {
   return "Print Interpolation (" + std::to_string(threshold) + " dpi)";
 }
 
-std::string switchMenuText(std::string_view name, bool on) { return std::string(name) + (on ? " (on)" : " (off)"); }
+std::string switchMenuText(std::string_view name, bool on) {
+  return std::string(name) + (on ? " (on)" : " (off)");
+}
 
 }  // namespace lumora::print

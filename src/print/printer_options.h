@@ -14,14 +14,14 @@ namespace lumora::print {
 struct PrinterOptions {
   std::string pageSize = "Letter";  // the page size's key, as the print system names it
   bool landscape = false;
-  int32_t resolution = 300;         // dots per inch
+  int32_t resolution = 300;  // dots per inch
   bool colour = true;
-  int32_t duplex = 0;               // 0 none, 1 long side, 2 short side, 3 auto
+  int32_t duplex = 0;  // 0 none, 1 long side, 2 short side, 3 auto
   double marginLeftMm = 0;
   double marginTopMm = 0;
   double marginRightMm = 0;
   double marginBottomMm = 0;
-  std::string outputFile;           // printing to a file when not empty
+  std::string outputFile;  // printing to a file when not empty
   friend bool operator==(const PrinterOptions&, const PrinterOptions&) = default;
 };
 

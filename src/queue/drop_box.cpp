@@ -10,7 +10,9 @@ namespace lumora::queue {
 
 namespace {
 
-double inchesOf(double value, Unit unit) { return unit == Unit::Metric ? value / kMmPerInch : value; }
+double inchesOf(double value, Unit unit) {
+  return unit == Unit::Metric ? value / kMmPerInch : value;
+}
 
 }  // namespace
 

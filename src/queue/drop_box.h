@@ -25,7 +25,9 @@ struct DropCell {
 
 // The y offset inside a cell between the two symbols: the text height of
 // "(" in the box font, plus 4, plus 33.
-[[nodiscard]] constexpr int dropSplitLine(int parenthesisHeight) { return parenthesisHeight + 4 + 33; }
+[[nodiscard]] constexpr int dropSplitLine(int parenthesisHeight) {
+  return parenthesisHeight + 4 + 33;
+}
 
 // The cell under (x, y) in grid pixels; offsets up to the split line are the
 // upper part. Points outside the grid give cell 0.

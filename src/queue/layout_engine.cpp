@@ -20,7 +20,9 @@ Placement makePlacement(Px left, Px top, Px right, Px bottom) {
   return {saturate(left), saturate(top), saturate(right), saturate(bottom)};
 }
 
-int32_t withSign(int32_t oldPage, int32_t magnitude) { return oldPage < 0 ? -magnitude : magnitude; }
+int32_t withSign(int32_t oldPage, int32_t magnitude) {
+  return oldPage < 0 ? -magnitude : magnitude;
+}
 
 bool isFilteredLine(const std::string& line) {
   static constexpr std::string_view kMark = " - filtered>";
@@ -29,8 +31,8 @@ bool isFilteredLine(const std::string& line) {
 
 // A rectangle turned on its side keeps its label in step with its size.
 void rebuildLine(QueueEntry& entry, const LayoutState& state, const PrinterMetrics& metrics) {
-  entry.line = queueLine(entry.fileName, entry.placement, metrics.dpiX, metrics.dpiY, state.unit,
-                         isFilteredLine(entry.line));
+  entry.line =
+      queueLine(entry.fileName, entry.placement, metrics.dpiX, metrics.dpiY, state.unit, isFilteredLine(entry.line));
 }
 
 // The "Optimize" height sort: for each i, every later j whose height span
@@ -148,8 +150,7 @@ class FlowPlacer {
         return !m_queue.entry(i).startsNewPage();
       };
 
-      if (sizedUnmarked(usableW - m_cursorX, usableH - m_rowTop) && usableW - m_cursorX > w &&
-          usableH - m_rowTop > h) {
+      if (sizedUnmarked(usableW - m_cursorX, usableH - m_rowTop) && usableW - m_cursorX > w && usableH - m_rowTop > h) {
         // Same row, upright.
         placement = makePlacement(m_cursorX, m_rowTop, m_cursorX + w, m_rowTop + h);
         m_cursorX += w + 1 + m_gutter.x;
@@ -394,15 +395,9 @@ std::string layoutQueue(PrintQueue& queue, const LayoutState& state, const Print
     return statusText(true, 1);
   }
   switch (state.layoutMode) {
-    case LayoutMode::Template:
-      placeInTemplate(queue, metrics, pageTemplate);
-      break;
-    case LayoutMode::Manual:
-      placeManually(queue, state, metrics);
-      break;
-    case LayoutMode::Optimize:
-      sortByHeight(queue);
-      [[fallthrough]];
+    case LayoutMode::Template: placeInTemplate(queue, metrics, pageTemplate); break;
+    case LayoutMode::Manual: placeManually(queue, state, metrics); break;
+    case LayoutMode::Optimize: sortByHeight(queue); [[fallthrough]];
     default:
       FlowPlacer(queue, state, metrics).run();
       if (state.layoutMode == LayoutMode::Center || state.layoutMode == LayoutMode::Optimize) {

@@ -47,7 +47,9 @@ Orientation orientationFromText(std::string_view text) {
   return text == "Landscape" ? Orientation::Landscape : Orientation::Portrait;
 }
 
-int clampCopies(int copies) { return std::clamp(copies, 1, 999); }
+int clampCopies(int copies) {
+  return std::clamp(copies, 1, 999);
+}
 
 Finishing heldFinishing(Finishing finishing) {
   // NaN fails both comparisons and becomes 0 with them.

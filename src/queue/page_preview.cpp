@@ -13,8 +13,8 @@ using Real = long double;
 Size previewSize(const PrinterMetrics& metrics, int32_t longest) {
   const Real pageWidthIn = static_cast<Real>(metrics.pageWidth) / metrics.dpiX;
   const Real pageHeightIn = static_cast<Real>(metrics.pageHeight) / metrics.dpiY;
-  const bool tall = static_cast<Real>(metrics.usableHeight) / metrics.dpiY >=
-                    static_cast<Real>(metrics.usableWidth) / metrics.dpiX;
+  const bool tall =
+      static_cast<Real>(metrics.usableHeight) / metrics.dpiY >= static_cast<Real>(metrics.usableWidth) / metrics.dpiX;
   if (pageWidthIn <= 0 || pageHeightIn <= 0) return {longest, longest};
   if (tall) return {roundToInt(pageWidthIn * longest / pageHeightIn), longest};
   return {longest, roundToInt(pageHeightIn * longest / pageWidthIn)};
@@ -25,8 +25,7 @@ PreviewRect toPreview(const Placement& placement, Size preview, const PrinterMet
     return metrics.pageWidth > 0 ? roundToInt(static_cast<Real>(x) * (preview.width - 5) / metrics.pageWidth) : 0;
   };
   const auto mapY = [&](int32_t y) {
-    return metrics.pageHeight > 0 ? roundToInt(static_cast<Real>(y) * (preview.height - 5) / metrics.pageHeight)
-                                  : 0;
+    return metrics.pageHeight > 0 ? roundToInt(static_cast<Real>(y) * (preview.height - 5) / metrics.pageHeight) : 0;
   };
   return {mapX(placement.left), mapY(placement.top), mapX(placement.right), mapY(placement.bottom)};
 }

@@ -35,10 +35,12 @@ PrinterMetrics readPrinterMetrics(const PrintDevice& device, const LayoutState& 
   const Size area = device.printableArea();
   metrics.pageWidth = area.width;
   metrics.pageHeight = area.height;
-  metrics.usableWidth = saturate(int64_t{metrics.pageWidth} -
-                                 roundToInt((static_cast<long double>(state.marginLeft) + state.marginRight) * metrics.dpiX));
-  metrics.usableHeight = saturate(int64_t{metrics.pageHeight} -
-                                  roundToInt((static_cast<long double>(state.marginTop) + state.marginBottom) * metrics.dpiY));
+  metrics.usableWidth =
+      saturate(int64_t{metrics.pageWidth} -
+               roundToInt((static_cast<long double>(state.marginLeft) + state.marginRight) * metrics.dpiX));
+  metrics.usableHeight =
+      saturate(int64_t{metrics.pageHeight} -
+               roundToInt((static_cast<long double>(state.marginTop) + state.marginBottom) * metrics.dpiY));
   const Size caption = device.textExtent(font, "H");
   metrics.captionWidth = caption.width;
   metrics.captionHeight = caption.height;

@@ -31,11 +31,10 @@ enhance::DisplayImage loadScreenImage(imaging::ImageCodec& codec, const std::str
 
 files::PictureLoader screenPictureLoader(imaging::ImageCodec& codec, double monitorGamma,
                                          const enhance::GlobalFilter& global, ScreenColour colour) {
-  return files::displayPictureLoader(
-      codec, [&codec, monitorGamma, global, colour = std::move(colour)](const std::string& path,
-                                                                         queue::ImageSize wanted) {
-        return loadScreenImage(codec, path, wanted, monitorGamma, global, colour);
-      });
+  return files::displayPictureLoader(codec, [&codec, monitorGamma, global, colour = std::move(colour)](
+                                                const std::string& path, queue::ImageSize wanted) {
+    return loadScreenImage(codec, path, wanted, monitorGamma, global, colour);
+  });
 }
 
 }  // namespace lumora::viewer

@@ -1,11 +1,11 @@
 #include "common/line_file.h"
 
 #include <gtest/gtest.h>
-
-#include "support/temp_dir.h"
+#include <unistd.h>
 
 #include <filesystem>
-#include <unistd.h>
+
+#include "support/temp_dir.h"
 
 namespace lumora {
 namespace {
@@ -78,8 +78,7 @@ TEST(LineWriter, WritesCrLfLines) {
   writer.flag(false);
   writer.integer(-300);
   writer.real(4.0);
-  EXPECT_EQ(writer.content(),
-            "C:/photos/a.jpg <4.00 x 6.00>\r\nTRUE\r\nFALSE\r\n-300\r\n 4.00000000000000E+0000\r\n");
+  EXPECT_EQ(writer.content(), "C:/photos/a.jpg <4.00 x 6.00>\r\nTRUE\r\nFALSE\r\n-300\r\n 4.00000000000000E+0000\r\n");
 }
 
 TEST(WriteFileAtomically, ReplacesTheFileWholeAndLeavesNoTemporary) {

@@ -13,8 +13,8 @@ TEST(RoundToInt, HalvesGoToTheEvenNeighbour) {
     long double value;
     int32_t expected;
   };
-  const Case cases[] = {{0.5L, 0}, {1.5L, 2}, {2.5L, 2}, {-0.5L, 0}, {-1.5L, -2}, {-2.5L, -2},
-                        {2.4999L, 2}, {2.5001L, 3}, {42.5L, 42}, {1199.5L, 1200}};
+  const Case cases[] = {{0.5L, 0},   {1.5L, 2},    {2.5L, 2},    {-0.5L, 0},  {-1.5L, -2},
+                        {-2.5L, -2}, {2.4999L, 2}, {2.5001L, 3}, {42.5L, 42}, {1199.5L, 1200}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<double>(c.value));
     EXPECT_EQ(roundToInt(c.value), c.expected);
@@ -42,14 +42,10 @@ TEST(FormatReal, WritesTheTwentyThreeCharacterForm) {
     const char* text;
   };
   const Case cases[] = {
-      {4.0, " 4.00000000000000E+0000"},
-      {-0.15, "-1.50000000000000E-0001"},
-      {0.0, " 0.00000000000000E+0000"},
-      {-0.0, " 0.00000000000000E+0000"},
-      {1.33, " 1.33000000000000E+0000"},
-      {12345.678, " 1.23456780000000E+0004"},
-      {1e-300, " 1.00000000000000E-0300"},
-      {std::numeric_limits<double>::quiet_NaN(), " 0.00000000000000E+0000"},
+      {4.0, " 4.00000000000000E+0000"},    {-0.15, "-1.50000000000000E-0001"},
+      {0.0, " 0.00000000000000E+0000"},    {-0.0, " 0.00000000000000E+0000"},
+      {1.33, " 1.33000000000000E+0000"},   {12345.678, " 1.23456780000000E+0004"},
+      {1e-300, " 1.00000000000000E-0300"}, {std::numeric_limits<double>::quiet_NaN(), " 0.00000000000000E+0000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -93,9 +89,16 @@ TEST(ReadLeadingInt, ReadsLeadingDigitsOnly) {
     const char* text;
     int32_t expected;
   };
-  const Case cases[] = {{"152", 152},        {"152.4", 152},           {"  -12abc", -12}, {"+7", 7},
-                        {"", 0},             {"x12", 0},               {"-", 0},          {"99999999999", INT32_MAX},
-                        {"-99999999999", INT32_MIN}, {"0300", 300}};
+  const Case cases[] = {{"152", 152},
+                        {"152.4", 152},
+                        {"  -12abc", -12},
+                        {"+7", 7},
+                        {"", 0},
+                        {"x12", 0},
+                        {"-", 0},
+                        {"99999999999", INT32_MAX},
+                        {"-99999999999", INT32_MIN},
+                        {"0300", 300}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(readLeadingInt(c.text), c.expected);

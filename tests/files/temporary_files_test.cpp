@@ -73,7 +73,7 @@ TEST(AbandonedTemporaryFiles, OnlyThoseOfEndedProcessesGo) {
   const Case cases[] = {
       {"IMG_0001.JPG.tmp-" + ended + "-12", 0h, true},    {"IMG_0002.JPG.tmp-" + ended + "-13", 24h, true},
       {"IMG_0003.JPG.tmp-" + live + "-14", 0h, false},    {"IMG_0004.JPG.tmp-" + live + "-15", 24h * 365 * 10, false},
-      {"IMG_0005.JPG.tmp-9999999999-1", 0h, true},       {"IMG_0006.JPG", 24h, false},
+      {"IMG_0005.JPG.tmp-9999999999-1", 0h, true},        {"IMG_0006.JPG", 24h, false},
       {"IMG_0007.JPG.tmp-" + ended + "-012", 24h, false},
   };
   TempDir dir;

@@ -52,8 +52,8 @@ void writeWithMagick(const Image& image, const std::string& magick, const fs::pa
   picture.magick(magick);
   Magick::Blob blob;
   picture.write(&blob);
-  std::ofstream(file, std::ios::binary).write(static_cast<const char*>(blob.data()),
-                                              static_cast<std::streamsize>(blob.length()));
+  std::ofstream(file, std::ios::binary)
+      .write(static_cast<const char*>(blob.data()), static_cast<std::streamsize>(blob.length()));
 }
 
 int maxDifference(const Image& a, const Image& b) {
@@ -71,7 +71,9 @@ struct FormatCase {
   int tolerance;  // 0: lossless
 };
 
-void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.extension; }
+void PrintTo(const FormatCase& c, std::ostream* os) {
+  *os << c.extension;
+}
 
 class FormatTest : public ::testing::TestWithParam<FormatCase> {
  protected:
@@ -101,9 +103,9 @@ TEST_P(FormatTest, ReadsTheFileAndItsInformation) {
 
 INSTANTIATE_TEST_SUITE_P(EightFormats, FormatTest,
                          ::testing::Values(FormatCase{".bmp", "BMP", "BMP", 0}, FormatCase{".gif", "GIF", "GIF", 0},
-                                           FormatCase{".jpg", "JPEG", "JPEG", 40},
-                                           FormatCase{".png", "PNG", "PNG", 0}, FormatCase{".pcx", "PCX", "PCX", 0},
-                                           FormatCase{".tga", "TGA", "TGA", 0}, FormatCase{".tif", "TIFF", "TIF", 0}));
+                                           FormatCase{".jpg", "JPEG", "JPEG", 40}, FormatCase{".png", "PNG", "PNG", 0},
+                                           FormatCase{".pcx", "PCX", "PCX", 0}, FormatCase{".tga", "TGA", "TGA", 0},
+                                           FormatCase{".tif", "TIFF", "TIF", 0}));
 
 TEST(CodecBackend, ReadsAPhotoCdImage) {
   // Photo CD holds fixed sizes; the writer scales to the base size.
@@ -142,8 +144,8 @@ TEST(CodecBackend, DecodesJpegAtReducedScales) {
   const fs::path file = dir.path() / "photo.jpg";
   Image big(801, 600);
   ASSERT_TRUE(codec.writeJpeg(file, big, 90).ok());
-  for (const auto& [scale, width, height] : {std::tuple{1, 801, 600}, std::tuple{2, 401, 300},
-                                             std::tuple{4, 201, 150}, std::tuple{8, 101, 75}}) {
+  for (const auto& [scale, width, height] :
+       {std::tuple{1, 801, 600}, std::tuple{2, 401, 300}, std::tuple{4, 201, 150}, std::tuple{8, 101, 75}}) {
     SCOPED_TRACE(scale);
     const ReadResult read = codec.decodeJpeg(file, scale);
     ASSERT_TRUE(read.ok()) << read.message;
@@ -483,8 +485,8 @@ TEST(CodecBackend, HostileFilesAreRefusedBeforeTheDecoderAllocates) {
   CodecBackend codec;
   // Found by fuzzing: a JPEG header whose decoding would take many GB. The
   // fuzz target's first byte chooses the name; the rest is the file.
-  const std::optional<std::string> found = readWholeFile(std::string(LUMORA_TEST_SOURCE_DIR) +
-                                                         "/imaging/regressions/jpeg-huge-progressive.bin");
+  const std::optional<std::string> found =
+      readWholeFile(std::string(LUMORA_TEST_SOURCE_DIR) + "/imaging/regressions/jpeg-huge-progressive.bin");
   ASSERT_TRUE(found.has_value());
   const ReadResult huge = codec.readImageBytes(std::string_view(*found).substr(1), "a.jpg");
   EXPECT_EQ(huge.failure, FailureKind::Unreadable);

@@ -26,7 +26,9 @@ using imaging::CodecBackend;
 using imaging::Image;
 using test_support::TempDir;
 
-void writeBytes(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+void writeBytes(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
 
 std::string cmykJpeg() {
   std::vector<unsigned char> cmyk(16 * 16 * 4, 40);
@@ -106,16 +108,17 @@ TEST(Exclusion, ReasonsForEachKindOfFile) {
     ExclusionReason reason;
   };
   const Case cases[] = {
-      {"good.jpg", ExclusionReason::None},        {"good.tif", ExclusionReason::None},
-      {"empty.jpg", ExclusionReason::ZeroLength}, {"cmyk.jpg", ExclusionReason::CmykJpeg},
-      {"alpha.tif", ExclusionReason::TiffAlpha},  {"zero.bmp", ExclusionReason::NoPixels},
+      {"good.jpg", ExclusionReason::None},         {"good.tif", ExclusionReason::None},
+      {"empty.jpg", ExclusionReason::ZeroLength},  {"cmyk.jpg", ExclusionReason::CmykJpeg},
+      {"alpha.tif", ExclusionReason::TiffAlpha},   {"zero.bmp", ExclusionReason::NoPixels},
       {"folder.jpg", ExclusionReason::CannotOpen}, {"missing.png", ExclusionReason::CannotOpen},
-      {"main.tif", ExclusionReason::None},        {"reduced.tif", ExclusionReason::None},
+      {"main.tif", ExclusionReason::None},         {"reduced.tif", ExclusionReason::None},
       {"mask.tif", ExclusionReason::TiffMask},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(exclusionReason(dir.path() / c.name, codec), c.reason) << exclusionReasonText(exclusionReason(dir.path() / c.name, codec));
+    EXPECT_EQ(exclusionReason(dir.path() / c.name, codec), c.reason)
+        << exclusionReasonText(exclusionReason(dir.path() / c.name, codec));
   }
 }
 

@@ -46,8 +46,7 @@ TEST(PrintResolution, CountsThePixelsThePrintJobDeliversPerPrintedInch) {
 TEST(PrintResolution, CaptionsPrintedUnderThePictureShrinkIt) {
   // Two caption lines of 75 pixels take 150 off the height and, keeping the
   // 4:3 proportions, 200 off the width: 640 pixels over 4.33 inches.
-  const PrintResolution captioned =
-      printResolution({640, 480}, inches(5, 3.75), 300, 300, FitMode::RotateImage, 150);
+  const PrintResolution captioned = printResolution({640, 480}, inches(5, 3.75), 300, 300, FitMode::RotateImage, 150);
   EXPECT_NEAR(captioned.ppiX, 640 / (1300 / 300.0), 0.01);
   EXPECT_NEAR(captioned.ppiY, 480 / (975 / 300.0), 0.01);
   // A band that takes the whole placement leaves no picture to measure.

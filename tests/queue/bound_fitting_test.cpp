@@ -26,7 +26,9 @@ struct FitCase {
   Placement expected;
 };
 
-void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FitCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FitTest : public ::testing::TestWithParam<FitCase> {};
 
@@ -49,8 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Tenths when adding: 42/60 is taller than 4.25/6, the height fills.
         FitCase{"CropImageAddUsesTenths", {1600, 1200}, {4.25, 6}, FitMode::CropImage, false, {0, 0, 1259, 1799}},
         // Hundredths when re-fitting: the bounds' own proportions.
-        FitCase{"CropImageRefitUsesHundredths", {1600, 1200}, {4.25, 6}, FitMode::CropImage, true,
-                {0, 0, 1273, 1799}},
+        FitCase{"CropImageRefitUsesHundredths", {1600, 1200}, {4.25, 6}, FitMode::CropImage, true, {0, 0, 1273, 1799}},
         FitCase{"SquareBoundsNeverTurn", {1600, 1200}, {5, 5}, FitMode::RotateImage, false, {0, 0, 1499, 1124}},
         FitCase{"SquareImageNeverTurns", {1000, 1000}, {4, 6}, FitMode::RotateBounds, false, {0, 0, 1199, 1199}},
         FitCase{"AgreeingOrientationsStay", {1200, 1600}, {4, 6}, FitMode::RotateImage, false, {0, 0, 1199, 1599}},
@@ -64,8 +65,7 @@ TEST(FitWhenAdding, ShiftsARectangleThatPassesTheUsableAreaBack) {
   EXPECT_EQ(fitWhenAdding({1200, 1800}, {4, 6}, FitMode::RotateImage, metrics, {2000, 2500}),
             (Placement{1200, 1200, 2399, 2999}));
   // Wider than the usable area: it ends at the right edge and starts left of 0.
-  EXPECT_EQ(fitWhenAdding({3000, 1000}, {10, 8}, FitMode::RotateBounds, metrics),
-            (Placement{-600, 0, 2399, 999}));
+  EXPECT_EQ(fitWhenAdding({3000, 1000}, {10, 8}, FitMode::RotateBounds, metrics), (Placement{-600, 0, 2399, 999}));
 }
 
 TEST(Fit, BoundsCutToNothingGiveAOnePixelRectangleNeverAnInvertedOne) {

@@ -44,21 +44,20 @@ TEST_P(RecommendTest, RedSymbolFitsMorePrints) {
   EXPECT_EQ(recommendedSymbol(c.w, c.h, c.unit, metrics), c.symbol);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, RecommendTest,
-    ::testing::Values(
-        // 2 upright against 2 turned: a tie keeps portrait.
-        RecommendCase{4, 6, Unit::English, false, DropSymbol::Upper},
-        // 1 upright against 2 turned.
-        RecommendCase{5, 7, Unit::English, false, DropSymbol::Lower},
-        // The same sizes in millimetres.
-        RecommendCase{101.6, 152.4, Unit::Metric, false, DropSymbol::Upper},
-        RecommendCase{127, 177.8, Unit::Metric, false, DropSymbol::Lower},
-        // Does not fit: lower, except a wide size on a wide area.
-        RecommendCase{9, 12, Unit::English, false, DropSymbol::Lower},
-        RecommendCase{12, 9, Unit::English, false, DropSymbol::Lower},
-        RecommendCase{12, 9, Unit::English, true, DropSymbol::Upper},
-        RecommendCase{9, 12, Unit::English, true, DropSymbol::Lower}));
+INSTANTIATE_TEST_SUITE_P(Sizes, RecommendTest,
+                         ::testing::Values(
+                             // 2 upright against 2 turned: a tie keeps portrait.
+                             RecommendCase{4, 6, Unit::English, false, DropSymbol::Upper},
+                             // 1 upright against 2 turned.
+                             RecommendCase{5, 7, Unit::English, false, DropSymbol::Lower},
+                             // The same sizes in millimetres.
+                             RecommendCase{101.6, 152.4, Unit::Metric, false, DropSymbol::Upper},
+                             RecommendCase{127, 177.8, Unit::Metric, false, DropSymbol::Lower},
+                             // Does not fit: lower, except a wide size on a wide area.
+                             RecommendCase{9, 12, Unit::English, false, DropSymbol::Lower},
+                             RecommendCase{12, 9, Unit::English, false, DropSymbol::Lower},
+                             RecommendCase{12, 9, Unit::English, true, DropSymbol::Upper},
+                             RecommendCase{9, 12, Unit::English, true, DropSymbol::Lower}));
 
 TEST(DropBoxBounds, UpperGivesPortraitLowerLandscape) {
   EXPECT_EQ(dropBounds(4, 6, true, Unit::English), (DropBounds{4, 6}));

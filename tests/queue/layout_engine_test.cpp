@@ -203,7 +203,8 @@ TEST(Center, IsTheCompactFlowWithEveryPageCentred) {
     for (int i = 0; i < 60; ++i) {
       QueueEntry entry;
       entry.fileName = std::to_string(i);
-      entry.placement = {0, 0, static_cast<int32_t>(200 + random() % 2000), static_cast<int32_t>(200 + random() % 2500)};
+      entry.placement = {0, 0, static_cast<int32_t>(200 + random() % 2000),
+                         static_cast<int32_t>(200 + random() % 2500)};
       entry.page = random() % 9 == 0 ? -1 : 1;
       ASSERT_TRUE(compact.addEntry(0, entry).ok());
     }

@@ -8,7 +8,7 @@ namespace {
 PrinterMetrics letterAt300() {
   PrinterMetrics metrics;
   metrics.dpiX = metrics.dpiY = 300;
-  metrics.pageWidth = metrics.usableWidth = 2400;   // 8 inches
+  metrics.pageWidth = metrics.usableWidth = 2400;    // 8 inches
   metrics.pageHeight = metrics.usableHeight = 3150;  // 10.5 inches
   return metrics;
 }

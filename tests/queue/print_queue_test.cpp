@@ -93,7 +93,9 @@ TEST(Overlaps, SharedEdgePixelsOverlap) {
   EXPECT_FALSE(overlaps(a, {0, 100, 99, 200}));
 }
 
-TEST(QueueTitle, CountsImages) { EXPECT_EQ(queueTitle(0), "View/Print Queue: 0 images"); }
+TEST(QueueTitle, CountsImages) {
+  EXPECT_EQ(queueTitle(0), "View/Print Queue: 0 images");
+}
 
 }  // namespace
 }  // namespace lumora::queue

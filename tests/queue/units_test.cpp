@@ -28,8 +28,8 @@ TEST_P(ParseBoundTest, ReadsTheThreeForms) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, ParseBoundTest,
     ::testing::Values(BoundCase{"2x", Unit::English, (2400.0 - 10) / 2 / 300},
-                      BoundCase{"2X", Unit::Metric, (2400.0 - 10) / 2 / 300},
-                      BoundCase{"0x", Unit::English, 0}, BoundCase{"10000x", Unit::English, 0},
+                      BoundCase{"2X", Unit::Metric, (2400.0 - 10) / 2 / 300}, BoundCase{"0x", Unit::English, 0},
+                      BoundCase{"10000x", Unit::English, 0},
                       BoundCase{"9999x", Unit::English, (2400.0 - 5 * 9999) / 9999 / 300},
                       BoundCase{"x", Unit::English, 0}, BoundCase{"152mm", Unit::English, 152 / 25.4},
                       BoundCase{"152MM", Unit::English, 152 / 25.4}, BoundCase{"152m", Unit::Metric, 152 / 25.4},
@@ -45,9 +45,8 @@ TEST(LimitBound, RaisesToTheMinimumAndCutsToTheUsableLength) {
     double limited;
   };
   const Case cases[] = {
-      {0, 2400, 0.2},   {0.1, 2400, 0.2},    {0.2, 2400, 0.2}, {4, 2400, 4},
-      {9, 2398, 7.99},  // usable 7.99333... inches
-      {9, 2400, 8.0},   {-3, 2400, 0.2},
+      {0, 2400, 0.2}, {0.1, 2400, 0.2}, {0.2, 2400, 0.2}, {4, 2400, 4}, {9, 2398, 7.99},  // usable 7.99333... inches
+      {9, 2400, 8.0}, {-3, 2400, 0.2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bound);

@@ -149,7 +149,8 @@ class MainWindowTest : public ::testing::Test {
     settings.browseFolder = photos.string() + "/";
     settings.thumbnailView = false;
     ASSERT_TRUE(persist::writeSettings(startup.path(), settings).ok());
-    window = std::make_unique<MainWindow>(codec, imaging::CodecBackend::factory(), device, startup.path(), persist::readSettings(startup.path(), false));
+    window = std::make_unique<MainWindow>(codec, imaging::CodecBackend::factory(), device, startup.path(),
+                                          persist::readSettings(startup.path(), false));
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   }
@@ -213,8 +214,8 @@ class MainWindowTest : public ::testing::Test {
     window.reset();
     qtDevice = std::make_unique<print::QtPrintDevice>();
     if (prepare) prepare(*qtDevice);
-    window =
-        std::make_unique<MainWindow>(codec, imaging::CodecBackend::factory(), *qtDevice, startup.path(), persist::readSettings(startup.path(), false));
+    window = std::make_unique<MainWindow>(codec, imaging::CodecBackend::factory(), *qtDevice, startup.path(),
+                                          persist::readSettings(startup.path(), false));
     window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     return *qtDevice;

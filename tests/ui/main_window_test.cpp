@@ -367,7 +367,8 @@ TEST(ThumbnailView, SelectsWithClicksShiftAndCtrlAndDragsIntoTheQueue) {
       box->accept();
     }
   });
-  MainWindow window(codec, imaging::CodecBackend::factory(), device, startup.path(), persist::readSettings(startup.path(), false));
+  MainWindow window(codec, imaging::CodecBackend::factory(), device, startup.path(),
+                    persist::readSettings(startup.path(), false));
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   QApplication::processEvents();
@@ -655,7 +656,8 @@ TEST(MainWindowStart, TheFirstStartTakesThreeQuartersOfTheScreenCentred) {
     settings.mainWindow = saved;
     settings.thumbnailView = false;
     ASSERT_TRUE(persist::writeSettings(startup.path(), settings).ok());
-    MainWindow window(codec, imaging::CodecBackend::factory(), device, startup.path(), persist::readSettings(startup.path(), false));
+    MainWindow window(codec, imaging::CodecBackend::factory(), device, startup.path(),
+                      persist::readSettings(startup.path(), false));
     const QRect placed = window.geometry();
     // Whole on the screen, unless the screen is smaller than the window's
     // least size (the test screen is small).

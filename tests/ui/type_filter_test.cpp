@@ -33,8 +33,8 @@ TEST(TypeFilters, TodaysTypesShowAndHideTheirFilesAndAreKeptAcrossARestart) {
   settings.thumbnailView = false;
   ASSERT_TRUE(persist::writeSettings(startup.path(), settings).ok());
 
-  auto window =
-      std::make_unique<MainWindow>(codec, imaging::CodecBackend::factory(), device, startup.path(), persist::readSettings(startup.path(), false));
+  auto window = std::make_unique<MainWindow>(codec, imaging::CodecBackend::factory(), device, startup.path(),
+                                             persist::readSettings(startup.path(), false));
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   EXPECT_EQ(listedNames(*window), (QStringList{"a.jpg", "photo.avif", "photo.heic", "photo.jxl", "photo.webp"}));

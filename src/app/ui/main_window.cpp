@@ -332,9 +332,9 @@ void MainWindow::buildMenus() {
   add(utilities, Command::PrinterQueue);
 
   QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
-  for (Command command : {Command::PrintInterpolation, Command::HairlineBorder, Command::PrintPrescaling,
-                          Command::PrintSharpening, Command::PageMargins, Command::PrinterFont, Command::SoftProof,
-                          Command::MarkGamut}) {
+  for (Command command :
+       {Command::PrintInterpolation, Command::HairlineBorder, Command::PrintPrescaling, Command::PrintSharpening,
+        Command::PageMargins, Command::PrinterFont, Command::SoftProof, Command::MarkGamut}) {
     add(options, command);
   }
   options->addSeparator();

@@ -183,8 +183,8 @@ void BrowseFoldersWindow::keyPressEvent(QKeyEvent* event) {
     // In the folder list and the drive box Enter opens the folder (already
     // done by them); elsewhere it is "Ok".
     QWidget* focused = focusWidget();
-    const bool choosing = focused == m_folderList || focused == m_driveBox ||
-                          (focused && m_driveBox->isAncestorOf(focused));
+    const bool choosing =
+        focused == m_folderList || focused == m_driveBox || (focused && m_driveBox->isAncestorOf(focused));
     if (m_waiting && !choosing) end(true);
     return;
   }

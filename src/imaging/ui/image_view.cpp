@@ -32,9 +32,13 @@ void ImageView::paintEvent(QPaintEvent*) {
   painter.drawImage(QRect(p.x, p.y, p.width, p.height), m_picture);
 }
 
-void ImageView::mousePressEvent(QMouseEvent* event) { emit mousePressed(event->position().toPoint(), event->button()); }
+void ImageView::mousePressEvent(QMouseEvent* event) {
+  emit mousePressed(event->position().toPoint(), event->button());
+}
 
-void ImageView::mouseMoveEvent(QMouseEvent* event) { emit mouseMoved(event->position().toPoint(), event->buttons()); }
+void ImageView::mouseMoveEvent(QMouseEvent* event) {
+  emit mouseMoved(event->position().toPoint(), event->buttons());
+}
 
 void ImageView::mouseReleaseEvent(QMouseEvent* event) {
   emit mouseReleased(event->position().toPoint(), event->button());

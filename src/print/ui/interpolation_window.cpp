@@ -49,11 +49,17 @@ void InterpolationWindow::setValues(bool bicubic, int32_t threshold) {
   m_threshold->setText(QString::number(threshold));
 }
 
-bool InterpolationWindow::bicubic() const { return m_bicubic->isChecked(); }
+bool InterpolationWindow::bicubic() const {
+  return m_bicubic->isChecked();
+}
 
-int32_t InterpolationWindow::threshold() const { return readLeadingInt(m_threshold->text().toStdString()); }
+int32_t InterpolationWindow::threshold() const {
+  return readLeadingInt(m_threshold->text().toStdString());
+}
 
-QString InterpolationWindow::thresholdText() const { return m_threshold->text(); }
+QString InterpolationWindow::thresholdText() const {
+  return m_threshold->text();
+}
 
 void InterpolationWindow::done(int result) {
   emit valuesChosen(bicubic(), threshold());

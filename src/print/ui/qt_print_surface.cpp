@@ -12,7 +12,9 @@ QtPrintSurface::QtPrintSurface(QPrinter& printer, const queue::PrinterFont& font
   m_font.setBold(font.bold);
 }
 
-QtPrintSurface::~QtPrintSurface() { finish(); }
+QtPrintSurface::~QtPrintSurface() {
+  finish();
+}
 
 bool QtPrintSurface::beginDocument() {
   if (m_toFile && m_painter.isActive()) {

@@ -23,7 +23,9 @@ double inchesOf(const QLineEdit* box, Unit unit) {
   return unit == Unit::Metric ? value / kMmPerInch : value;
 }
 
-QString unitText(Unit unit) { return unit == Unit::Metric ? QStringLiteral("mm") : QStringLiteral("inches"); }
+QString unitText(Unit unit) {
+  return unit == Unit::Metric ? QStringLiteral("mm") : QStringLiteral("inches");
+}
 
 }  // namespace
 
@@ -48,7 +50,8 @@ MarginsDialog::MarginsDialog(QWidget* parent) : QDialog(parent) {
   m_top = addRow(2, QStringLiteral("&Top"), QStringLiteral("marginTop"));
   m_bottom = addRow(3, QStringLiteral("&Bottom"), QStringLiteral("marginBottom"));
   layout->addLayout(grid);
-  layout->addWidget(new QLabel(QStringLiteral("(all margins are relative to minimum margins for current printer)"), this));
+  layout->addWidget(
+      new QLabel(QStringLiteral("(all margins are relative to minimum margins for current printer)"), this));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &MarginsDialog::confirm);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -3,9 +3,10 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include "imaging/ui/image_view.h"
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "imaging/ui/image_view.h"
 
 namespace lumora::viewer::ui {
 
