@@ -171,26 +171,6 @@ void readFinishingLine(std::string_view line, std::optional<queue::Finishing>& f
   finishing = queue::heldFinishing(read);
 }
 
-// Takes the finishing lines off the end of a session, so the resolution
-// pair is again the file's last two lines.
-std::optional<queue::Finishing> takeTrailingFinishing(std::string& content) {
-  std::vector<std::string> lines;
-  for (;;) {
-    const size_t end = content.find_last_not_of("\r\n");
-    if (end == std::string::npos) break;
-    const size_t lineEnd = content.find_last_of("\r\n", end);
-    const size_t start = lineEnd == std::string::npos ? 0 : lineEnd + 1;
-    const std::string_view line = std::string_view(content).substr(start, end + 1 - start);
-    if (!isFinishingLine(line)) break;
-    lines.emplace_back(line);
-    content.resize(start);
-  }
-  std::optional<queue::Finishing> finishing;
-  // In file order, so a repeated line's last value counts.
-  for (auto line = lines.rbegin(); line != lines.rend(); ++line) readFinishingLine(*line, finishing);
-  return finishing;
-}
-
 }  // namespace
 
 LayoutLines layoutLinesOf(const LayoutState& state) {
@@ -369,10 +349,8 @@ SessionRead parseSession(std::string content, std::string_view name) {
   session.refusal = refusalOf(content, name, "session");
   if (session.refusal) return session;
   const bool blank = content.find_first_not_of(" \t\r\n") == std::string::npos;
-  const std::optional<queue::Finishing> finishing = takeTrailingFinishing(content);
   LineReader reader(std::move(content));
   session.layout = readLayoutLines(reader);
-  session.layout.finishing = finishing;
   int damaged = 0;
   bool pairRead = false;
   const auto damagedEntry = [&](std::string problem) {

@@ -46,11 +46,11 @@ void writeBmp(const fs::path& path, const imaging::Image& image) {
 // A session of `photos`, each a 2 x 2 inch entry, in `fitMode`, laid out
 // "Center"; `extra` follows the resolution pair.
 void writeSession(const fs::path& path, const std::vector<fs::path>& photos, const std::string& fitMode,
-                  const std::string& extra = "") {
+                  const std::string& resolutionWords = "") {
   std::ofstream out(path, std::ios::binary);
   out << " 2.00\r\n 2.00\r\nPortrait\r\n" << fitMode << "\r\nFALSE\r\nCenter\r\n0.00\r\n0.00\r\n";
   for (const fs::path& photo : photos) out << photo.string() << " <2.00 x 2.00>\r\n\r\n0\r\n0\r\n599\r\n599\r\n1\r\n";
-  out << "300\r\n300\r\n" << extra;
+  out << "300" << resolutionWords << "\r\n300\r\n";
 }
 
 // The entries' placements as the JSON gives them.
@@ -84,8 +84,7 @@ TEST(CliPrintFinishing, CutMarksAndBleedFromOptionsOrTheSessionsLines) {
   const fs::path plain = dir.path() / "plain.ses";
   writeSession(plain, {photo, photo}, "Crop Image");
   const fs::path finished = dir.path() / "finished.ses";
-  writeSession(finished, {photo, photo}, "Crop Image",
-               "CutMarks=TRUE\r\nGutter= 5.00000000000000E-0001\r\nBleed= 1.25000000000000E-0001\r\n");
+  writeSession(finished, {photo, photo}, "Crop Image", " CutMarks=TRUE Gutter=0.5 Bleed=0.125");
 
   const auto print = [&](const fs::path& session, const std::string& name, std::vector<std::string> more) {
     std::vector<std::string> args{"print", session.string(), "--pdf", (dir.path() / name).string(), "--dpi",

@@ -168,9 +168,7 @@ TEST(LayoutFile, CutMarksGutterAndBleedFollowTheDescribedLines) {
   const Case cases[] = {
       {"layout", parseLayout(layoutFileContent(lines)).layout, state.finishing},
       {"session", parseSession(session).layout, state.finishing},
-      {"session with lines after the pair, as written before",
-       parseSession(sessionFileContent(layoutLinesOf(LayoutState{}), twoEntries(), 300, 300) + finishing).layout,
-       state.finishing},
+
       {"layout without the lines", parseLayout(layoutFileContent(layoutLinesOf(LayoutState{}))).layout, {}},
       {"session without the lines",
        parseSession(sessionFileContent(layoutLinesOf(LayoutState{}), twoEntries(), 300, 300)).layout,
