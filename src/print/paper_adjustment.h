@@ -18,6 +18,7 @@
 // its own calibration).
 
 #include <cstdint>
+#include <memory>
 
 #include "print/print_job.h"
 #include "queue/print_queue.h"
@@ -103,6 +104,18 @@ class AdjustedSurface : public PrintSurface {
   PageOnPaper m_page;
   PaperCalibration m_calibration;
   double m_oversprayInches;
+};
+
+// An adjusted surface that owns the surface it draws on: a page made for
+// one job and handed on whole.
+class AdjustedPage : public AdjustedSurface {
+ public:
+  AdjustedPage(std::unique_ptr<PrintSurface> inner, const PageOnPaper& page, const PaperAdjustment& adjustment)
+      : AdjustedSurface(*inner, page, adjustment.calibration, adjustment.oversprayInches), m_owned(std::move(inner)) {}
+  [[nodiscard]] PrintSurface& inner() const { return *m_owned; }
+
+ private:
+  std::unique_ptr<PrintSurface> m_owned;
 };
 
 }  // namespace lumora::print

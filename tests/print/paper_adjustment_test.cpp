@@ -210,6 +210,19 @@ TEST(AdjustedSurface, MovesEveryPlacementAndSpreadsOnlyPicturesAtTheEdge) {
                                       "text 294,623 caption", "frame 294,303,593,602", "line 294,303,593,303", "end"}));
 }
 
+// A page made for one job (the hot folder's, on a printer) owns the surface
+// it draws on and moves every placement as a job of the window does.
+TEST(AdjustedPage, OwnsItsPageAndMovesWhatIsDrawnOnIt) {
+  auto recording = std::make_unique<Recording>();
+  const Recording& inner = *recording;
+  AdjustedPage page(std::move(recording), borderless4x6(), PaperAdjustment{{0.02, -0.01, 1, 1}, 0});
+  EXPECT_EQ(&page.inner(), &inner);
+  ASSERT_TRUE(page.beginDocument());
+  page.drawFrame({300, 300, 599, 599});
+  page.endDocument();
+  EXPECT_EQ(inner.calls, (std::vector<std::string>{"begin", "frame 294,303,593,602", "end"}));
+}
+
 // A picture drawn whole that is spread is cut by the surface as it draws.
 TEST(AdjustedSurface, AWholePictureThatIsSpreadIsCutNotStretched) {
   Recording inner;

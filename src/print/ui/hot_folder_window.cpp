@@ -284,7 +284,8 @@ void HotFolderWindow::start() {
     }
     outputPrinter = target->job.printer;
     colour = target->colour;
-    output = std::make_unique<QueuePageOutput>(target->job, target->page, m_document.codecFactory());
+    output =
+        std::make_unique<QueuePageOutput>(target->job, target->page, m_document.codecFactory(), target->adjustment);
   } else {
     const fs::path pdfFolder = m_pdfFolder->text().trimmed().toStdString();
     if (pdfFolder.empty() || !fs::is_directory(pdfFolder, error)) {

@@ -19,6 +19,7 @@
 #include "document/hot_folder.h"
 #include "print/cairo_pdf_surface.h"
 #include "print/colour_management.h"
+#include "print/paper_adjustment.h"
 #include "print/printer_queue_job.h"
 
 class QCheckBox;
@@ -45,7 +46,8 @@ class HotFolderWindow : public QDialog {
   struct PrinterTarget {
     PrinterQueueJob job;
     CairoPageGeometry page;
-    PrinterColour colour;  // the printer's profile, as the main window prints with it
+    PrinterColour colour;        // the printer's profile, as the main window prints with it
+    PaperAdjustment adjustment;  // its calibration and overspray for the paper, as Print applies them
   };
   using PrinterChoice = std::function<std::optional<PrinterTarget>()>;
   // Asks for a folder, starting at `start`; empty when cancelled.

@@ -68,6 +68,7 @@ std::optional<HotFolderWindow::PrinterTarget> PrinterServices::printerTarget() c
   target.job.copies = 1;
   target.colour = m_commands.document().printerColour();
   target.page = m_printCommands.pageGeometry(printer);
+  target.adjustment = m_printCommands.paperAdjustment(printer);
   return target;
 }
 

@@ -8,8 +8,9 @@ namespace lumora::print::ui {
 
 namespace fs = std::filesystem;
 
-QueuePageOutput::QueuePageOutput(PrinterQueueJob job, const CairoPageGeometry& page, imaging::CodecFactory makeCodec)
-    : m_job(std::move(job)), m_page(page), m_makeCodec(std::move(makeCodec)) {}
+QueuePageOutput::QueuePageOutput(PrinterQueueJob job, const CairoPageGeometry& page, imaging::CodecFactory makeCodec,
+                                 const PaperAdjustment& adjustment)
+    : m_job(std::move(job)), m_page(page), m_makeCodec(std::move(makeCodec)), m_adjustment(adjustment) {}
 
 std::unique_ptr<PrintSurface> QueuePageOutput::open(const document::PrintDocument& document, const std::string& title,
                                                     std::string& failure) {
@@ -26,13 +27,16 @@ std::unique_ptr<PrintSurface> QueuePageOutput::open(const document::PrintDocumen
   }
   m_title = title;
   m_file = temporaryPathBeside(folder / "lumora-page.pdf");
-  return std::make_unique<CairoPdfSurface>(m_file, m_page, document.printerFont(),
-                                           printJpegEncoder(std::move(encoder)));
+  auto page =
+      std::make_unique<CairoPdfSurface>(m_file, m_page, document.printerFont(), printJpegEncoder(std::move(encoder)));
+  if (m_adjustment.isNone()) return page;
+  return std::make_unique<AdjustedPage>(std::move(page), pageOnPaper(m_page), m_adjustment);
 }
 
 document::Delivery QueuePageOutput::deliver(PrintSurface& surface) {
   document::Delivery delivery;
-  auto* page = dynamic_cast<CairoPdfSurface*>(&surface);
+  auto* adjusted = dynamic_cast<AdjustedPage*>(&surface);
+  auto* page = dynamic_cast<CairoPdfSurface*>(adjusted ? &adjusted->inner() : &surface);
   if (page == nullptr) {
     delivery.failure = "not a page of this output";
     return delivery;

@@ -10,13 +10,17 @@
 
 #include "document/page_output.h"
 #include "print/cairo_pdf_surface.h"
+#include "print/paper_adjustment.h"
 #include "print/printer_queue_job.h"
 
 namespace lumora::print::ui {
 
 class QueuePageOutput : public document::PageOutput {
  public:
-  QueuePageOutput(PrinterQueueJob job, const CairoPageGeometry& page, imaging::CodecFactory makeCodec);
+  // `adjustment`: the printer's calibration (and overspray) for this paper,
+  // applied to every page as the window's own jobs apply it.
+  QueuePageOutput(PrinterQueueJob job, const CairoPageGeometry& page, imaging::CodecFactory makeCodec,
+                  const PaperAdjustment& adjustment = {});
   [[nodiscard]] std::unique_ptr<PrintSurface> open(const document::PrintDocument& document, const std::string& title,
                                                    std::string& failure) override;
   [[nodiscard]] document::Delivery deliver(PrintSurface& surface) override;
@@ -26,6 +30,7 @@ class QueuePageOutput : public document::PageOutput {
   PrinterQueueJob m_job;
   CairoPageGeometry m_page;
   imaging::CodecFactory m_makeCodec;
+  PaperAdjustment m_adjustment;
   std::string m_title;
   std::filesystem::path m_file;
 };
