@@ -175,7 +175,15 @@ std::string runHotFolder(const std::vector<std::string>& args) {
   if (pdfFolder) {
     output = std::make_unique<document::PdfFolderOutput>(fs::absolute(*pdfFolder, error));
   } else {
-    output = std::make_unique<document::PrinterQueueOutput>(print::PrinterQueueJob{*printer, 1, {}});
+    // The printer's calibration for the paper, as `print --printer` applies it.
+    print::PageOnPaper page;
+    page.paperWidthInches = paper.widthInches;
+    page.paperHeightInches = paper.heightInches;
+    page.dpiX = dpi;
+    page.dpiY = dpi;
+    const print::PaperAdjustment adjustment{
+        printerCalibration(*printer, paper, queue::Orientation::Portrait, "hotfolder"), 0};
+    output = std::make_unique<document::PrinterQueueOutput>(print::PrinterQueueJob{*printer, 1, {}}, adjustment, page);
   }
   document::HotFolder hotFolder(device, codec, imaging::CodecBackend::factory(), folders.settings, settings, watch, log,
                                 *output);

@@ -103,6 +103,17 @@ QueuePaper queuePaperFor(const std::string& printer, const Paper& paper, bool bo
   return {paper.name, std::nullopt};
 }
 
+}  // namespace
+
+print::PaperCalibration printerCalibration(const std::string& printer, const Paper& paper,
+                                           queue::Orientation orientation, const std::string& command) {
+  return paperSettings(command)
+      .calibration(printer, queuePaperFor(printer, paper, false).name, orientation)
+      .value_or(print::PaperCalibration{});
+}
+
+namespace {
+
 // The calibration sheet of the paper on that printer, as both the sheet
 // and the measurements window lay it out.
 print::CalibrationSheet sheetFor(const Paper& paper, const QueuePaper& queuePaper, queue::Orientation orientation,

@@ -68,7 +68,9 @@ Delivery PdfFolderOutput::deliver(print::PrintSurface& surface) {
   return delivery;
 }
 
-PrinterQueueOutput::PrinterQueueOutput(print::PrinterQueueJob job) : m_job(std::move(job)) {}
+PrinterQueueOutput::PrinterQueueOutput(print::PrinterQueueJob job, const print::PaperAdjustment& adjustment,
+                                       const print::PageOnPaper& page)
+    : m_job(std::move(job)), m_adjustment(adjustment), m_page(page) {}
 
 std::unique_ptr<print::PrintSurface> PrinterQueueOutput::open(const PrintDocument& document, const std::string& title,
                                                               std::string& failure) {
@@ -81,13 +83,18 @@ std::unique_ptr<print::PrintSurface> PrinterQueueOutput::open(const PrintDocumen
   }
   m_file = temporaryPathBeside(folder / "lumora-page.pdf");
   std::unique_ptr<print::PdfSurface> surface = pdfSurfaceFor(document, m_file);
-  if (!surface) failure = "no codec to encode the pictures with";
-  return surface;
+  if (!surface) {
+    failure = "no codec to encode the pictures with";
+    return nullptr;
+  }
+  if (m_adjustment.isNone()) return surface;
+  return std::make_unique<print::AdjustedPage>(std::move(surface), m_page, m_adjustment);
 }
 
 Delivery PrinterQueueOutput::deliver(print::PrintSurface& surface) {
   Delivery delivery;
-  auto* pdf = dynamic_cast<print::PdfSurface*>(&surface);
+  auto* adjusted = dynamic_cast<print::AdjustedPage*>(&surface);
+  auto* pdf = dynamic_cast<print::PdfSurface*>(adjusted ? &adjusted->inner() : &surface);
   if (pdf == nullptr) {
     delivery.failure = "not a page of this output";
     return delivery;

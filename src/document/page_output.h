@@ -16,6 +16,7 @@
 
 #include "common/status.h"
 #include "imaging/image_codec.h"
+#include "print/paper_adjustment.h"
 #include "print/pdf_surface.h"
 #include "print/printer_queue_job.h"
 
@@ -65,16 +66,20 @@ class PdfFolderOutput : public PageOutput {
   std::filesystem::path m_temporary;  // where it is written meanwhile
 };
 
-// Each page a job of its own on a printer queue, sent with lp.
+// Each page a job of its own on a printer queue, sent with lp; drawn with
+// `adjustment` (the printer's calibration for the paper) on `page`.
 class PrinterQueueOutput : public PageOutput {
  public:
-  explicit PrinterQueueOutput(print::PrinterQueueJob job);
+  explicit PrinterQueueOutput(print::PrinterQueueJob job, const print::PaperAdjustment& adjustment = {},
+                              const print::PageOnPaper& page = {});
   [[nodiscard]] std::unique_ptr<print::PrintSurface> open(const PrintDocument& document, const std::string& title,
                                                           std::string& failure) override;
   [[nodiscard]] Delivery deliver(print::PrintSurface& surface) override;
 
  private:
   print::PrinterQueueJob m_job;
+  print::PaperAdjustment m_adjustment;
+  print::PageOnPaper m_page;
   std::string m_title;
   std::filesystem::path m_file;
 };
