@@ -17,6 +17,7 @@
 # beside the small folder's, and the peak memory of making each whole.
 # Usage: bench/folder_thumbnails_vs_djpeg.sh [BUILD_DIR] [FILES] [RUNS] [MANY]
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/side_by_side.sh"
 build=$(cd "${1:-build}" && pwd)
 count=${2:-100}
 runs=${3:-7}
@@ -58,8 +59,6 @@ report() {  # GOAL FOLDER [opened-later]
   ours "$@" 2>&1 > /dev/null | grep '^lumora:' | sed 's/^lumora: //' || echo 'did not finish in 120 s'
 }
 
-now() { date +%s%N; }
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 compare() {  # NAME GOAL FILES
   local name=$1 goal=$2 files=$3 a=() b=() start
   for ((r = 0; r < runs; r++)); do

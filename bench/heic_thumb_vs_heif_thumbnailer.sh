@@ -8,6 +8,7 @@
 # (heif-thumbnailer).
 # Usage: bench/heic_thumb_vs_heif_thumbnailer.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/side_by_side.sh"
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-15}
 for tool in heif-enc heif-thumbnailer; do
@@ -22,18 +23,6 @@ cd "$work"
 heif-enc -q 50 -t 320 photo.jpg -o photo.heic > /dev/null
 cli=${LUMORA_CLI:-$build/src/cli/lumora-cli}
 
-now() { date +%s%N; }
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-compare() {
-  local name=$1 ours=$2 theirs=$3 goal=$4
-  local a=() b=() start
-  for ((i = 0; i < runs; i++)); do
-    start=$(now); eval "$ours" > /dev/null; a+=($(( $(now) - start )))
-    start=$(now); eval "$theirs" > /dev/null; b+=($(( $(now) - start )))
-  done
-  awk -v name="$name" -v a="$(printf '%s\n' "${a[@]}" | median)" -v b="$(printf '%s\n' "${b[@]}" | median)" \
-    -v goal="$goal" 'BEGIN { printf "%-32s lumora-cli %7.1f ms   other %7.1f ms   ratio %.2f (goal %s)\n", name, a / 1e6, b / 1e6, a / b, goal }'
-}
 compare "heic thumb vs heif-thumbnailer" \
   "rm -rf cache; '$cli' thumb photo.heic --cell 68x50 -o thumb.bmp --overwrite --cache-dir cache" \
   "heif-thumbnailer -s 68 photo.heic thumb.png" "<= 1.2"

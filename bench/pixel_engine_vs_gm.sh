@@ -13,6 +13,7 @@
 # files live in /dev/shm when there is one, so disk speed does not decide.
 # Usage: bench/pixel_engine_vs_gm.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/side_by_side.sh"
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-5}
 command -v gm > /dev/null || { echo "gm not found: install the graphicsmagick package" >&2; exit 1; }
@@ -33,8 +34,6 @@ printf '%s\r\n' v5.5 10 20 3 20 0 -10 15 0 0 3 \
   TRUE TRUE TRUE TRUE Always 3 1000 1000 8 3000 2000 15 5000 3000 -12 TRUE > every_switch.flt
 
 cli=${LUMORA_CLI:-$build/src/cli/lumora-cli}
-now() { date +%s%N; }
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 compare() {
   local name=$1 ours=$2 theirs=$3

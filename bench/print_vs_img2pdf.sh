@@ -11,6 +11,7 @@
 # The photos live in /dev/shm when there is one and are removed at the end.
 # Usage: bench/print_vs_img2pdf.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/side_by_side.sh"
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-3}
 command -v img2pdf > /dev/null || { echo "img2pdf not found: install the img2pdf package" >&2; exit 1; }
@@ -52,8 +53,6 @@ session() {
 session 6 six.ses
 session 30 thirty.ses
 
-now() { date +%s%N; }
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 pages() { "$cli" print "$1" --pdf probe.pdf | sed -n 's/.*"pages":\([0-9]*\).*/\1/p'; }
 
 # Median and least wall time (ns) of a print; the peak memory (KB) of its

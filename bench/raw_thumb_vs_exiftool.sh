@@ -9,6 +9,7 @@
 # Needs exiftool (Debian: libimage-exiftool-perl) and djpeg (libjpeg-turbo-progs).
 # Usage: bench/raw_thumb_vs_exiftool.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/side_by_side.sh"
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-15}
 for tool in exiftool djpeg; do
@@ -22,17 +23,5 @@ cd "$work"
 "$build/bench/make_test_raw" photo.dng 6000 4000 6000 "2024:05:06 07:08:09"
 cli=${LUMORA_CLI:-$build/src/cli/lumora-cli}
 
-now() { date +%s%N; }
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-compare() {
-  local name=$1 ours=$2 theirs=$3 goal=$4
-  local a=() b=() start
-  for ((i = 0; i < runs; i++)); do
-    start=$(now); eval "$ours" > /dev/null; a+=($(( $(now) - start )))
-    start=$(now); eval "$theirs" > /dev/null; b+=($(( $(now) - start )))
-  done
-  awk -v name="$name" -v a="$(printf '%s\n' "${a[@]}" | median)" -v b="$(printf '%s\n' "${b[@]}" | median)" \
-    -v goal="$goal" 'BEGIN { printf "%-24s lumora-cli %7.1f ms   other %7.1f ms   ratio %.2f (goal %s)\n", name, a / 1e6, b / 1e6, a / b, goal }'
-}
 compare "raw thumb vs exiftool" "rm -rf cache; '$cli' thumb photo.dng --cell 68x50 -o thumb.bmp --overwrite --cache-dir cache" \
   "exiftool -b -PreviewImage photo.dng | djpeg -scale 1/8 > small.ppm" "<= 1.2, under 100 ms"

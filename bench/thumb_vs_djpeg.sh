@@ -6,6 +6,7 @@
 # thumbnail cache, so the photo is decoded every time.
 # Usage: bench/thumb_vs_djpeg.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/side_by_side.sh"
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-15}
 scratch=/dev/shm
@@ -16,18 +17,6 @@ cd "$work"
 "$build/bench/make_test_photo" photo.jpg 4000 3000
 cli=${LUMORA_CLI:-$build/src/cli/lumora-cli}
 
-now() { date +%s%N; }
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-compare() {
-  local name=$1 ours=$2 theirs=$3 goal=$4
-  local a=() b=() start
-  for ((i = 0; i < runs; i++)); do
-    start=$(now); eval "$ours" > /dev/null; a+=($(( $(now) - start )))
-    start=$(now); eval "$theirs" > /dev/null; b+=($(( $(now) - start )))
-  done
-  awk -v name="$name" -v a="$(printf '%s\n' "${a[@]}" | median)" -v b="$(printf '%s\n' "${b[@]}" | median)" \
-    -v goal="$goal" 'BEGIN { printf "%-18s lumora-cli %7.1f ms   other %7.1f ms   ratio %.2f (goal %s)\n", name, a / 1e6, b / 1e6, a / b, goal }'
-}
 compare "thumb vs djpeg" "rm -rf cache; '$cli' thumb photo.jpg --cell 68x50 -o thumb.bmp --overwrite --cache-dir cache" \
   "djpeg -scale 1/8 -bmp -outfile small.bmp photo.jpg" "<= 1.3"
 compare "thumb vs gm" "rm -rf cache; '$cli' thumb photo.jpg --cell 68x50 -o thumb.bmp --overwrite --cache-dir cache" \

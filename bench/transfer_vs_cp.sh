@@ -7,6 +7,7 @@
 # here: one JPEG from GraphicsMagick, copied with an Exif date of its own
 # in front, so every file differs and names itself by its date.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/side_by_side.sh"
 build=$(realpath "${1:-build}")
 count=${2:-200}
 runs=${3:-5}
@@ -35,7 +36,6 @@ farm-bench -n "$runs" --timeout 1200 \
   --vs "sh -c 'rm -rf $work/cp && mkdir $work/cp && cp $work/card/*.JPG $work/cp/'" \
   -- sh -c "rm -rf $work/ours && exec $cli transfer --copy --pattern '*.jpg' --from $work/card --to $work/ours --rename '?y-?m-?d ?h.?n.?s' > /dev/null"
 
-now() { date +%s%N; }
 start=$(now)
 "$cli" transfer --move --pattern '*.jpg' --from "$work/card" --to "$work/moved" > /dev/null
 end=$(now)

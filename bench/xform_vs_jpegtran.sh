@@ -3,6 +3,7 @@
 # 24-megapixel JPEG, alternating runs, and prints the ratio of the medians
 # (goal: at most 1.1). Usage: bench/xform_vs_jpegtran.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/side_by_side.sh"
 build=${1:-build}
 runs=${2:-7}
 work=$(mktemp -d)
@@ -10,8 +11,6 @@ trap 'rm -rf "$work"' EXIT
 
 "$build/bench/make_test_photo" "$work/photo.jpg" 6000 4000
 
-now() { date +%s%N; }
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 for op in rot90 progressive; do
   case $op in
