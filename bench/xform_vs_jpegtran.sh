@@ -21,7 +21,7 @@ for op in rot90 progressive; do
   theirs=()
   for ((i = 0; i < runs; i++)); do
     start=$(now)
-    "${LUMORA_CLI:-$build/src/cli/lumora-cli}" xform "$work/photo.jpg" -o "$work/ours.jpg" --op "$op" > /dev/null
+    "${LUMORA_CLI:-$build/src/cli/lumora-cli}" xform "$work/photo.jpg" -o "$work/ours.jpg" --overwrite --op "$op" > /dev/null
     ours+=($(( $(now) - start )))
     start=$(now)
     jpegtran "${switches[@]}" -outfile "$work/theirs.jpg" "$work/photo.jpg"
