@@ -27,7 +27,7 @@ using document::ui::qs;
 
 namespace {
 
-const char* const kFilePatternHint = "Enter the specification for the files to be moved (ex: *.jpg)";
+const char* const kFilePatternHint = "Enter the pattern of the files to be moved (ex: *.jpg)";
 const char* const kFromHint = "Enter the name of the source folder or click the browse button to find a folder.";
 const char* const kToHint =
     "Enter the name of the destination folder, click the browse button to find a folder, or enter a new folder name.";
