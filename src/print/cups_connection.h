@@ -6,22 +6,25 @@
 // scheduler wants a password for fails instead of reading one from a
 // terminal the program does not have.
 
-#include <cups/cups.h>
 #include <sys/socket.h>
 
 #include <string>
+
+#include "print/cups_api.h"
 
 namespace lumora::print::cups_detail {
 
 class CupsConnection {
  public:
   CupsConnection() {
-    cupsSetPasswordCB2([](const char*, http_t*, const char*, const char*, void*) -> const char* { return nullptr; },
-                       nullptr);
-    m_http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kWaitMs, nullptr);
+    if (!cupsApi().loaded) return;
+    cupsApi().cupsSetPasswordCB2(
+        [](const char*, http_t*, const char*, const char*, void*) -> const char* { return nullptr; }, nullptr);
+    m_http = cupsApi().httpConnect2(cupsApi().cupsServer(), cupsApi().ippPort(), nullptr, AF_UNSPEC,
+                                    cupsApi().cupsEncryption(), 1, kWaitMs, nullptr);
   }
   ~CupsConnection() {
-    if (m_http) httpClose(m_http);
+    if (m_http) cupsApi().httpClose(m_http);
   }
   CupsConnection(const CupsConnection&) = delete;
   CupsConnection& operator=(const CupsConnection&) = delete;
@@ -36,20 +39,20 @@ class CupsConnection {
 // "ipp://localhost/printers/NAME", with the name encoded.
 inline std::string printerUri(const std::string& printer) {
   char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
-                   printer.c_str());
+  cupsApi().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", cupsApi().ippPort(),
+                             "/printers/%s", printer.c_str());
   return uri;
 }
 
 // The scheduler's last answer in words.
 inline std::string lastError() {
-  const char* text = cupsLastErrorString();
+  const char* text = cupsApi().cupsLastErrorString();
   return text != nullptr && *text != '\0' ? std::string(text) : std::string("no answer from the print scheduler");
 }
 
 // Whether the last request succeeded.
 inline bool lastRequestOk() {
-  return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
+  return cupsApi().cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
 }
 
 }  // namespace lumora::print::cups_detail

@@ -35,14 +35,15 @@ Status simpleRequest(ipp_op_t operation, const std::string& printer, int id, con
                      const std::string& what) {
   const cups_detail::CupsConnection connection;
   if (connection.http() == nullptr) return Status::failure(what + ": the print scheduler does not answer");
-  ipp_t* request = ippNewRequest(operation);
+  ipp_t* request = cups_detail::cupsApi().ippNewRequest(operation);
   const std::string uri = cups_detail::printerUri(printer);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
-  if (id > 0) ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", id);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  ippDelete(cupsDoRequest(connection.http(), request, path));
+  cups_detail::cupsApi().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+  if (id > 0) cups_detail::cupsApi().ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", id);
+  cups_detail::cupsApi().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                                      cups_detail::cupsApi().cupsUser());
+  cups_detail::cupsApi().ippDelete(cups_detail::cupsApi().cupsDoRequest(connection.http(), request, path));
   if (cups_detail::lastRequestOk()) return {};
-  const ipp_status_t status = cupsLastError();
+  const ipp_status_t status = cups_detail::cupsApi().cupsLastError();
   if (status == IPP_STATUS_ERROR_FORBIDDEN || status == IPP_STATUS_ERROR_NOT_AUTHORIZED ||
       status == IPP_STATUS_ERROR_NOT_AUTHENTICATED) {
     return Status::failure(what + ": not allowed for this user (" + cups_detail::lastError() + ")");
@@ -72,8 +73,8 @@ PrinterJobs readPrinterJobs(const std::string& printer) {
     return read;
   }
   cups_job_t* jobs = nullptr;
-  const int count =
-      cupsGetJobs2(connection.http(), &jobs, printer.empty() ? nullptr : printer.c_str(), 1, CUPS_WHICHJOBS_ALL);
+  const int count = cups_detail::cupsApi().cupsGetJobs2(
+      connection.http(), &jobs, printer.empty() ? nullptr : printer.c_str(), 1, CUPS_WHICHJOBS_ALL);
   if (count < 0) {
     read.failure = cups_detail::lastError();
     return read;
@@ -87,7 +88,7 @@ PrinterJobs readPrinterJobs(const std::string& printer) {
     job.createdAt = static_cast<int64_t>(jobs[i].creation_time);
     read.jobs.push_back(std::move(job));
   }
-  cupsFreeJobs(count, jobs);
+  cups_detail::cupsApi().cupsFreeJobs(count, jobs);
   std::sort(read.jobs.begin(), read.jobs.end(), [](const PrinterJob& a, const PrinterJob& b) { return a.id > b.id; });
   if (read.jobs.size() > kMostJobs) read.jobs.resize(kMostJobs);
   return read;
@@ -100,7 +101,7 @@ Status cancelPrinterJob(const std::string& printer, int id) {
 Status reprintPrinterJob(const std::string& printer, int id) {
   const std::string what = "Reprint " + jobName(printer, id);
   Status sent = simpleRequest(IPP_OP_RESTART_JOB, printer, id, "/jobs/", what);
-  if (!sent.ok() && cupsLastError() == IPP_STATUS_ERROR_NOT_POSSIBLE) {
+  if (!sent.ok() && cups_detail::cupsApi().cupsLastError() == IPP_STATUS_ERROR_NOT_POSSIBLE) {
     return Status::failure(what + ": the printer queue no longer keeps its pages; print the photos again");
   }
   return sent;

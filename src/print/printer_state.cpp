@@ -138,41 +138,45 @@ PrinterState readPrinterState(const std::string& printer) {
     state.failure = "the print scheduler does not answer";
     return state;
   }
-  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ipp_t* request = cups_detail::cupsApi().ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
   const std::string uri = cups_detail::printerUri(printer);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+  cups_detail::cupsApi().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
   static const char* const kWanted[] = {"printer-state", "printer-state-reasons", "printer-state-message",
                                         "printer-is-accepting-jobs"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, kWanted);
-  ipp_t* response = cupsDoRequest(connection.http(), request, "/");
+  cups_detail::cupsApi().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr,
+                                       kWanted);
+  ipp_t* response = cups_detail::cupsApi().cupsDoRequest(connection.http(), request, "/");
   if (response == nullptr || !cups_detail::lastRequestOk()) {
-    state.gone = cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND;
+    state.gone = cups_detail::cupsApi().cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND;
     state.failure = state.gone ? "there is no such printer queue" : cups_detail::lastError();
-    ippDelete(response);
+    cups_detail::cupsApi().ippDelete(response);
     return state;
   }
   state.found = true;
-  if (ipp_attribute_t* attribute = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM)) {
-    switch (ippGetInteger(attribute, 0)) {
+  if (ipp_attribute_t* attribute = cups_detail::cupsApi().ippFindAttribute(response, "printer-state", IPP_TAG_ENUM)) {
+    switch (cups_detail::cupsApi().ippGetInteger(attribute, 0)) {
       case IPP_PSTATE_IDLE: state.activity = PrinterActivity::Idle; break;
       case IPP_PSTATE_PROCESSING: state.activity = PrinterActivity::Printing; break;
       case IPP_PSTATE_STOPPED: state.activity = PrinterActivity::Stopped; break;
       default: break;
     }
   }
-  if (ipp_attribute_t* attribute = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
-    for (int i = 0; i < ippGetCount(attribute); ++i) {
-      const char* keyword = ippGetString(attribute, i, nullptr);
+  if (ipp_attribute_t* attribute =
+          cups_detail::cupsApi().ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
+    for (int i = 0; i < cups_detail::cupsApi().ippGetCount(attribute); ++i) {
+      const char* keyword = cups_detail::cupsApi().ippGetString(attribute, i, nullptr);
       if (keyword != nullptr && std::string_view(keyword) != "none") state.reasons.emplace_back(keyword);
     }
   }
-  if (ipp_attribute_t* attribute = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT)) {
-    if (const char* message = ippGetString(attribute, 0, nullptr)) state.message = message;
+  if (ipp_attribute_t* attribute =
+          cups_detail::cupsApi().ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT)) {
+    if (const char* message = cups_detail::cupsApi().ippGetString(attribute, 0, nullptr)) state.message = message;
   }
-  if (ipp_attribute_t* attribute = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN)) {
-    state.acceptingJobs = ippGetBoolean(attribute, 0) != 0;
+  if (ipp_attribute_t* attribute =
+          cups_detail::cupsApi().ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN)) {
+    state.acceptingJobs = cups_detail::cupsApi().ippGetBoolean(attribute, 0) != 0;
   }
-  ippDelete(response);
+  cups_detail::cupsApi().ippDelete(response);
   return state;
 }
 

@@ -48,7 +48,8 @@ std::string fetchPpd(http_t* http, const std::string& printer, std::string& fail
     return {};
   }
   const int fd = fileno(file.get());
-  const http_status_t status = cupsGetFd(http, ("/printers/" + encodedName(printer) + ".ppd").c_str(), fd);
+  const http_status_t status =
+      cups_detail::cupsApi().cupsGetFd(http, ("/printers/" + encodedName(printer) + ".ppd").c_str(), fd);
   if (status != HTTP_STATUS_OK) return {};
   const off_t size = ::lseek(fd, 0, SEEK_END);
   if (size <= 0 || size > kLargestPpd) return {};
@@ -58,8 +59,8 @@ std::string fetchPpd(http_t* http, const std::string& printer, std::string& fail
 }
 
 int integerIn(ipp_t* collection, const char* name) {
-  ipp_attribute_t* attribute = ippFindAttribute(collection, name, IPP_TAG_INTEGER);
-  return attribute != nullptr ? ippGetInteger(attribute, 0) : -1;
+  ipp_attribute_t* attribute = cups_detail::cupsApi().ippFindAttribute(collection, name, IPP_TAG_INTEGER);
+  return attribute != nullptr ? cups_detail::cupsApi().ippGetInteger(attribute, 0) : -1;
 }
 
 }  // namespace
@@ -71,22 +72,26 @@ QueuePapers ippQueuePapers(const std::string& printer) {
     papers.failure = "the print scheduler does not answer";
     return papers;
   }
-  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ipp_t* request = cups_detail::cupsApi().ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
   const std::string uri = cups_detail::printerUri(printer);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "media-col-database");
-  ipp_t* response = cupsDoRequest(connection.http(), request, "/");
+  cups_detail::cupsApi().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+  cups_detail::cupsApi().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                                      "media-col-database");
+  ipp_t* response = cups_detail::cupsApi().cupsDoRequest(connection.http(), request, "/");
   if (response == nullptr || !cups_detail::lastRequestOk()) {
-    papers.failure =
-        cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND ? "there is no such printer queue" : cups_detail::lastError();
-    ippDelete(response);
+    papers.failure = cups_detail::cupsApi().cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND
+                         ? "there is no such printer queue"
+                         : cups_detail::lastError();
+    cups_detail::cupsApi().ippDelete(response);
     return papers;
   }
-  ipp_attribute_t* database = ippFindAttribute(response, "media-col-database", IPP_TAG_BEGIN_COLLECTION);
-  for (int i = 0; database != nullptr && i < ippGetCount(database); ++i) {
-    ipp_t* media = ippGetCollection(database, i);
-    ipp_attribute_t* sizeAttribute = ippFindAttribute(media, "media-size", IPP_TAG_BEGIN_COLLECTION);
-    ipp_t* size = sizeAttribute != nullptr ? ippGetCollection(sizeAttribute, 0) : nullptr;
+  ipp_attribute_t* database =
+      cups_detail::cupsApi().ippFindAttribute(response, "media-col-database", IPP_TAG_BEGIN_COLLECTION);
+  for (int i = 0; database != nullptr && i < cups_detail::cupsApi().ippGetCount(database); ++i) {
+    ipp_t* media = cups_detail::cupsApi().ippGetCollection(database, i);
+    ipp_attribute_t* sizeAttribute =
+        cups_detail::cupsApi().ippFindAttribute(media, "media-size", IPP_TAG_BEGIN_COLLECTION);
+    ipp_t* size = sizeAttribute != nullptr ? cups_detail::cupsApi().ippGetCollection(sizeAttribute, 0) : nullptr;
     // A range of sizes (custom paper) has no single sheet to lay out on.
     const int width = size != nullptr ? integerIn(size, "x-dimension") : -1;
     const int height = size != nullptr ? integerIn(size, "y-dimension") : -1;
@@ -102,7 +107,7 @@ QueuePapers ippQueuePapers(const std::string& printer) {
     paper.rightPoints = right * kPointsPerHundredthMm;
     paper.topPoints = top * kPointsPerHundredthMm;
     paper.bottomPoints = bottom * kPointsPerHundredthMm;
-    const pwg_media_t* standard = pwgMediaForSize(width, height);
+    const pwg_media_t* standard = cups_detail::cupsApi().pwgMediaForSize(width, height);
     paper.name = standard != nullptr && standard->ppd != nullptr ? standard->ppd
                  : standard != nullptr                           ? standard->pwg
                                                                  : std::to_string(width) + "x" + std::to_string(height);
@@ -114,7 +119,7 @@ QueuePapers ippQueuePapers(const std::string& printer) {
     // The database repeats a sheet for each media type and source.
     if (paperNamed(papers.sizes, paper.name) == nullptr) papers.sizes.push_back(std::move(paper));
   }
-  ippDelete(response);
+  cups_detail::cupsApi().ippDelete(response);
   if (papers.sizes.empty()) {
     papers.failure = "the printer tells no paper sizes";
   } else {
