@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "imaging/heif_items.h"
 #include "imaging/image_type.h"
 #include "imaging/magick_codec.h"
 #include "imaging/picture_scale.h"
@@ -56,6 +57,10 @@ struct Opened {
 Opened open(std::string_view bytes) {
   initialize();
   Opened opened;
+  if (std::optional<std::string> refusal = declaredSizeRefusal(bytes)) {
+    opened.error = std::move(*refusal);
+    return opened;
+  }
   opened.context.reset(heif_context_alloc());
   if (!opened.context) {
     opened.error = "the HEIF reader could not start";
