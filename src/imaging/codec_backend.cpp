@@ -1,6 +1,7 @@
 #include "imaging/codec_backend.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
@@ -138,6 +139,32 @@ struct CodecBackend::TurboHandles {
     if (compressor) tjDestroy(compressor);
     if (transformer) tjDestroy(transformer);
   }
+};
+
+namespace {
+
+// What tells one version of a file from another without reading it.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+
+  bool operator==(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+  }
+};
+
+}  // namespace
+
+struct CodecBackend::RememberedInfo {
+  std::string path;
+  FileIdentity identity;
+  bool cameraOrientation = true;
+  ImageFileInfo info;
 };
 
 // The general codec library starts on first use: commands that need only
@@ -336,11 +363,22 @@ ReadResult CodecBackend::decodeJpeg(const fs::path& file, int scale) {
 }
 
 ImageFileInfo CodecBackend::readFileInfo(const fs::path& file) {
+  struct stat status {};
+  if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return ImageFileInfo{};
+  const FileIdentity identity{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+  if (m_lastInfo && m_lastInfo->path == file.native() && m_lastInfo->identity == identity &&
+      m_lastInfo->cameraOrientation == cameraOrientation()) {
+    return m_lastInfo->info;
+  }
+  ImageFileInfo info = readFileInfoOf(file, status.st_size);
+  if (!m_lastInfo) m_lastInfo = std::make_unique<RememberedInfo>();
+  *m_lastInfo = RememberedInfo{file.native(), identity, cameraOrientation(), info};
+  return info;
+}
+
+ImageFileInfo CodecBackend::readFileInfoOf(const fs::path& file, int64_t fileSize) {
   ImageFileInfo info;
-  std::error_code error;
-  const auto size = fs::file_size(file, error);
-  if (error) return info;
-  info.fileSize = static_cast<int64_t>(size);
+  info.fileSize = fileSize;
   if (info.fileSize < kMinimumImageFileSize) return info;
   if (readRawFileInfo(file, info)) return info;
   const std::optional<std::string> bytes = readWholeFile(file);
@@ -379,7 +417,6 @@ ImageFileInfo CodecBackend::readFileInfo(const fs::path& file) {
   const CodecResult pinged =
       withMagick<CodecResult>([&](MagickCodec& codec) { return codec.ping(*bytes, *contentType, info); });
   if (!pinged.ok()) {
-    const int64_t fileSize = info.fileSize;
     info = ImageFileInfo{};
     info.fileSize = fileSize;
   }

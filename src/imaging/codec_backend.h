@@ -41,6 +41,9 @@ class CodecBackend final : public ImageCodec {
   // while the codec turns pictures upright.
   [[nodiscard]] ReadResult upright(ReadResult read, std::string_view bytes) const;
 
+  // readFileInfo's reading, for a file of `fileSize` bytes.
+  [[nodiscard]] ImageFileInfo readFileInfoOf(const std::filesystem::path& file, int64_t fileSize);
+
   // HEIF, AVIF and camera raw files, which their own libraries read
   // (codec_new_types.cpp): std::nullopt and false for other files.
   [[nodiscard]] std::optional<ReadResult> readOwnDecoderType(std::string_view bytes,
@@ -54,6 +57,11 @@ class CodecBackend final : public ImageCodec {
 
   struct TurboHandles;
   std::unique_ptr<TurboHandles> m_turbo;
+  // The last file's information with what identified the file then: a
+  // thumbnail or a print asks for it several times, and a HEIF or raw file
+  // would be opened and parsed each time.
+  struct RememberedInfo;
+  std::unique_ptr<RememberedInfo> m_lastInfo;
 };
 
 }  // namespace lumora::imaging

@@ -116,6 +116,14 @@ ReadResult decodeHandle(const heif_image_handle* handle) {
   for (int y = 0; y < height; ++y) {
     const uint8_t* source = plane + static_cast<size_t>(y) * static_cast<size_t>(stride);
     uint8_t* target = result.image.row(y);
+    if (!alpha) {
+      for (int x = 0; x < width; ++x, source += 3, target += 3) {
+        target[0] = source[2];
+        target[1] = source[1];
+        target[2] = source[0];
+      }
+      continue;
+    }
     for (int x = 0; x < width; ++x, source += channels, target += 3) {
       const unsigned opacity = alpha ? source[3] : 255u;
       const auto over = [opacity](unsigned value) {

@@ -138,6 +138,28 @@ TEST(CodecBackend, OwnWritersRoundTrip) {
   EXPECT_FALSE(codec.writeBmp(dir.path() / "none" / "a.bmp", original).ok());
 }
 
+// The codec remembers the last file's information; a file changed in
+// place, replaced by another, or turned by its orientation switch is read
+// again.
+TEST(CodecBackend, AChangedFileIsReadAgainNotRemembered) {
+  CodecBackend codec;
+  TempDir dir;
+  const fs::path file = dir.path() / "photo.jpg";
+  ASSERT_TRUE(codec.writeJpeg(file, Image(40, 30), 90).ok());
+  EXPECT_EQ(codec.readFileInfo(file).width, 40);
+  // Rewritten in place: same inode, new size and time.
+  const std::optional<std::string> wider = codec.encodeJpeg(Image(50, 30), 90);
+  ASSERT_TRUE(wider);
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << *wider;
+  EXPECT_EQ(codec.readFileInfo(file).width, 50);
+  // Replaced by another file of the same name.
+  ASSERT_TRUE(codec.writeJpeg(file, Image(60, 30), 90).ok());
+  EXPECT_EQ(codec.readFileInfo(file).width, 60);
+  fs::remove(file);
+  EXPECT_EQ(codec.readFileInfo(file).width, ImageFileInfo{}.width);
+  EXPECT_EQ(codec.readFileInfo(file).fileSize, ImageFileInfo{}.fileSize);
+}
+
 TEST(CodecBackend, DecodesJpegAtReducedScales) {
   CodecBackend codec;
   TempDir dir;

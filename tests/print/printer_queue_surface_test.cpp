@@ -132,10 +132,10 @@ TEST_F(FakeLp, EachPageIsAJobOfItsOwnWithTheJpegAsItIs) {
 TEST(JobTitle, NamesTheFirstPhotoAndHowManyMore) {
   queue::PrintQueue queue;
   EXPECT_EQ(jobTitle(queue), "Lumora");
-  ASSERT_TRUE(queue.addEntry(0, {"/photos/2026/wedding-001.jpg", "", {}, 1, "", false}).ok());
+  ASSERT_TRUE(queue.addEntry(0, {"/photos/2026/wedding-001.jpg", "", {}, 1, "", false, {}}).ok());
   EXPECT_EQ(jobTitle(queue), "wedding-001.jpg");
-  ASSERT_TRUE(queue.addEntry(0, {"/photos/2026/wedding-002.jpg", "", {}, 1, "", false}).ok());
-  ASSERT_TRUE(queue.addEntry(0, {"/photos/2026/wedding-003.jpg", "", {}, 1, "", false}).ok());
+  ASSERT_TRUE(queue.addEntry(0, {"/photos/2026/wedding-002.jpg", "", {}, 1, "", false, {}}).ok());
+  ASSERT_TRUE(queue.addEntry(0, {"/photos/2026/wedding-003.jpg", "", {}, 1, "", false, {}}).ok());
   EXPECT_EQ(jobTitle(queue), "wedding-001.jpg and 2 more photos");
   PrinterQueueJob job;
   job.title = "wedding-001.jpg";
