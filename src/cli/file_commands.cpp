@@ -1,10 +1,15 @@
 // The flash card copy/move and the rename template from the command line.
 
+#include "files/file_commands.h"
+
 #include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <set>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/cli_args.h"
 #include "cli/commands.h"
@@ -53,46 +58,81 @@ std::string runRenameSample(const std::vector<std::string>& arguments) {
   return json.text();
 }
 
+namespace {
+
+// A transfer's questions answered from the command line's options, so that
+// the command runs the same checks as the windows and nothing ever waits on
+// a terminal. Naming the target with --to asks for it to be made; --overwrite
+// answers "Overwrite existing files?" with Yes, for the files there when it
+// is asked (one that arrives during the run fails, reported, and stays as it
+// is). A question no option answers is refused: the command stops before
+// touching a file, and the refusal is its one-line error.
+class CommandLineDialogue final : public files::TransferDialogue {
+ public:
+  CommandLineDialogue(fs::path source, fs::path target, bool overwrite)
+      : m_source(std::move(source)), m_target(std::move(target)), m_overwrite(overwrite) {}
+
+  void showError(const std::string& text) override {
+    m_refusal = text;
+    // The folder is named, as the window shows it in its box.
+    if (text == files::kFlashCardCheckTexts.sourceInvalid) m_refusal += " (" + m_source.string() + ")";
+  }
+  bool confirm(const std::string& question) override {
+    m_refusal = question + " (lumora-cli has no option that answers this)";
+    return false;
+  }
+  bool confirmCreate(const std::string& question) override {
+    (void)question;
+    return true;
+  }
+  bool confirmOverwrite(const std::vector<std::string>& taken) override {
+    if (m_overwrite) return true;
+    m_refusal = std::string(files::kOverwriteQuestion) + " " + (m_target / taken.front()).string() +
+                " exists (give --overwrite or --rename)";
+    return false;
+  }
+  void runStarts() override {
+    // Temporary files that killed runs left in the target folder go, as the
+    // window clears the folders it shows; those of running transfers stay.
+    (void)files::removeAbandonedTemporaryFiles(m_target);
+  }
+  void showStatus(const std::string& text) override { (void)text; }
+  bool keepGoing() override { return true; }
+
+  // Why the command stopped before its run.
+  [[nodiscard]] const std::string& refusal() const { return m_refusal; }
+
+ private:
+  fs::path m_source;
+  fs::path m_target;
+  bool m_overwrite;
+  std::string m_refusal;
+};
+
+}  // namespace
+
 std::string runTransfer(const std::vector<std::string>& args) {
   const Options options(args, {"--pattern", "--from", "--to", "--rename"}, {"--copy", "--move", "--overwrite"});
   options.requireNoOperands();
   if (options.has("--copy") == options.has("--move")) throw UsageError("give exactly one of --copy and --move");
-  const files::TransferMode mode = options.has("--copy") ? files::TransferMode::Copy : files::TransferMode::Move;
-  const std::string pattern = options.required("--pattern");
-  const fs::path from = options.required("--from");
-  const fs::path to = options.required("--to");
-  const std::optional<std::string> renameTemplate = options.value("--rename");
-  if (renameTemplate && !files::isValidRenameTemplate(*renameTemplate)) {
-    throw UsageError("option --rename: Formatting error in '" + *renameTemplate + "'");
-  }
-  std::error_code error;
-  if (!fs::is_directory(from, error)) throw UsageError("The \"from\" folder is invalid. (" + from.string() + ")");
-  // The window asks before making the folder; asking for the transfer is
-  // taken as the answer here.
-  if (!fs::is_directory(to, error)) {
-    fs::create_directories(to, error);
-    if (error || !fs::is_directory(to, error)) throw UsageError("Cannot create the directory: " + to.string() + ".");
-  }
-  if (fs::equivalent(from, to, error)) throw UsageError("The \"from\" and \"to\" folders are the same.");
-  // Temporary files that killed runs left in the target folder go, as the
-  // window clears the folders it shows; those of running transfers stay.
-  (void)files::removeAbandonedTemporaryFiles(to);
-  const std::vector<fs::path> sources = files::transferSources(from, pattern);
-  // Replacing files is never silent: it needs --overwrite, as the window
-  // asks "Overwrite existing files?". A file that arrives while the run
-  // goes is not replaced without it either: that file fails, reported.
-  files::OverwriteConsent consent;
-  consent.everyFile = options.has("--overwrite");
-  if (!renameTemplate && !consent.everyFile) {
-    const std::vector<std::string> taken = files::takenTargetNames(sources, to);
-    if (!taken.empty()) {
-      throw UsageError("Overwrite existing files? " + (to / taken.front()).string() +
-                       " exists (give --overwrite or --rename)");
-    }
+  files::TransferCommand command;
+  command.mode = options.has("--copy") ? files::TransferMode::Copy : files::TransferMode::Move;
+  command.pattern = options.required("--pattern");
+  command.sourceFolder = options.required("--from");
+  command.targetFolder = options.required("--to");
+  command.targetShown = command.targetFolder.string();
+  command.texts = files::kFlashCardCheckTexts;
+  command.renameTemplate = options.value("--rename");
+  if (command.renameTemplate && !files::isValidRenameTemplate(*command.renameTemplate)) {
+    throw UsageError("option --rename: Formatting error in '" + *command.renameTemplate + "'");
   }
   imaging::CodecBackend codec;
-  const files::TransferRun run =
-      files::transferFiles(sources, to, mode, renameTemplate ? &*renameTemplate : nullptr, consent, {}, {}, &codec);
+  command.codec = &codec;
+  CommandLineDialogue dialogue(command.sourceFolder, command.targetFolder, options.has("--overwrite"));
+  const files::TransferCommandResult result = files::runTransferCommand(command, dialogue);
+  if (!result.ran) throw UsageError(dialogue.refusal());
+  const files::TransferRun& run = result.run;
+  const files::TransferMode mode = command.mode;
   JsonWriter json;
   json.beginObject();
   json.key("mode").value(mode == files::TransferMode::Copy ? "copy" : "move");
@@ -116,8 +156,8 @@ std::string runTransfer(const std::vector<std::string>& args) {
   if (run.done == run.total) return json.text();
   // The report still goes out; the status says not everything went.
   std::cout << json.text() << '\n';
-  throw std::runtime_error("Not all files were copied/moved. (" + std::to_string(run.total - run.done) + " of " +
-                           std::to_string(run.total) + " failed)");
+  throw std::runtime_error(std::string(files::kNotAllTransferred) + " (" + std::to_string(run.total - run.done) +
+                           " of " + std::to_string(run.total) + " failed)");
 }
 
 }  // namespace lumora::cli

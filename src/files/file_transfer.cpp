@@ -239,7 +239,7 @@ TransferStatus transferFile(const fs::path& source, const fs::path& target, Tran
 }
 
 bool OverwriteConsent::allows(const std::string& name) const {
-  return everyFile || std::find(names.begin(), names.end(), name) != names.end();
+  return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 std::vector<std::string> takenTargetNames(const std::vector<fs::path>& sources, const fs::path& folder) {
@@ -377,6 +377,15 @@ std::string transferShortfallText(const TransferRun& run, TransferMode mode) {
   return text;
 }
 
+bool TransferDialogue::confirmCreate(const std::string& question) {
+  return confirm(question);
+}
+
+bool TransferDialogue::confirmOverwrite(const std::vector<std::string>& taken) {
+  (void)taken;
+  return confirm(std::string(kOverwriteQuestion));
+}
+
 namespace {
 
 // `text` with "%1" standing for `folder`.
@@ -401,7 +410,7 @@ bool foldersPass(const TransferCommand& command, TransferDialogue& dialogue) {
     return false;
   }
   if (!target.empty() && fs::is_directory(target, error)) return true;
-  if (!dialogue.confirm(withFolder(texts.createQuestion, command.targetShown))) return false;
+  if (!dialogue.confirmCreate(withFolder(texts.createQuestion, command.targetShown))) return false;
   error.clear();
   if (!target.empty()) fs::create_directories(target, error);
   if (target.empty() || error || !fs::is_directory(target, error)) {
@@ -425,7 +434,7 @@ TransferCommandResult runTransferCommand(const TransferCommand& command, Transfe
   OverwriteConsent consent;
   if (!command.renameTemplate) {
     consent.names = takenTargetNames(sources, target);
-    if (!consent.names.empty() && !dialogue.confirm(std::string(kOverwriteQuestion))) return {};
+    if (!consent.names.empty() && !dialogue.confirmOverwrite(consent.names)) return {};
   }
   const TransferMode mode = command.mode;
   dialogue.runStarts();

@@ -77,11 +77,10 @@ struct TransferStatus : Status {
                                           TransferMode mode, bool replace, const TransferSeam& seam = {});
 
 // Which files already in the target folder a batch transfer may replace:
-// every one (the command line's --overwrite), or those the user agreed to
-// replace ("Overwrite existing files?" answered Yes while they were there),
-// by bare name. A file that arrives later is never among them.
+// those the user agreed to replace ("Overwrite existing files?" answered
+// Yes while they were there), by bare name. A file that arrives later is
+// never among them.
 struct OverwriteConsent {
-  bool everyFile = false;
   std::vector<std::string> names;
   [[nodiscard]] bool allows(const std::string& name) const;
 };
@@ -182,6 +181,15 @@ class TransferDialogue {
   virtual void showError(const std::string& text) = 0;
   // A Yes/No question: true for Yes.
   [[nodiscard]] virtual bool confirm(const std::string& question) = 0;
+  // The command's two questions, so that a dialogue that answers without
+  // asking (the command line) need not tell them apart by their text. By
+  // default each is put to confirm().
+  // Whether to make the missing target folder; `question` is the texts'
+  // createQuestion naming it.
+  [[nodiscard]] virtual bool confirmCreate(const std::string& question);
+  // "Overwrite existing files?", `taken` naming the files in the way (bare
+  // names, never empty).
+  [[nodiscard]] virtual bool confirmOverwrite(const std::vector<std::string>& taken);
   // The target folder has just been made.
   virtual void targetCreated(const std::filesystem::path& folder) { (void)folder; }
   // Around the run, once the checks have passed: the files go in between.

@@ -220,7 +220,7 @@ TEST(TransferFiles, AnImagesFilterFileGoesWithItAndAReplacedImagesFilterGoes) {
   writeFile(to.path() / "b.jpg", photo(9));
   writeFile(enhance::filterFileOf((to.path() / "b.jpg").string()), "old b's filter");
   const TransferRun moved = transferFiles({from.path() / "a.jpg", from.path() / "b.jpg"}, to.path(), TransferMode::Move,
-                                          nullptr, {true, {}}, {});
+                                          nullptr, OverwriteConsent{{"b.jpg"}}, {});
   ASSERT_EQ(moved.done, 2);
   EXPECT_EQ(readFile(enhance::filterFileOf((to.path() / "a.jpg").string())), "a's filter");
   EXPECT_FALSE(fs::exists(enhance::filterFileOf((from.path() / "a.jpg").string())));
