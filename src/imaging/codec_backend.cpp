@@ -1,6 +1,5 @@
 #include "imaging/codec_backend.h"
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <turbojpeg.h>
 
@@ -16,6 +15,7 @@
 
 #include "common/line_file.h"
 #include "imaging/bmp_file.h"
+#include "imaging/codec_modules.h"
 #include "imaging/exif_data.h"
 #include "imaging/icc_profile.h"
 #include "imaging/icc_transform.h"
@@ -29,72 +29,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The module with the general codec library, opened on first use; the
-// reason it could not be opened otherwise.
-struct MagickModule {
-  MagickCodec* codec = nullptr;
-  std::string error;
-};
-
-// Installed, the module is one of the package's private libraries
-// (<prefix>/lib/<triplet>/lumora/ on Debian), found from the program's own
-// folder so that an installation anywhere finds its own module.
-fs::path installedMagickModuleFolder() {
-  std::error_code error;
-  const fs::path program = fs::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-#ifdef LUMORA_MAGICK_MODULE_DIR_FROM_PROGRAMS
-  return (program.parent_path() / LUMORA_MAGICK_MODULE_DIR_FROM_PROGRAMS).lexically_normal();
-#else
-  return program.parent_path();
-#endif
-}
-
-std::vector<fs::path> magickModuleCandidates() {
-  std::vector<fs::path> candidates;
-  if (const fs::path installed = installedMagickModuleFolder(); !installed.empty())
-    candidates.push_back(installed / kMagickModuleFile);
-#ifdef LUMORA_MAGICK_MODULE_BUILD_PATH
-  // In the build tree, programs and tests sit in folders of their own.
-  candidates.emplace_back(LUMORA_MAGICK_MODULE_BUILD_PATH);
-#endif
-  return candidates;
-}
-
-const MagickModule& magickModule() {
-  static const MagickModule module = [] {
-    MagickModule opened;
-    for (const fs::path& candidate : magickModuleCandidates()) {
-      std::error_code error;
-      if (!fs::exists(candidate, error)) continue;
-      // Never closed: the codec it makes lives as long as the process.
-      void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-      if (handle == nullptr) {
-        const char* why = ::dlerror();
-        opened.error = why != nullptr ? why : candidate.string();
-        continue;
-      }
-      const auto create = reinterpret_cast<CreateMagickCodec>(::dlsym(handle, kMagickModuleEntry));
-      opened.codec = create != nullptr ? create() : nullptr;
-      if (opened.codec != nullptr) return opened;
-      opened.error = candidate.string() + ": no codec in the module";
-    }
-    if (opened.error.empty()) {
-      const fs::path installed = installedMagickModuleFolder();
-      opened.error = std::string(kMagickModuleFile) + " was not found" +
-                     (installed.empty() ? std::string() : " in " + installed.string());
-    }
-    return opened;
-  }();
+// The general codec library's module, opened on first use.
+const CodecModule<MagickCodec>& magickModule() {
+  static const CodecModule<MagickCodec> module = openCodecModuleOf<MagickCodec>(kMagickModuleFile, kMagickModuleEntry);
   return module;
 }
 
 // The module's codec, or an Unreadable result naming why it is missing.
 template <typename Result>
 Result withMagick(const std::function<Result(MagickCodec&)>& call) {
-  const MagickModule& module = magickModule();
+  const CodecModule<MagickCodec>& module = magickModule();
   if (module.codec == nullptr)
-    return unreadable<Result>("the codec for this file type cannot be loaded (" + module.error + ")");
+    return unreadable<Result>(missingModuleMessage(module.error));
   return call(*module.codec);
 }
 
@@ -404,7 +350,7 @@ ImageFileInfo CodecBackend::readFileInfoOf(const fs::path& file, int64_t fileSiz
   }
   // TIFF: libtiff reads the first directory.
   if (type == ImageType::Tif || bytes->rfind("II*", 0) == 0 || bytes->rfind("MM", 0) == 0) {
-    const MagickModule& module = magickModule();
+    const CodecModule<MagickCodec>& module = magickModule();
     if (module.codec != nullptr && module.codec->tiffInfo(*bytes, info)) {
       takeOrientation(info, recordedOrientation(*bytes), cameraOrientation());
       return info;
@@ -484,7 +430,7 @@ CodecResult CodecBackend::writePng(const fs::path& file, const Image& image) {
 std::optional<TiffTags> CodecBackend::readTiffTags(const fs::path& file) {
   const std::optional<std::string> bytes = readWholeFile(file);
   if (!bytes) return std::nullopt;
-  const MagickModule& module = magickModule();
+  const CodecModule<MagickCodec>& module = magickModule();
   if (module.codec == nullptr) return std::nullopt;
   return module.codec->tiffTags(*bytes);
 }

@@ -1,17 +1,18 @@
 // The codec's road for the types cameras and phones write today: HEIF and
-// AVIF through libheif, camera raw files through libraw (WebP and JPEG XL
-// take the general decoder's road), and reduced reads of each.
+// AVIF through libheif, camera raw files through libraw, each in its module
+// (imaging/heif_raw_modules.h; WebP and JPEG XL take the general decoder's
+// road), and reduced reads of each.
 
 #include <algorithm>
 #include <string>
 
 #include "common/line_file.h"
 #include "imaging/codec_backend.h"
-#include "imaging/heif_codec.h"
+#include "imaging/codec_modules.h"
+#include "imaging/heif_raw_modules.h"
 #include "imaging/image_type.h"
 #include "imaging/magick_codec.h"
 #include "imaging/picture_scale.h"
-#include "imaging/raw_codec.h"
 
 namespace lumora::imaging {
 
@@ -30,6 +31,24 @@ bool isHeif(std::string_view bytes) {
   return type == ImageType::Heif || type == ImageType::Avif;
 }
 
+const CodecModule<HeifReader>& heifModule() {
+  static const CodecModule<HeifReader> module = openCodecModuleOf<HeifReader>(kHeifModuleFile, kHeifModuleEntry);
+  return module;
+}
+
+const CodecModule<RawReader>& rawModule() {
+  static const CodecModule<RawReader> module = openCodecModuleOf<RawReader>(kRawModuleFile, kRawModuleEntry);
+  return module;
+}
+
+// What the module's reader gives, or Unreadable naming why the module is
+// missing.
+template <typename Result, typename Reader, typename Call>
+Result withReader(const CodecModule<Reader>& module, Call&& call) {
+  if (module.codec == nullptr) return unreadable<Result>(missingModuleMessage(module.error));
+  return call(*module.codec);
+}
+
 // `read` brought to exactly `width` x `height`.
 ReadResult sizedTo(ReadResult read, int32_t width, int32_t height) {
   if (read.ok() && (read.image.width() != width || read.image.height() != height)) {
@@ -42,8 +61,11 @@ ReadResult sizedTo(ReadResult read, int32_t width, int32_t height) {
 
 std::optional<ReadResult> CodecBackend::readOwnDecoderType(std::string_view bytes,
                                                            std::optional<ImageType> byName) const {
-  if (byName == ImageType::Raw) return raw::develop(bytes, cameraOrientation());
-  if (isHeif(bytes)) return heif::decode(bytes);
+  if (byName == ImageType::Raw) {
+    return withReader<ReadResult>(rawModule(),
+                                  [&](RawReader& raw) { return raw.develop(bytes, cameraOrientation(), false); });
+  }
+  if (isHeif(bytes)) return withReader<ReadResult>(heifModule(), [&](HeifReader& heif) { return heif.decode(bytes); });
   return std::nullopt;
 }
 
@@ -61,14 +83,18 @@ void keepOnlySize(ImageFileInfo& info) {
 bool CodecBackend::readOwnDecoderInfo(std::string_view bytes, const fs::path& file, ImageFileInfo& info) const {
   if (readRawFileInfo(file, info)) return true;
   if (!isHeif(bytes)) return false;
-  if (!heif::readInfo(bytes, info).ok()) keepOnlySize(info);
+  const CodecResult read =
+      withReader<CodecResult>(heifModule(), [&](HeifReader& heif) { return heif.readInfo(bytes, info); });
+  if (!read.ok()) keepOnlySize(info);
   return true;
 }
 
 bool CodecBackend::readRawFileInfo(const fs::path& file, ImageFileInfo& info) const {
   const std::string path = file.string();
   if (!isRawFileName(path)) return false;
-  if (!raw::readInfo(file, rawTypeText(path), cameraOrientation(), info).ok()) keepOnlySize(info);
+  const CodecResult read = withReader<CodecResult>(
+      rawModule(), [&](RawReader& raw) { return raw.readInfo(file, rawTypeText(path), cameraOrientation(), info); });
+  if (!read.ok()) keepOnlySize(info);
   return true;
 }
 
@@ -93,8 +119,8 @@ ReadResult CodecBackend::readScaled(const fs::path& file, int scale) {
   ReadResult read;
   // The preview is read where it lies: the raw data, most of the file, is
   // read only when no preview serves.
-  if (rawFile) {
-    if (std::optional<Image> preview = raw::previewAtLeast(file, cameraOrientation(), width, height)) {
+  if (rawFile && rawModule().codec != nullptr) {
+    if (std::optional<Image> preview = rawModule().codec->previewAtLeast(file, cameraOrientation(), width, height)) {
       read.image = std::move(*preview);
       return sizedTo(std::move(read), width, height);
     }
@@ -103,9 +129,11 @@ ReadResult CodecBackend::readScaled(const fs::path& file, int scale) {
   if (!bytes) return unreadable<ReadResult>(path + ": cannot be read");
   if (rawFile) {
     // No preview serves: develop, at half size when that still covers.
-    read = raw::develop(*bytes, cameraOrientation(), scale >= 2);
+    read = withReader<ReadResult>(
+        rawModule(), [&](RawReader& raw) { return raw.develop(*bytes, cameraOrientation(), scale >= 2); });
   } else {
-    read = heif::decodeAtLeast(*bytes, width, height);
+    read = withReader<ReadResult>(heifModule(),
+                                  [&](HeifReader& heif) { return heif.decodeAtLeast(*bytes, width, height); });
   }
   if (read.failure == FailureKind::Unreadable) read.message = path + ": " + read.message;
   return sizedTo(std::move(read), width, height);
@@ -117,7 +145,8 @@ std::optional<CameraFacts> CodecBackend::readCameraFacts(const fs::path& file) {
   if (byName != ImageType::Raw && byName != ImageType::Heif && byName != ImageType::Avif) return std::nullopt;
   if (byName == ImageType::Raw) {
     // Read where the file lies: the facts are in its first kilobytes.
-    const std::optional<raw::ShotFacts> shot = raw::shotFacts(file);
+    if (rawModule().codec == nullptr) return std::nullopt;
+    const std::optional<raw::ShotFacts> shot = rawModule().codec->shotFacts(file);
     if (!shot) return std::nullopt;
     CameraFacts facts;
     facts.make = shot->make;
@@ -130,8 +159,8 @@ std::optional<CameraFacts> CodecBackend::readCameraFacts(const fs::path& file) {
     return facts;
   }
   const std::optional<std::string> bytes = readWholeFile(file);
-  if (!bytes || !isHeif(*bytes)) return std::nullopt;
-  std::optional<std::string> block = heif::exifBlock(*bytes);
+  if (!bytes || !isHeif(*bytes) || heifModule().codec == nullptr) return std::nullopt;
+  std::optional<std::string> block = heifModule().codec->exifBlock(*bytes);
   if (!block) return std::nullopt;
   CameraFacts facts;
   facts.exifBlock = std::move(*block);

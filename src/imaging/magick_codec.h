@@ -39,7 +39,6 @@ class MagickCodec {
 
 // The module's one entry point, looked up by name: the codec, which lives
 // as long as the process.
-using CreateMagickCodec = MagickCodec* (*)();
 inline constexpr const char* kMagickModuleEntry = "lumoraCreateMagickCodec";
 inline constexpr const char* kMagickModuleFile = "liblumora_magick.so";
 

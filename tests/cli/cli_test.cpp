@@ -1125,33 +1125,47 @@ TEST(CliPrint, PicturesPrintThePartChosenInTheirFrames) {
 
 namespace {
 
-// Work on JPEG files never loads the general codec library: the module
-// that holds it is opened by the first file that needs it.
-TEST(CliCodecModule, JpegWorkLoadsNoGeneralCodecAndOtherTypesLoadIt) {
+// Work on JPEG files loads none of the codec's modules: the general codec
+// library, libheif and libraw are opened by the first file that needs each.
+TEST(CliCodecModule, JpegWorkLoadsNoModuleAndOtherTypesLoadTheirsAlone) {
   TempDir dir;
   const std::string jpeg = (dir.path() / "photo.jpg").string();
   std::ofstream(jpeg, std::ios::binary) << quadrantJpeg(320, 240);
   const std::string bmp = (dir.path() / "photo.bmp").string();
   const std::string png = (dir.path() / "photo.png").string();
+  const std::string heic = std::string(LUMORA_FIXTURES_DIR) + "/new_types/photo.heic";
+  // Not a raw file inside: its name alone sends it to the raw reader.
+  const std::string raw = (dir.path() / "photo.dng").string();
+  fs::copy_file(jpeg, raw);
   struct Case {
     const char* name;
     std::vector<std::string> args;
-    bool loadsModule;
+    int status;
+    bool magick, heif, raw;
   };
   const Case cases[] = {
-      {"thumb of a JPEG", {"thumb", jpeg, "--cell", "68x50", "-o", (dir.path() / "t.bmp").string()}, false},
-      {"turn of a JPEG", {"xform", jpeg, "-o", (dir.path() / "t.jpg").string(), "--op", "rot90"}, false},
-      {"JPEG to BMP", {"decode", jpeg, "-o", bmp}, false},
-      {"PNG written", {"filter", bmp, "-o", png, "--no-filter"}, true},
-      {"PNG read", {"decode", png, "-o", (dir.path() / "back.bmp").string()}, true},
+      {"thumb of a JPEG", {"thumb", jpeg, "--cell", "68x50", "-o", (dir.path() / "t.bmp").string()}, 0, false, false,
+       false},
+      {"turn of a JPEG", {"xform", jpeg, "-o", (dir.path() / "t.jpg").string(), "--op", "rot90"}, 0, false, false, false},
+      {"JPEG to BMP", {"decode", jpeg, "-o", bmp}, 0, false, false, false},
+      {"PNG written", {"filter", bmp, "-o", png, "--no-filter"}, 0, true, false, false},
+      {"PNG read", {"decode", png, "-o", (dir.path() / "back.bmp").string()}, 0, true, false, false},
+      {"thumb of a HEIC", {"thumb", heic, "--cell", "68x50", "-o", (dir.path() / "h.bmp").string()}, 0, false, true,
+       false},
+      {"raw file's information", {"info", raw}, 2, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // The dynamic loader lists every library it opens on standard error.
     const Result result = runCli(c.args, "LD_DEBUG=files ");
-    ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.err.find("liblumora_magick") != std::string::npos, c.loadsModule);
-    EXPECT_EQ(result.err.find("libGraphicsMagick") != std::string::npos, c.loadsModule);
+    ASSERT_EQ(result.status, c.status) << result.err;
+    EXPECT_EQ(result.err.find("liblumora_magick") != std::string::npos, c.magick);
+    EXPECT_EQ(result.err.find("libGraphicsMagick") != std::string::npos, c.magick);
+    EXPECT_EQ(result.err.find("liblumora_heif") != std::string::npos, c.heif);
+    EXPECT_EQ(result.err.find("liblumora_raw") != std::string::npos, c.raw);
+    EXPECT_EQ(result.err.find("libraw") != std::string::npos, c.raw);
+    // The general codec library reads HEIF files through libheif too.
+    if (!c.magick) EXPECT_EQ(result.err.find("libheif") != std::string::npos, c.heif);
   }
 }
 

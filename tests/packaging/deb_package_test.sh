@@ -2,19 +2,21 @@
 # Makes the Debian package of the build, unpacks it into a scratch root
 # (dpkg -x) and runs the programs from there: the version, a thumbnail of a
 # photo, and a PNG written through the general codec module, which must be
-# the package's own private one.
-# usage: deb_package_test.sh BUILD_DIR PHOTO
+# the package's own private one, and a HEIF photo read through the HEIF
+# module.
+# usage: deb_package_test.sh BUILD_DIR PHOTO HEIF_PHOTO
 # Exit status 77 (skipped) when cpack, dpkg or dpkg-shlibdeps is missing.
 set -u
 build=$1
 photo=$2
+heif_photo=$3
 
 . "$(dirname "$0")/make_package.sh"
 make_package "$build" dpkg dpkg-architecture
 
 dpkg-deb --field "$deb" Package | grep -qx lumora || fail "package name"
 depends=$(dpkg-deb --field "$deb" Depends)
-for library in libqt6widgets6 libturbojpeg0 liblcms2-2; do
+for library in libqt6widgets6 libturbojpeg0 liblcms2-2 libheif1 libraw20; do
   echo "$depends" | grep -q "$library" || fail "Depends lacks $library: $depends"
 done
 # The program works without xdg-open (the file manager commands say it is
@@ -50,6 +52,13 @@ if [ -f "$module" ]; then
 else
   fail "${module#"$root"} missing"
 fi
+for reader in heif raw; do
+  [ -f "${module%/*}/liblumora_$reader.so" ] || fail "${module%/*}/liblumora_$reader.so missing"
+done
+LD_DEBUG=files "$cli" thumb "$heif_photo" --cell 32x24 -o "$work/heif.bmp" 2>"$work/loaded.txt" >/dev/null ||
+  fail "lumora-cli from the package could not read a HEIF photo"
+grep -q "file=${module%/*}/liblumora_heif.so " "$work/loaded.txt" ||
+  fail "lumora-cli from the package did not open its HEIF module"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "package $(basename "$deb") installs and runs"

@@ -2,7 +2,7 @@
 # Installs the build into a fresh prefix and checks the tree a desktop
 # relies on: both programs, the menu entry, the icon sizes, the session
 # file type, the manual pages, the user guide and the package's private
-# codec module.
+# codec modules.
 # usage: install_tree_test.sh CMAKE BUILD_DIR
 # Exit status 77 (skipped) when a tool the checks need is missing.
 set -u
@@ -51,6 +51,9 @@ if [ -n "$module" ]; then
     || fail "installed lumora-cli could not write a PNG"
   grep -q "file=$module " "$prefix/loaded.txt" || fail "installed lumora-cli did not open the module beside it"
   rm -f "$prefix/dot.bmp" "$prefix/dot.png" "$prefix/loaded.txt"
+  for reader in heif raw; do
+    [ -f "${module%/*}/liblumora_$reader.so" ] || fail "lib/.../lumora/liblumora_$reader.so is missing"
+  done
 else
   fail "lib/.../lumora/liblumora_magick.so is missing"
 fi
