@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <set>
 
-#include "enhance/filter_params.h"
-#include "enhance/filtered_pipeline.h"
 #include "files/file_grid.h"
 #include "print/printer_queue_job.h"
 #include "queue/units.h"
@@ -67,11 +65,13 @@ HotFolder::HotFolder(queue::PrintDevice& device, imaging::ImageCodec& codec, ima
                      PageOutput& output)
     : m_options(std::move(options)),
       m_document(device, codec, std::move(programFolder), std::move(makeCodec)),
-      m_codec(codec),
       m_log(log),
       m_output(output) {
   m_options.copies = queue::clampCopies(m_options.copies);
   m_document.applySettings(hotFolderSettings(settings, m_options.filter));
+  // "No filter" holds for the size the photo is laid out at as for its
+  // pixels: the document reads no filter file at all.
+  (void)m_document.setFiltersApplied(m_options.filter != HotFolderFilter::None);
   // Pages are made by the engine: a place set by hand means nothing here.
   const queue::LayoutMode mode = m_document.layout().layoutMode;
   if (mode == queue::LayoutMode::Freehand || mode == queue::LayoutMode::Manual) {
@@ -261,21 +261,6 @@ HotFolder::PageOutcome HotFolder::printFirstPage(Clock::time_point now, const Ho
 
   print::PrintJobEvents events;
   if (hotFolderEvents.interrupted) events.stopRequested = hotFolderEvents.interrupted;
-  if (m_options.filter == HotFolderFilter::None) {
-    // The picture as it is: no filter file read. A JPEG file without a
-    // filter is still placed as its own data.
-    events.loadReduced = [codec = &m_codec](
-                             const std::string& file,
-                             const print::PrintJobEvents::SizeCheck&) -> std::optional<print::LoadedPicture> {
-      enhance::FilterParams none;
-      enhance::clearFilterParams(none);
-      enhance::FilteredImage loaded = enhance::loadFilteredDib(*codec, file, none);
-      if (!loaded.ok() || loaded.image.empty()) return std::nullopt;
-      const int32_t width = loaded.image.width();
-      const int32_t height = loaded.image.height();
-      return print::LoadedPicture{std::move(loaded.image), width, height, std::move(loaded.warning)};
-    };
-  }
   const std::optional<print::PrintJobResult> result = m_document.print(*surface, events, 1);
   if (!result) return notDelivered("the print job could not start");
   if (result->stopped) {

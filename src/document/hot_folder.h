@@ -59,7 +59,7 @@ struct FolderLook {
 enum class HotFolderFilter {
   Own,     // the photo's own filter file, if it has one
   Global,  // the photo's own, else the global filter
-  None,    // the photo as it is
+  None,    // the photo as it is: laid out at its own size, printed unfiltered
 };
 
 enum class PrintTrigger {
@@ -195,7 +195,6 @@ class HotFolder {
 
   HotFolderOptions m_options;
   PrintDocument m_document;
-  imaging::ImageCodec& m_codec;
   PrintLog& m_log;
   PageOutput& m_output;
 

@@ -126,7 +126,7 @@ persist::Settings PrintDocument::settings() const {
 }
 
 enhance::GlobalFilter PrintDocument::globalFilter() const {
-  return {m_settings.globalFilter, enhance::globalFilterFile(m_startupFolder)};
+  return {m_settings.globalFilter, enhance::globalFilterFile(m_startupFolder), !m_filtersApplied};
 }
 
 queue::ImageFactsLookup PrintDocument::imageFacts() const {
@@ -135,7 +135,7 @@ queue::ImageFactsLookup PrintDocument::imageFacts() const {
     if (info.width < 0 || info.height < 0) return std::nullopt;
     queue::ImageFacts facts;
     facts.effective = queue::effectiveSize({info.width, info.height}, enhance::filterGeometryFor(file, global));
-    facts.filtered = enhance::hasFilterFile(file);
+    facts.filtered = !global.noFilters && enhance::hasFilterFile(file);
     return facts;
   };
 }
@@ -207,6 +207,29 @@ void PrintDocument::changeSettings(const std::function<void(persist::Settings&)>
   if (changed == settings()) return;
   m_settings = std::move(changed);
   finish(changed::Settings, false);
+}
+
+bool PrintDocument::setFiltersApplied(bool on) {
+  if (refused()) return false;
+  if (on == m_filtersApplied) return true;
+  m_filtersApplied = on;
+  // Filters that turn or cut the pictures now count, or no longer do:
+  // each entry takes its picture's proportions in place.
+  const queue::ImageFactsLookup facts = imageFacts();
+  for (int position = 1; position <= m_queue.entryCount(); ++position) {
+    (void)queue::refitEntryToItsImage(m_queue, position, m_state, m_metrics, facts);
+  }
+  enhance::remarkQueueLines(m_queue, m_metrics.dpiX, m_metrics.dpiY, m_state.unit, filterMarkProbe());
+  // The steps before hold places fitted to the pictures as they were.
+  forgetHistory();
+  finish(changed::Settings | changed::Entries, true);
+  return true;
+}
+
+enhance::FilterFileProbe PrintDocument::filterMarkProbe() const {
+  // A filter file that does not apply is no reason for the " - filtered" mark.
+  if (!m_filtersApplied) return [](const std::string&) { return false; };
+  return [](const std::string& file) { return enhance::hasFilterFile(file); };
 }
 
 void PrintDocument::setMonitorGamma(double gamma, bool save) {
@@ -378,7 +401,7 @@ bool PrintDocument::filtersChanged() {
   for (int position = 1; position <= m_queue.entryCount(); ++position) {
     (void)queue::refitEntryToItsImage(m_queue, position, m_state, m_metrics, facts);
   }
-  enhance::remarkQueueLines(m_queue, m_metrics.dpiX, m_metrics.dpiY, m_state.unit);
+  enhance::remarkQueueLines(m_queue, m_metrics.dpiX, m_metrics.dpiY, m_state.unit, filterMarkProbe());
   // The steps before hold places fitted to the pictures as they were.
   forgetHistory();
   finish(changed::Entries, true);
@@ -695,24 +718,20 @@ bool PrintDocument::setAnnotation(int position, std::string text) {
 bool PrintDocument::placePictureInFrame(int position, queue::FramePosition where) {
   if (refused() || position < 1 || position > m_queue.entryCount()) return false;
   beginStep();
-  if (queue::placePictureInFrame(m_queue, position, where, m_copiesFollowFrame) == 0) return false;
+  if (queue::placePictureInFrame(m_queue, position, where, m_settings.copiesFollowFrame) == 0) return false;
   nameStep("Move Picture in Frame");
   finish(changed::Entries, false);
   return true;
 }
 
 void PrintDocument::setCopiesFollowFrame(bool on) {
-  if (on == m_copiesFollowFrame) return;
-  m_copiesFollowFrame = on;
+  if (on == m_settings.copiesFollowFrame) return;
+  m_settings.copiesFollowFrame = on;
   finish(changed::Settings, false);
 }
 
 void PrintDocument::rebuildQueueLines() {
-  for (int position = 1; position <= m_queue.entryCount(); ++position) {
-    queue::QueueEntry& entry = m_queue.entry(position);
-    entry.line = queue::queueLine(entry.fileName, entry.placement, m_metrics.dpiX, m_metrics.dpiY, m_state.unit,
-                                  enhance::hasFilterFile(entry.fileName));
-  }
+  enhance::remarkQueueLines(m_queue, m_metrics.dpiX, m_metrics.dpiY, m_state.unit, filterMarkProbe());
   finish(changed::Entries, false);
 }
 

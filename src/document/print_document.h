@@ -140,6 +140,16 @@ class PrintDocument {
   // given to the codec. Every entry is fitted again in place to its
   // picture's new proportions; one layout. Refused while printing.
   bool setCameraOrientation(bool on);
+  // Whether the photos' filters apply (their own filter files and the
+  // global filter). Off, every picture is laid out at its own size and
+  // orientation, shown and printed as it is: one choice that the layout,
+  // the windows' pictures and the print job all read through
+  // globalFilter(). On at start and not kept in the settings: a document
+  // that prints photos unfiltered (the hot folder's "No filter") says so
+  // itself. Every entry is fitted again in place; one layout, and the
+  // history is forgotten. Refused while printing.
+  [[nodiscard]] bool filtersApplied() const { return m_filtersApplied; }
+  bool setFiltersApplied(bool on);
   // A calibrated gamma: saved (kept in the settings file), or in force for
   // this run only (the calibration window's Cancel). 0 becomes 0.01.
   void setMonitorGamma(double gamma, bool save);
@@ -236,8 +246,8 @@ class PrintDocument {
   // Frame", no layout. False when refused or nothing changed.
   bool placePictureInFrame(int position, queue::FramePosition where);
   // Whether every copy of a photo at its size follows a picture slid in
-  // its frame. On at start; kept for the run.
-  [[nodiscard]] bool copiesFollowFrame() const { return m_copiesFollowFrame; }
+  // its frame. Kept in the settings ("CopiesFollowFrame"); on by default.
+  [[nodiscard]] bool copiesFollowFrame() const { return m_settings.copiesFollowFrame; }
   void setCopiesFollowFrame(bool on);
 
   // --- Undo ---
@@ -313,6 +323,9 @@ class PrintDocument {
   // After a change no step can take back: the steps before it would bring
   // back places that no longer fit.
   void forgetHistory();
+  // Whether a queue line is marked " - filtered": its own filter file, when
+  // filters apply.
+  [[nodiscard]] enhance::FilterFileProbe filterMarkProbe() const;
 
   queue::PrintDevice& m_device;
   imaging::ImageCodec& m_codec;
@@ -334,7 +347,7 @@ class PrintDocument {
   // Read from its file at first use.
   std::optional<print::PrinterColours> m_keptPrinterColours;
   SoftProof m_softProof;
-  bool m_copiesFollowFrame = true;
+  bool m_filtersApplied = true;
   std::shared_ptr<const print::ColourConverter> m_colourConverter;
   // The preview size of the last drop, for Freehand adds at that point.
   queue::Size m_dropPreviewSize;

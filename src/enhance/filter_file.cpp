@@ -146,6 +146,7 @@ std::string filterSaveFailedMessage(std::string_view fileName) {
 }
 
 std::optional<queue::FilterGeometry> filterGeometryFor(std::string_view imagePath, const GlobalFilter& global) {
+  if (global.noFilters) return std::nullopt;
   FilterParams params;
   AppliedFilter ignored;
   if (!readFilterFile(filterFileOf(imagePath), params, global, ignored)) return std::nullopt;

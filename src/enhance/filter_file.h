@@ -37,10 +37,14 @@ inline constexpr std::string_view kGlobalFilterName = "{L}global.flt";
 // The stem + ".flt".
 [[nodiscard]] std::string filterFileOf(std::string_view imagePath);
 
-// The "Global Filter" option and where its file lives.
+// The filter choice every reader of a picture is handed: the "Global
+// Filter" option and where its file lives, or no filter at all.
 struct GlobalFilter {
   bool on = false;
   std::filesystem::path file;  // "{L}global.flt" in the start-up folder
+  // Pictures as they are: neither their own filter files nor the global
+  // filter apply, for their size as for their pixels.
+  bool noFilters = false;
 };
 
 [[nodiscard]] std::filesystem::path globalFilterFile(const std::filesystem::path& startupFolder);
@@ -70,7 +74,8 @@ bool readFilterFile(const std::filesystem::path& filterFile, FilterParams& param
 [[nodiscard]] std::string filterSaveFailedMessage(std::string_view fileName);
 
 // The filter of an image as bound fitting needs it: its own file, else the
-// global filter; std::nullopt when neither applies.
+// global filter; std::nullopt when neither applies or `global` says no
+// filters.
 [[nodiscard]] std::optional<queue::FilterGeometry> filterGeometryFor(std::string_view imagePath,
                                                                      const GlobalFilter& global);
 

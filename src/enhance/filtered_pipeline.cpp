@@ -70,8 +70,10 @@ FilterParams atScale(FilterParams params, int scale) {
   return params;
 }
 
-// The image's own filter, else the global one; std::nullopt with neither.
+// The image's own filter, else the global one; std::nullopt with neither,
+// and when no filters apply.
 std::optional<FilterParams> filterOf(const std::string& imagePath, const GlobalFilter& global) {
+  if (global.noFilters) return std::nullopt;
   FilterParams params;
   clearFilterParams(params);
   AppliedFilter snapshot;

@@ -189,6 +189,8 @@ const std::vector<NamedValue>& namedValues() {
                        if (choice) s.printSharpening = *choice;
                        return choice.has_value();
                      }});
+    named.push_back(namedFlag(
+        "CopiesFollowFrame", [](auto& s) -> auto& { return s.copiesFollowFrame; }));
     return named;
   }();
   return values;

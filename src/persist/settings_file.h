@@ -117,6 +117,9 @@ struct Settings {
   // "CutMarks" (flag), "Gutter" and "Bleed" (reals, inches): a page option.
   queue::Finishing finishing;
   SharpeningChoice printSharpening;  // "PrintSharpening": "Off" or "Glossy:Standard" ...
+  // "CopiesFollowFrame": every copy of a photo at its size follows a picture
+  // slid in its "Crop Image" frame.
+  bool copiesFollowFrame = true;
 
   friend bool operator==(const Settings&, const Settings&) = default;
 };

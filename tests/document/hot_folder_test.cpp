@@ -12,6 +12,7 @@
 #include <map>
 
 #include "enhance/fake_codec.h"
+#include "enhance/filter_file.h"
 #include "support/temp_dir.h"
 
 namespace lumora::document {
@@ -25,16 +26,26 @@ using imaging::Image;
 // Records each delivered page: the colour of every picture drawn on it.
 class RecordingOutput : public PageOutput {
  public:
+  // A picture as the page got it: where, and the colours at its top and
+  // bottom edges (in the middle of each).
+  struct Drawn {
+    queue::Placement at;
+    Image::Bgr top;
+    Image::Bgr bottom;
+  };
   struct Surface : print::PrintSurface {
     std::vector<Image::Bgr> pictures;
+    std::vector<Drawn> drawn;
     int documents = 0;
     bool beginDocument() override {
       ++documents;
       return true;
     }
     void endDocument() override {}
-    void drawPicture(const Image& picture, const queue::Placement&) override {
+    void drawPicture(const Image& picture, const queue::Placement& at) override {
       pictures.push_back(picture.pixel(0, 0));
+      const int32_t middle = picture.width() / 2;
+      drawn.push_back({at, picture.pixel(middle, 0), picture.pixel(middle, picture.height() - 1)});
     }
     void drawText(int32_t, int32_t, const std::string&) override {}
     int32_t textWidth(const std::string& text) override { return static_cast<int32_t>(text.size()) * 10; }
@@ -42,6 +53,7 @@ class RecordingOutput : public PageOutput {
   };
 
   std::vector<std::vector<Image::Bgr>> pages;
+  std::vector<Drawn> drawn;  // every page's pictures
   std::vector<std::string> titles;
   std::string refusal;  // deliveries fail with this while not empty
 
@@ -51,7 +63,9 @@ class RecordingOutput : public PageOutput {
   }
   Delivery deliver(print::PrintSurface& surface) override {
     if (!refusal.empty()) return {false, {}, refusal};
-    pages.push_back(dynamic_cast<Surface&>(surface).pictures);
+    const Surface& page = dynamic_cast<Surface&>(surface);
+    pages.push_back(page.pictures);
+    drawn.insert(drawn.end(), page.drawn.begin(), page.drawn.end());
     return {true, "page " + std::to_string(pages.size()), {}};
   }
 };
@@ -301,6 +315,59 @@ TEST_F(HotFolderTest, CopiesPrintTogetherAndThePhotoIsLoggedOnceAndReprintedOnAs
   EXPECT_FALSE(engine().reprint("/hot/gone.bmp", t0 + 20s, &why));
   EXPECT_EQ(why, "cannot be read as a photo");
   EXPECT_EQ(engine().failedCount(), 0);
+}
+
+// A portrait photo, red along its top and blue along its bottom, whose
+// filter file cuts a sixth off each end: a green square. "No filter" lays it out
+// and prints it whole, at its own 2:3; its own filter makes it the square.
+TEST_F(HotFolderTest, NoFilterLaysThePhotoOutAndPrintsItAsItIs) {
+  struct Case {
+    HotFolderFilter filter;
+    double aspect;  // height over width of the entry's rectangle
+    Image::Bgr top;
+    Image::Bgr bottom;
+  };
+  const Case cases[] = {{HotFolderFilter::None, 1.5, kRed, kBlue}, {HotFolderFilter::Own, 1.0, kGreen, kGreen}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.filter));
+    test_support::TempDir hot;
+    const std::string path = (hot.path() / "a.bmp").string();
+    Image picture(400, 600);
+    for (int32_t y = 0; y < 600; ++y) {
+      const Image::Bgr colour = y < 50 ? kRed : y >= 550 ? kBlue : kGreen;
+      for (int32_t x = 0; x < 400; ++x) picture.setPixel(x, y, colour);
+    }
+    codec.add(path, std::move(picture));
+    enhance::FilterParams square;
+    enhance::clearFilterParams(square);
+    square.cropRight = 1;
+    square.cropTop = 1.0 / 6;
+    square.cropBottom = 5.0 / 6;
+    ASSERT_TRUE(enhance::writeFilterFile(enhance::filterFileOf(path), square));
+
+    RecordingOutput pages;
+    PrintLog printed(hot.path() / PrintLog::kFileName);
+    HotFolderOptions own = options;
+    own.folder = hot.path();
+    own.filter = c.filter;
+    HotFolder engine(printer, codec, imaging::CodecFactory{}, state.path(), persist::defaultSettings(state.path()), own,
+                     printed, pages);
+    engine.start({}, t0);
+    const std::vector<FolderFile> look{{"a.bmp", 10, 1}};
+    engine.tick(look, t0);
+    engine.tick(look, t0 + 1s);
+    ASSERT_EQ(engine.document().printQueue().entryCount(), 1);
+    const queue::Placement laid = engine.document().printQueue().entry(1).placement;
+    // The bounds' 4 inches across, at 300 dpi.
+    EXPECT_EQ(laid.spanX() + 1, 1200);
+    EXPECT_NEAR((laid.spanY() + 1.0) / (laid.spanX() + 1.0), c.aspect, 0.01);
+
+    ASSERT_EQ(engine.tick(look, t0 + 6s).printed.size(), 1u);
+    ASSERT_EQ(pages.drawn.size(), 1u);
+    EXPECT_EQ(pages.drawn[0].at, laid);
+    EXPECT_EQ(pages.drawn[0].top, c.top);
+    EXPECT_EQ(pages.drawn[0].bottom, c.bottom);
+  }
 }
 
 TEST(PrintLogLines, ReadBackWhatTheyWriteAndPassOverWhatTheyCannotRead) {

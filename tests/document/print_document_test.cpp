@@ -182,6 +182,50 @@ TEST_F(DocumentTest, AFilterWrittenOutsideTheQueueRefitsItsEntryAndMarksItsLine)
   EXPECT_NEAR(longer / shorter, 3.0, 0.05);
 }
 
+// Without filters a filter file neither shapes the entry nor marks its
+// line, and every reader of pictures is told so; with them back the cut
+// shape returns.
+TEST_F(DocumentTest, WithoutFiltersAnEntryTakesItsPicturesOwnShape) {
+  const std::string photo = (startup.path() / "land.bmp").string();
+  codec.add(photo, imaging::Image(640, 480));
+  enhance::FilterParams narrow;  // the left quarter: 160 x 480
+  narrow.cropRight = 0.25;
+  narrow.cropBottom = 1;
+  enhance::parseFilterParams(narrow);
+  ASSERT_TRUE(enhance::writeFilterFile(enhance::filterFileOf(photo), narrow));
+  ASSERT_EQ(document.addFiles({photo}, 1).added, 1);
+  const auto proportions = [this] {
+    const queue::Placement& placement = document.printQueue().entry(1).placement;
+    const double x = placement.spanX() + 1.0;
+    const double y = placement.spanY() + 1.0;
+    return std::max(x, y) / std::min(x, y);
+  };
+  struct Case {
+    bool applied;
+    double proportions;  // longer side over shorter
+  };
+  for (const Case& c : {Case{false, 4.0 / 3}, Case{true, 3.0}}) {
+    SCOPED_TRACE(c.applied);
+    ASSERT_TRUE(document.setFiltersApplied(c.applied));
+    EXPECT_EQ(document.globalFilter().noFilters, !c.applied);
+    EXPECT_NEAR(proportions(), c.proportions, 0.05);
+    const std::string& line = document.printQueue().entry(1).line;
+    EXPECT_EQ(line.ends_with(" - filtered>"), c.applied) << line;
+  }
+}
+
+// The switch is a setting: the document takes it with the others and
+// gives it back as it was last set.
+TEST_F(DocumentTest, CopiesFollowFrameIsKeptInTheSettings) {
+  persist::Settings settings = persist::defaultSettings(startup.path());
+  settings.copiesFollowFrame = false;
+  document.applySettings(settings);
+  EXPECT_FALSE(document.copiesFollowFrame());
+  EXPECT_FALSE(document.settings().copiesFollowFrame);
+  document.setCopiesFollowFrame(true);
+  EXPECT_TRUE(document.settings().copiesFollowFrame);
+}
+
 TEST_F(DocumentTest, ABatchScopeLaysOutOnceAndTellsOnce) {
   notices.clear();
   const int passesBefore = document.layoutPasses();

@@ -193,6 +193,7 @@ TEST(Settings, EveryFieldRoundTripsThroughTheFile) {
   s.newTypeFilters.fill(false);
   s.finishing = {true, 0.25, 0.125};
   s.printSharpening = {true, SharpeningPaper::Matte, SharpeningStrength::High};
+  s.copiesFollowFrame = false;
 
   const Settings first = defaultSettings(dir.path());
   const std::vector<std::string> lines = settingsLines(s);
@@ -394,6 +395,36 @@ TEST(Settings, SharpeningAndCutMarksAreNamedLinesThatEarlierFilesLack) {
     const Settings read = parseSettings(lines + c.extra, "/p/").settings;
     EXPECT_EQ(read.finishing, c.finishing);
     EXPECT_EQ(read.printSharpening, c.sharpening);
+  }
+}
+
+// "All copies of this photo at this size follow" is a named line after
+// the 81: on for a file without it (an earlier version's, or one of the
+// earlier three-line form) and for a value that is no flag.
+TEST(Settings, CopiesFollowFrameIsANamedLineOnUnlessItSaysFalse) {
+  TempDir dir;
+  Settings saved = defaultSettings(dir.path());
+  saved.copiesFollowFrame = false;
+  ASSERT_TRUE(writeSettings(dir.path(), saved).ok());
+  const std::string written = readWholeFile(dir.path() / kSettingsFileName).value();
+  EXPECT_EQ(written.substr(0, joinLines(settingsLines(saved)).size()), joinLines(settingsLines(saved)));
+  EXPECT_NE(written.find("\r\nCopiesFollowFrame=FALSE\r\n"), std::string::npos);
+  EXPECT_FALSE(readSettings(dir.path(), false).settings.copiesFollowFrame);
+
+  const std::string lines = joinLines(settingsLines(defaultSettings("/p/")));
+  struct Case {
+    std::string content;
+    bool expected;
+  };
+  const Case cases[] = {{lines, true},
+                        {lines + "CopiesFollowFrame=FALSE\r\n", false},
+                        {lines + "CopiesFollowFrame=no\r\nPrintSharpening=Off\r\n", true},
+                        {lines + "CopiesFollowFrame=\r\n", true},
+                        {lines + "CopiesFollowFrame", true},
+                        {"/photos/\r\n5\r\nLandscape\r\n", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content.substr(std::min(c.content.size(), lines.size())));
+    EXPECT_EQ(parseSettings(c.content, "/p/").settings.copiesFollowFrame, c.expected);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "common/numeric.h"
+#include "enhance/filter_file.h"
 #include "queue/page_editing.h"
 #include "queue/ui/page_editor_window.h"
 #include "support/image_fixtures.h"
@@ -375,6 +376,44 @@ TEST_F(PictureInFrameTest, InTheEditorTheSwitchLetsOnePictureMoveAlone) {
     EXPECT_EQ(window->printQueue().entry(1).framePosition, queue::FramePosition{});
     EXPECT_TRUE(shows(editor->canvas()->image(), first, 0.25, 0.25, red));
   });
+}
+
+// A filter cutting the photo's left half shows red across the top of the
+// frame; without filters the frame shows the whole photo's middle, green
+// on the right.
+TEST_F(PictureInFrameTest, ThePreviewShowsThePhotoAsItIsWhenFiltersDoNotApply) {
+  enhance::FilterParams leftHalf;
+  enhance::clearFilterParams(leftHalf);
+  leftHalf.cropRight = 0.5;
+  leftHalf.cropBottom = 1;
+  ASSERT_TRUE(enhance::writeFilterFile(enhance::filterFileOf((photos / "quarters.jpg").string()), leftHalf));
+  ASSERT_TRUE(window->document().filtersChanged());
+  auto* preview = child<queue::ui::PagePreviewWidget>("samplePage");
+  const auto first = [&] {
+    return queue::ui::toQRect(queue::toPreview(placementOf(1), preview->previewSize(), window->printerMetrics()));
+  };
+  EXPECT_TRUE(shows(preview->image(), first(), 0.75, 0.25, red));
+  ASSERT_TRUE(window->document().setFiltersApplied(false));
+  EXPECT_TRUE(shows(preview->image(), first(), 0.25, 0.25, red));
+  EXPECT_TRUE(shows(preview->image(), first(), 0.75, 0.25, green));
+}
+
+// The switch turned off is still off in the next run, and its menu item
+// shows it.
+TEST_F(MainWindowTest, TheCopiesFollowSwitchIsKeptForTheNextRun) {
+  const QString caption = QStringLiteral("All copies of this photo at this size follow");
+  QAction* follow = menuAction(caption);
+  ASSERT_NE(follow, nullptr);
+  ASSERT_TRUE(follow->isChecked());
+  follow->trigger();
+  ASSERT_TRUE(finishRun(*window, startup.path(), false));
+  window.reset();
+  window = std::make_unique<MainWindow>(codec, imaging::CodecBackend::factory(), device, startup.path(),
+                                        persist::readSettings(startup.path(), false));
+  EXPECT_FALSE(window->document().copiesFollowFrame());
+  follow = menuAction(caption);
+  ASSERT_NE(follow, nullptr);
+  EXPECT_FALSE(follow->isChecked());
 }
 
 }  // namespace

@@ -36,8 +36,9 @@ namespace {
 imaging::Image pictureFor(const PrintDocument& document, const files::ThumbnailCache& cache,
                           const viewer::ScreenColour& colour, const std::string& file, QSize size,
                           bool fullImage = false) {
-  // Cached thumbnails were made for the screen, not for the proof.
-  if (!fullImage && !colour.proof && cache.isValid(file)) {
+  // Cached thumbnails were made for the screen, not for the proof, and
+  // with the photo's filter.
+  if (!fullImage && !colour.proof && document.filtersApplied() && cache.isValid(file)) {
     if (std::optional<imaging::Image> cached = cache.load(file)) {
       const int longest = std::max(size.width(), size.height());
       if (std::max(cached->width(), cached->height()) * 2 >= longest) return std::move(*cached);
@@ -107,7 +108,10 @@ std::function<files::PictureLoader(imaging::ImageCodec&)> PictureSource::thumbna
   // The monitor's colours, never the proof: the cache keeps what this makes.
   viewer::ScreenColour colour;
   colour.display = m_display;
-  return [colour, gamma = m_document.monitorGamma(), global = m_document.globalFilter()](imaging::ImageCodec& codec) {
+  // The cache keeps filtered pictures whatever this document shows.
+  enhance::GlobalFilter filtered = m_document.globalFilter();
+  filtered.noFilters = false;
+  return [colour, gamma = m_document.monitorGamma(), global = std::move(filtered)](imaging::ImageCodec& codec) {
     return viewer::screenPictureLoader(codec, gamma, global, colour);
   };
 }

@@ -3,8 +3,9 @@
 // Pictures of images for the windows: the filtered picture at about the size
 // it is shown, a queue entry's picture turned and cut for its rectangle, and
 // the file grid's thumbnails, each taken from the thumbnail cache when a
-// valid cached picture is large enough. Monitor gamma and the global filter
-// come from the document.
+// valid cached picture is large enough. Monitor gamma and the filters (the
+// global one, or none where the document applies none) come from the
+// document.
 
 #include <QImage>
 #include <QSize>
