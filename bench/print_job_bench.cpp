@@ -6,10 +6,14 @@
 // them). Prints the cost of a page ((30-photo job - 6-photo job) / 8
 // pages) of each (goal for the job as it runs: at most 0.18 s, half of
 // what a page cost when the pictures were prepared one at a time with the
-// slower filter steps), their ratio, and the CPU use of the 30-photo jobs.
+// slower filter steps), their ratio, the CPU use of the 30-photo jobs and
+// their peak memory, each in a process of its own.
 // The photos live in /dev/shm when there is one and are removed at the end.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +22,7 @@
 #include <string>
 #include <system_error>
 
+#include "common/process_setup.h"
 #include "document/print_document.h"
 #include "imaging/codec_backend.h"
 #include "persist/layout_file.h"
@@ -176,6 +181,20 @@ int printSession(int count, bool ahead) {
   return surface.pageCount();
 }
 
+// The peak memory of one job in a child process of its own, in MiB.
+double peakMib(int count, bool ahead) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    (void)printSession(count, ahead);
+    std::_Exit(0);
+  }
+  int status = 0;
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 void printFiltered(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const bool ahead = state.range(1) != 0;
@@ -196,8 +215,13 @@ BENCHMARK(printFiltered)
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the programs run: one malloc arena.
+  setUpProcess();
   benchmark::Initialize(&argc, argv);
   (void)photos();
+  // Before the benchmarks, so the children start from a small process.
+  const double peakAlone = peakMib(kManyPhotos, false);
+  const double peakAhead = peakMib(kManyPhotos, true);
   TimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto times = [&](int count, int ahead) {
@@ -222,5 +246,7 @@ int main(int argc, char** argv) {
         alone, cpuUse(0), ahead, cpuUse(1));
     std::printf("prepared ahead / one at a time = %.2f\n", ahead / alone);
   }
+  std::printf("Peak memory of the %d-photo job: %.1f MiB one at a time, %.1f MiB prepared ahead: ratio %.2f (goal <= 1.3)\n",
+              kManyPhotos, peakAlone, peakAhead, peakAhead / peakAlone);
   return 0;
 }

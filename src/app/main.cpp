@@ -8,13 +8,13 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <array>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 
 #include "app/running_instance.h"
 #include "app/ui/main_window.h"
+#include "common/process_setup.h"
 #include "document/ui/queue_keeper.h"
 #include "files/file_grid.h"
 #include "imaging/codec_backend.h"
@@ -45,9 +45,7 @@ void openPath(lumora::app::MainWindow& window, const QString& path) {
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
-  // A write past the file-size limit then fails with EFBIG, which the
-  // writer reports and cleans up after, instead of ending the program.
-  std::signal(SIGXFSZ, SIG_IGN);
+  lumora::setUpProcess();
   // --help and --version answer without a display.
   QCoreApplication::setApplicationName(QStringLiteral("lumora"));
   QCoreApplication::setApplicationVersion(QStringLiteral(LUMORA_VERSION));

@@ -2,7 +2,6 @@
 // output; bad input gives one line on standard error and exit status 2.
 
 #include <clocale>
-#include <csignal>
 #include <exception>
 #include <functional>
 #include <iostream>
@@ -12,11 +11,10 @@
 
 #include "cli/cli_args.h"
 #include "cli/commands.h"
+#include "common/process_setup.h"
 
 int main(int argc, char** argv) {
-  // A write past the file-size limit then fails with EFBIG, which the
-  // writer reports and cleans up after, instead of ending the process.
-  std::signal(SIGXFSZ, SIG_IGN);
+  lumora::setUpProcess();
   // Dates in captions are written as the user's locale writes them.
   std::setlocale(LC_TIME, "");
   using Command = std::function<std::string(const std::vector<std::string>&)>;
