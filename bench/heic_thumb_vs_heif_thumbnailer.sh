@@ -24,7 +24,7 @@ heif-enc -q 50 -t 320 photo.jpg -o photo.heic > /dev/null
 cli=${LUMORA_CLI:-$build/src/cli/lumora-cli}
 
 compare "heic thumb vs heif-thumbnailer" \
-  "rm -rf cache; '$cli' thumb photo.heic --cell 68x50 -o thumb.bmp --overwrite --cache-dir cache" \
+  "'$cli' thumb photo.heic --cell 68x50 -o thumb.bmp --overwrite --cache-dir cache-\$i" \
   "heif-thumbnailer -s 68 photo.heic thumb.png" "<= 1.2"
 # The program's start alone, for scale: it loads more libraries than the peer.
 compare "start alone vs heif-thumbnailer" "'$cli' --version" "heif-thumbnailer -s 68 photo.heic thumb.png" "-"

@@ -23,5 +23,5 @@ cd "$work"
 "$build/bench/make_test_raw" photo.dng 6000 4000 6000 "2024:05:06 07:08:09"
 cli=${LUMORA_CLI:-$build/src/cli/lumora-cli}
 
-compare "raw thumb vs exiftool" "rm -rf cache; '$cli' thumb photo.dng --cell 68x50 -o thumb.bmp --overwrite --cache-dir cache" \
+compare "raw thumb vs exiftool" "'$cli' thumb photo.dng --cell 68x50 -o thumb.bmp --overwrite --cache-dir cache-\$i" \
   "exiftool -b -PreviewImage photo.dng | djpeg -scale 1/8 > small.ppm" "<= 1.2, under 100 ms"

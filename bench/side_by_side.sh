@@ -2,6 +2,8 @@
 # now: nanoseconds; median: of numbers on standard input, one a line;
 # compare NAME OURS THEIRS GOAL: runs both commands `runs` times in turn
 # (each through eval, output dropped) and prints their medians and ratio.
+# A command may use $i, the run's number, to name a fresh folder of its
+# own (a thumbnail cache) without timing a separate rm.
 
 now() { date +%s%N; }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }

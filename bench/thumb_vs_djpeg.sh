@@ -17,7 +17,7 @@ cd "$work"
 "$build/bench/make_test_photo" photo.jpg 4000 3000
 cli=${LUMORA_CLI:-$build/src/cli/lumora-cli}
 
-compare "thumb vs djpeg" "rm -rf cache; '$cli' thumb photo.jpg --cell 68x50 -o thumb.bmp --overwrite --cache-dir cache" \
+compare "thumb vs djpeg" "'$cli' thumb photo.jpg --cell 68x50 -o thumb.bmp --overwrite --cache-dir cache-\$i" \
   "djpeg -scale 1/8 -bmp -outfile small.bmp photo.jpg" "<= 1.3"
-compare "thumb vs gm" "rm -rf cache; '$cli' thumb photo.jpg --cell 68x50 -o thumb.bmp --overwrite --cache-dir cache" \
+compare "thumb vs gm" "'$cli' thumb photo.jpg --cell 68x50 -o thumb.bmp --overwrite --cache-dir cache-gm-\$i" \
   "gm convert photo.jpg -thumbnail 68x50 gm.bmp" "< 1"
