@@ -246,7 +246,8 @@ int main(int argc, char** argv) {
         alone, cpuUse(0), ahead, cpuUse(1));
     std::printf("prepared ahead / one at a time = %.2f\n", ahead / alone);
   }
-  std::printf("Peak memory of the %d-photo job: %.1f MiB one at a time, %.1f MiB prepared ahead: ratio %.2f (goal <= 1.3)\n",
-              kManyPhotos, peakAlone, peakAhead, peakAhead / peakAlone);
+  std::printf(
+      "Peak memory of the %d-photo job: %.1f MiB one at a time, %.1f MiB prepared ahead: ratio %.2f (goal <= 1.3)\n",
+      kManyPhotos, peakAlone, peakAhead, peakAhead / peakAlone);
   return 0;
 }

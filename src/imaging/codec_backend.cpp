@@ -39,8 +39,7 @@ const CodecModule<MagickCodec>& magickModule() {
 template <typename Result>
 Result withMagick(const std::function<Result(MagickCodec&)>& call) {
   const CodecModule<MagickCodec>& module = magickModule();
-  if (module.codec == nullptr)
-    return unreadable<Result>(missingModuleMessage(module.error));
+  if (module.codec == nullptr) return unreadable<Result>(missingModuleMessage(module.error));
   return call(*module.codec);
 }
 

@@ -56,7 +56,8 @@ void* openCodecModule(const char* fileName, const char* entryName, std::string& 
   }
   if (error.empty()) {
     const fs::path installed = installedModuleFolder();
-    error = std::string(fileName) + " was not found" + (installed.empty() ? std::string() : " in " + installed.string());
+    error =
+        std::string(fileName) + " was not found" + (installed.empty() ? std::string() : " in " + installed.string());
   }
   return nullptr;
 }

@@ -129,8 +129,8 @@ ReadResult CodecBackend::readScaled(const fs::path& file, int scale) {
   if (!bytes) return unreadable<ReadResult>(path + ": cannot be read");
   if (rawFile) {
     // No preview serves: develop, at half size when that still covers.
-    read = withReader<ReadResult>(
-        rawModule(), [&](RawReader& raw) { return raw.develop(*bytes, cameraOrientation(), scale >= 2); });
+    read = withReader<ReadResult>(rawModule(),
+                                  [&](RawReader& raw) { return raw.develop(*bytes, cameraOrientation(), scale >= 2); });
   } else {
     read = withReader<ReadResult>(heifModule(),
                                   [&](HeifReader& heif) { return heif.decodeAtLeast(*bytes, width, height); });

@@ -82,7 +82,7 @@ struct Items {
   std::vector<Size> properties;  // a size box's size, else none, by property index - 1
   std::vector<bool> isSize;
   std::map<uint32_t, std::vector<uint32_t>> associations;  // item -> property indexes (from 1)
-  std::string_view itemData;                                // the idat box's payload
+  std::string_view itemData;                               // the idat box's payload
 };
 
 void readItemInfo(std::string_view payload, Items& items) {
@@ -239,10 +239,9 @@ std::optional<std::string> declaredSizeRefusal(std::string_view bytes) {
   for (const auto& [id, type] : items.types) {
     if (type != "grid" && type != "iovl") continue;
     const auto location = items.locations.find(id);
-    const std::optional<Size> output =
-        location == items.locations.end()
-            ? std::nullopt
-            : derivedOutputSize(type, leadingData(bytes, items, location->second, 32));
+    const std::optional<Size> output = location == items.locations.end()
+                                           ? std::nullopt
+                                           : derivedOutputSize(type, leadingData(bytes, items, location->second, 32));
     if (!output) return "damaged HEIF file (a tiled picture without its layout)";
     if (tooLarge(*output)) return "image too large or empty (" + sizeText(*output) + ")";
     std::optional<Size> declared;

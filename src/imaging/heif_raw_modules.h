@@ -33,8 +33,8 @@ class HeifReader {
 class RawReader {
  public:
   virtual ~RawReader() = default;
-  [[nodiscard]] virtual CodecResult readInfo(const std::filesystem::path& file, std::string_view typeText,
-                                             bool upright, ImageFileInfo& info) = 0;
+  [[nodiscard]] virtual CodecResult readInfo(const std::filesystem::path& file, std::string_view typeText, bool upright,
+                                             ImageFileInfo& info) = 0;
   [[nodiscard]] virtual ReadResult develop(std::string_view bytes, bool upright, bool halfSize) = 0;
   [[nodiscard]] virtual std::optional<Image> previewAtLeast(const std::filesystem::path& file, bool upright,
                                                             int32_t width, int32_t height) = 0;

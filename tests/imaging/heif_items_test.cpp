@@ -45,18 +45,18 @@ struct GridFile {
 // the idat box (or in the file after the meta box), one size box for the
 // grid and one for the tiles.
 std::string gridFile(const GridFile& shape) {
-  const std::string layout = shape.wideFields
-                                 ? bigEndian(0, 1) + bigEndian(1, 1) + bigEndian(0, 1) + bigEndian(1, 1) +
-                                       bigEndian(shape.outputWidth, 4) + bigEndian(shape.outputHeight, 4)
-                                 : bigEndian(0, 1) + bigEndian(0, 1) + bigEndian(0, 1) + bigEndian(1, 1) +
-                                       bigEndian(shape.outputWidth, 2) + bigEndian(shape.outputHeight, 2);
+  const std::string layout = shape.wideFields ? bigEndian(0, 1) + bigEndian(1, 1) + bigEndian(0, 1) + bigEndian(1, 1) +
+                                                    bigEndian(shape.outputWidth, 4) + bigEndian(shape.outputHeight, 4)
+                                              : bigEndian(0, 1) + bigEndian(0, 1) + bigEndian(0, 1) + bigEndian(1, 1) +
+                                                    bigEndian(shape.outputWidth, 2) + bigEndian(shape.outputHeight, 2);
   std::string infos;
   infos += fullBox("infe", 2, 0, bigEndian(1, 2) + bigEndian(0, 2) + "grid" + std::string(1, '\0'));
   infos += fullBox("infe", 2, 0, bigEndian(2, 2) + bigEndian(0, 2) + "hvc1" + std::string(1, '\0'));
   infos += fullBox("infe", 2, 0, bigEndian(3, 2) + bigEndian(0, 2) + "hvc1" + std::string(1, '\0'));
   const std::string iinf = fullBox("iinf", 0, 0, bigEndian(3, 2) + infos);
 
-  const std::string ispeGrid = fullBox("ispe", 0, 0, bigEndian(shape.sizeBoxWidth, 4) + bigEndian(shape.sizeBoxHeight, 4));
+  const std::string ispeGrid =
+      fullBox("ispe", 0, 0, bigEndian(shape.sizeBoxWidth, 4) + bigEndian(shape.sizeBoxHeight, 4));
   const std::string ispeTile = fullBox("ispe", 0, 0, bigEndian(2016, 4) + bigEndian(3024, 4));
   const std::string ipco = box("ipco", ispeGrid + ispeTile);
   std::string associations;
@@ -99,11 +99,14 @@ TEST(HeifDeclaredSizes, TiledPhotosWithinTheirSizeAreReadAndLargerOnesRefused) {
       {"tiles cut back to the size box", {4000, 3000}, nullptr},
       {"32-bit fields", {4032, 3024, true}, nullptr},
       {"layout in the file's data", {4032, 3024, false, 4032, 3024, true}, nullptr},
-      {"grid larger than its size box", {8192, 6144, false, 64, 64},
+      {"grid larger than its size box",
+       {8192, 6144, false, 64, 64},
        "damaged HEIF file (its tiles make 8192 x 6144 pixels, its size says 64 x 64 pixels)"},
-      {"32-bit grid beyond every limit", {0x76766331, 0x100, true, 0x76766331, 0x100},
+      {"32-bit grid beyond every limit",
+       {0x76766331, 0x100, true, 0x76766331, 0x100},
        "image too large or empty (1987470129 x 256 pixels)"},
-      {"size box beyond the limits", {4032, 3024, false, 40000, 40000},
+      {"size box beyond the limits",
+       {4032, 3024, false, 40000, 40000},
        "image too large or empty (40000 x 40000 pixels)"},
   };
   for (const Case& c : cases) {
