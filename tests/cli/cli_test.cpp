@@ -1178,7 +1178,9 @@ TEST(CliCodecModule, JpegWorkLoadsNoModuleAndOtherTypesLoadTheirsAlone) {
     EXPECT_EQ(result.err.find("liblumora_raw") != std::string::npos, c.raw);
     EXPECT_EQ(result.err.find("libraw") != std::string::npos, c.raw);
     // The general codec library reads HEIF files through libheif too.
-    if (!c.magick) EXPECT_EQ(result.err.find("libheif") != std::string::npos, c.heif);
+    if (!c.magick) {
+      EXPECT_EQ(result.err.find("libheif") != std::string::npos, c.heif);
+    }
   }
 }
 
