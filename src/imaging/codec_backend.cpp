@@ -466,8 +466,9 @@ TransformResult CodecBackend::transformJpeg(std::string_view jpeg, JpegTransform
   unsigned long outputSize = 0;
   int status = -1;
   if (const std::optional<JpegHeader> header = jpegHeader(m_turbo->transformer, jpeg)) {
-    const int side = std::max(header->width, header->height);
-    const unsigned long bound = tjBufSize(side, side, TJSAMP_444);
+    // Either way round: a quarter turn swaps the sides.
+    const unsigned long bound = std::max(tjBufSize(header->width, header->height, TJSAMP_444),
+                                         tjBufSize(header->height, header->width, TJSAMP_444));
     if (bound != static_cast<unsigned long>(-1) && bound <= (1UL << 40)) {
       output = tjAlloc(static_cast<int>(std::min<unsigned long>(bound + inputSize, INT32_MAX)));
       outputSize = std::min<unsigned long>(bound + inputSize, INT32_MAX);
