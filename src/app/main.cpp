@@ -125,7 +125,12 @@ int main(int argc, char** argv) {
   if (lumora::persist::shouldReadPrinterSetup(startupFolder, settings)) {
     printerMessage = lumora::print::readPrinterSetup(printerSetup, printers);
   }
-  lumora::app::MainWindow window(codec, lumora::imaging::CodecBackend::factory(), printer, folders, settings);
+  // A folder given at start is the first one browsed: the window does not
+  // list the last run's folder and start on its thumbnails first.
+  const bool openedFolder = !opened.isEmpty() && QFileInfo(opened).isDir();
+  lumora::persist::SettingsRead startSettings = settings;
+  if (openedFolder) startSettings.settings.browseFolder = opened.toStdString();
+  lumora::app::MainWindow window(codec, lumora::imaging::CodecBackend::factory(), printer, folders, startSettings);
   // A first start on metric paper shows its sizes in millimetres (converted
   // as the "Metric" choice converts them).
   if (!settings.fileFound &&
@@ -138,7 +143,10 @@ int main(int argc, char** argv) {
                          QStringLiteral("The settings and the thumbnail cache cannot be kept:\n%1")
                              .arg(QString::fromStdString(foldersMade.message())));
   }
-  if (!opened.isEmpty()) openPath(window, opened);
+  std::error_code notSame;
+  if (!opened.isEmpty() && !(openedFolder && fs::equivalent(window.browsedFolder(), opened.toStdString(), notSame))) {
+    openPath(window, opened);
+  }
   // Later starts hand their path over to this window.
   lumora::app::InstanceServer instanceServer(instance, [&window](const QString& path) {
     if (!path.isEmpty()) openPath(window, path);

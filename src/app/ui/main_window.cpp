@@ -392,6 +392,10 @@ bool MainWindow::browse(const fs::path& folder) {
   return m_filePanel->browse(folder);
 }
 
+const fs::path& MainWindow::browsedFolder() const {
+  return m_filePanel->folder();
+}
+
 bool MainWindow::showPhoto(const fs::path& photo) {
   if (!m_filePanel->browse(photo.parent_path())) return false;
   return m_filePanel->showFile(qs(photo.string()));

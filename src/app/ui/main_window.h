@@ -98,6 +98,8 @@ class MainWindow : public QMainWindow {
   bool openSessionFile(const QString& file);
   // Browses a folder; false when it is no folder.
   bool browse(const std::filesystem::path& folder);
+  // The folder browsed.
+  [[nodiscard]] const std::filesystem::path& browsedFolder() const;
   // Browses the photo's folder with the photo selected and in view.
   bool showPhoto(const std::filesystem::path& photo);
   // The files a drop brings: those of the folder browsed in the file
