@@ -189,8 +189,9 @@ class EntrySource {
 
  private:
   // One picture ahead is as fast as two (the filter steps already use both
-  // cores) and keeps the job's memory near the one-at-a-time job's:
-  // 64 MB against 47 MB for 12-megapixel photos, where two ahead took 114 MB.
+  // cores) and keeps the job's memory near the one-at-a-time job's: 1.2 to
+  // 1.3 times it for 12-megapixel photos (bench/print_job_bench), where two
+  // ahead took 2.4 times.
   static constexpr int32_t kPicturesAhead = 1;
   const std::vector<EntryToPrepare> m_entries;
   const PrintJobSettings m_settings;
