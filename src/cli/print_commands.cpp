@@ -30,6 +30,7 @@
 #include "print/print_job.h"
 #include "print/printer_queue_job.h"
 #include "print/queue_papers.h"
+#include "queue/units.h"
 
 namespace lumora::cli {
 
@@ -38,7 +39,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kPointsPerInch = 72;
-constexpr double kMmPerInch = 25.4;
+using queue::kMmPerInch;
 
 fs::path paperSettingsFile() {
   std::error_code error;
@@ -142,6 +143,21 @@ void writeCalibration(JsonWriter& json, const std::optional<print::PaperCalibrat
   json.key("scaleX").value(calibration->scaleX);
   json.key("scaleY").value(calibration->scaleY);
   json.endObject();
+}
+
+// Sends the PDF just written to `printer`'s queue as `title`, on the paper
+// the pages were laid out for. With --pdf the file has taken its name by
+// now and stays; the scratch file goes, whether the queue took it or not.
+void sendToQueue(const std::string& printer, const QueuePaper& paper, const std::string& title,
+                 const std::optional<std::string>& pdf, const fs::path& output) {
+  std::vector<std::string> queueOptions;
+  if (paper.size) queueOptions.push_back("media=" + paper.name);
+  const Status sent = print::sendToPrinterQueue({printer, 1, queueOptions}, title, pdf ? fs::path(*pdf) : output);
+  if (!pdf) {
+    std::error_code ignored;
+    fs::remove(output, ignored);
+  }
+  if (!sent.ok()) throw UsageError(sent.message());
 }
 
 void writePoint(JsonWriter& json, const char* name, double x, double y) {
@@ -310,20 +326,7 @@ std::string runPrint(const std::vector<std::string>& args) {
                            : why);
     }
   }
-  if (printer) {
-    std::vector<std::string> queueOptions;
-    // The queue prints on the paper the pages were laid out for.
-    if (queuePaper && queuePaper->size) queueOptions.push_back("media=" + queuePaper->name);
-    const Status sent =
-        print::sendToPrinterQueue({*printer, 1, queueOptions}, fs::path(sessionPath).filename().string(),
-                                  // With --pdf the file has taken its name by now.
-                                  pdf ? fs::path(*pdf) : output);
-    if (!pdf) {
-      std::error_code ignored;
-      fs::remove(output, ignored);
-    }
-    if (!sent.ok()) throw UsageError(sent.message());
-  }
+  if (printer) sendToQueue(*printer, *queuePaper, fs::path(sessionPath).filename().string(), pdf, output);
 
   JsonWriter json;
   json.beginObject();
@@ -438,17 +441,7 @@ std::string runCalibrationSheet(const std::vector<std::string>& args) {
       throw UsageError(why.empty() ? *pdf + ": a file of this name appeared meanwhile; it is left as it was" : why);
     }
   }
-  if (printer) {
-    std::vector<std::string> queueOptions;
-    if (queuePaper.size) queueOptions.push_back("media=" + queuePaper.name);
-    const Status sent =
-        print::sendToPrinterQueue({*printer, 1, queueOptions}, "Calibration sheet", pdf ? fs::path(*pdf) : output);
-    if (!pdf) {
-      std::error_code ignored;
-      fs::remove(output, ignored);
-    }
-    if (!sent.ok()) throw UsageError(sent.message());
-  }
+  if (printer) sendToQueue(*printer, queuePaper, "Calibration sheet", pdf, output);
 
   JsonWriter json;
   json.beginObject();

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "common/numeric.h"
+#include "queue/units.h"
 
 namespace lumora::print {
 
 namespace {
 
-constexpr double kMmPerInch = 25.4;
+using queue::kMmPerInch;
 // The crosses keep this far inside the area the printer reaches, on half
 // inches, clear of the edge rulers.
 constexpr double kCrossInset = 0.75;

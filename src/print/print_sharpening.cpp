@@ -8,6 +8,7 @@
 #include "common/numeric.h"
 #include "common/parallel.h"
 #include "enhance/tone_colour.h"
+#include "queue/units.h"
 
 namespace lumora::print {
 
@@ -15,7 +16,7 @@ using imaging::Image;
 
 namespace {
 
-constexpr double kMmPerInch = 25.4;
+using queue::kMmPerInch;
 // The 1 2 1 blur of the 3 x 3 sharpen: a variance of 1/2 in each direction.
 const double kThreeByThreeSigma = std::sqrt(0.5);
 // The blur's weights add up to 2^12; the horizontal pass keeps 8 of those

@@ -10,11 +10,13 @@
 #include <cmath>
 #include <limits>
 
+#include "queue/units.h"
+
 namespace lumora::print::ui {
 
 namespace {
 
-constexpr double kMmPerInch = 25.4;
+using queue::kMmPerInch;
 
 // A typed length in inches; NaN when it is no number. A decimal comma
 // counts as a point.
